@@ -1,0 +1,190 @@
+#include "app/ActionExecutor.h"
+
+#include "app/AssetRecords.h"
+#include "app/SessionModel.h"
+#include "platform/rtl/Random.h"
+
+namespace Quellora {
+
+std::vector<std::atomic<TActionExecutorThread*>> ExecutorThreads;
+std::vector<std::atomic<bool>> FireFlags;
+std::atomic<bool> SessionStopped{false};
+rtl::TDateTime SessionStartTime = 0;
+rtl::TDateTime PauseStartTime = 0;
+
+namespace {
+
+// Owns every worker of the current (or last) session until the next Start or shutdown joins it.
+std::vector<std::unique_ptr<TActionExecutorThread>> Workers;
+
+template <typename Fn> void ForEachAliveWorker(Fn fn) {
+    for (auto& entry : ExecutorThreads)
+        if (TActionExecutorThread* worker = entry.load(std::memory_order_acquire))
+            fn(*worker);
+}
+
+void JoinWorkers() {
+    for (auto& worker : Workers)
+        worker->TerminateAndWait();
+    Workers.clear();
+}
+
+} // namespace
+
+TActionExecutorThread::TActionExecutorThread(int actionIndex) : FActIndex(actionIndex) {}
+
+TActionExecutorThread::~TActionExecutorThread() { TerminateAndWait(); }
+
+void TActionExecutorThread::Execute() {
+    try {
+        RunAction();
+    } catch (...) {
+        // A worker ends quietly whatever happened; its entry is cleared as on a normal end.
+    }
+    ExecutorThreads[FActIndex].store(nullptr, std::memory_order_release);
+}
+
+void TActionExecutorThread::SignalFire() {
+    if (!Terminated())
+        FireFlags[FActIndex].store(true, std::memory_order_release);
+}
+
+void TActionExecutorThread::WaitStep() {
+    if (!CheckSuspended())
+        return;
+    SleepUnlessTerminated(1000);
+    CheckSuspended();
+}
+
+void TActionExecutorThread::WaitSeconds(int64_t seconds) {
+    while (seconds > 0 && !Terminated()) {
+        WaitStep();
+        --seconds;
+    }
+}
+
+void TActionExecutorThread::RunAction() {
+    const TActionData& action = SessionActions[FActIndex];
+    if (GetAssetIndex(action.AssetId) == -1)
+        return;
+    if (action.Kind == TActionKind::None || action.Duration == 0)
+        return;
+
+    switch (action.Kind) {
+    case TActionKind::Alarm:
+        // An alarm time that has passed today (or is now) never fires; it does not wait for tomorrow.
+        if (rtl::Frac(rtl::Now()) >= action.TAlarmTime)
+            return;
+        for (;;) {
+            WaitStep();
+            if (Terminated() || rtl::Frac(rtl::Now()) >= action.TAlarmTime)
+                break;
+        }
+        SignalFire();
+        return;
+    case TActionKind::Timer:
+        WaitSeconds(static_cast<int32_t>(action.TWaitDuration));
+        SignalFire();
+        return;
+    case TActionKind::Interval:
+        while (!Terminated()) {
+            // The wait is read again each round; a wait of 0 (only from a hand-edited file) still
+            // waits one step so that the worker never spins.
+            const int32_t wait = static_cast<int32_t>(action.TWaitDuration);
+            WaitSeconds(wait > 0 ? wait : 1);
+            SignalFire();
+        }
+        return;
+    case TActionKind::Random:
+        while (!Terminated()) {
+            WaitSeconds(int64_t{rtl::RandomRange(10, 120)} * 60);
+            SignalFire();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+TStartResult StartSession() {
+    if (SessionActions.empty())
+        return TStartResult::NoActions;
+    if (IsSessionRunning())
+        return TStartResult::AlreadyRunning;
+    JoinWorkers();
+
+    const size_t count = SessionActions.size();
+    ExecutorThreads = std::vector<std::atomic<TActionExecutorThread*>>(count);
+    FireFlags = std::vector<std::atomic<bool>>(count);
+    SessionStartTime = rtl::Now();
+    SessionStopped.store(false);
+    for (size_t i = 0; i < count; ++i) {
+        auto worker = std::make_unique<TActionExecutorThread>(static_cast<int>(i));
+        ExecutorThreads[i].store(worker.get(), std::memory_order_release);
+        Workers.push_back(std::move(worker));
+    }
+    for (auto& worker : Workers)
+        worker->Start();
+    return TStartResult::Started;
+}
+
+bool TogglePauseSession() {
+    if (!IsSessionRunning())
+        return false;
+    if (IsSessionPaused()) {
+        ForEachAliveWorker([](TActionExecutorThread& worker) { worker.Resume(); });
+        SessionStartTime = rtl::IncMilliSecond(SessionStartTime, rtl::SecondsBetween(rtl::Now(), PauseStartTime) * 1000);
+        return false;
+    }
+    ForEachAliveWorker([](TActionExecutorThread& worker) { worker.Suspend(); });
+    PauseStartTime = rtl::Now();
+    return true;
+}
+
+void StopSession() {
+    ForEachAliveWorker([](TActionExecutorThread& worker) {
+        worker.Resume();
+        worker.Terminate();
+    });
+    SessionStopped.store(true);
+}
+
+void ShutdownExecutor() {
+    StopSession();
+    JoinWorkers();
+}
+
+int AliveWorkerCount() {
+    int alive = 0;
+    ForEachAliveWorker([&](TActionExecutorThread&) { ++alive; });
+    return alive;
+}
+
+bool IsSessionRunning() { return AliveWorkerCount() > 0; }
+
+bool IsSessionPaused() {
+    bool paused = false;
+    ForEachAliveWorker([&](TActionExecutorThread& worker) { paused = paused || worker.Suspended(); });
+    return paused;
+}
+
+bool IsSessionStopping() {
+    bool stopping = false;
+    ForEachAliveWorker([&](TActionExecutorThread& worker) { stopping = stopping || worker.Terminated(); });
+    return stopping;
+}
+
+int64_t SessionElapsedSeconds() { return rtl::SecondsBetween(SessionStartTime, rtl::Now()); }
+
+void ExecutorPass(const TPresentProc& present) {
+    for (size_t i = 0; i < FireFlags.size(); ++i) {
+        if (!FireFlags[i].exchange(false, std::memory_order_acq_rel) || i >= SessionActions.size())
+            continue;
+        const int asset = GetAssetIndex(SessionActions[i].AssetId);
+        if (asset == -1)
+            return;
+        present(asset, SessionActions[i].Duration);
+    }
+}
+
+} // namespace Quellora

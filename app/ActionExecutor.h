@@ -1,0 +1,70 @@
+#pragma once
+// Runs a session: one worker thread per action waits by the action's kind and raises the action's
+// fire flag; the main thread's pass clears raised flags and presents the actions' assets.
+// Workers never touch windows, assets or files.
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Quellora {
+
+class TActionExecutorThread final : public rtl::TThread {
+public:
+    // A worker for SessionActions[actionIndex]; Start runs it.
+    explicit TActionExecutorThread(int actionIndex);
+    ~TActionExecutorThread() override;
+    int ActIndex() const { return FActIndex; }
+
+protected:
+    void Execute() override;
+
+private:
+    void RunAction();
+    void SignalFire();
+    // One second of running time: nothing advances while the worker is suspended.
+    void WaitStep();
+    // Waits the given number of one-second steps, ending early on a terminate request.
+    void WaitSeconds(int64_t seconds);
+
+    int FActIndex;
+};
+
+// Run-time state of the session. An entry of ExecutorThreads is the live worker of that action and
+// becomes null when the worker ends; each worker writes only its own entry and fire flag.
+extern std::vector<std::atomic<TActionExecutorThread*>> ExecutorThreads;
+extern std::vector<std::atomic<bool>> FireFlags;
+extern std::atomic<bool> SessionStopped;
+extern rtl::TDateTime SessionStartTime;
+extern rtl::TDateTime PauseStartTime;
+
+enum class TStartResult { Started, NoActions, AlreadyRunning };
+
+TStartResult StartSession();
+// Pauses a running session or resumes a paused one; returns true when the session is now paused.
+bool TogglePauseSession();
+// Asks every worker to end (resuming paused ones first) and raises SessionStopped; does not wait.
+void StopSession();
+// Stops the session and joins every worker: at shutdown, before the state goes away.
+void ShutdownExecutor();
+
+bool IsSessionRunning();
+bool IsSessionPaused();
+bool IsSessionStopping();
+int AliveWorkerCount();
+// Whole seconds of session time, pauses left out once resumed.
+int64_t SessionElapsedSeconds();
+
+// Presents one firing: the asset's index in AssetLibrary and the action's duration in seconds.
+using TPresentProc = std::function<void(int assetIndex, uint32_t duration)>;
+
+// The 10 ms pass: clears each raised flag in index order and presents its action's asset; an asset
+// that is no longer in the library ends the pass (later flags wait for the next pass).
+void ExecutorPass(const TPresentProc& present);
+
+} // namespace Quellora

@@ -1,0 +1,49 @@
+#pragma once
+// A clock for tests: time stands still until the test moves it. Threads that sleep or wait on it
+// wake when virtual time reaches their deadline, so a two-hour session runs in milliseconds.
+
+#include "platform/rtl/Clock.h"
+
+#include <vector>
+
+namespace rtl {
+
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(TDateTime start);
+
+    TDateTime Now() override;
+    int64_t MonotonicMs() override;
+    void Sleep(uint32_t ms) override;
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+                 const std::function<bool()>& ready) override;
+
+    // Moves time forward and wakes every waiter whose deadline has come.
+    void Advance(int64_t ms);
+
+    // Number of threads blocked on this clock that nothing but the passing of time would wake.
+    int BlockedThreads();
+
+    // Waits (in real time, at most 10 s) until BlockedThreads() >= expected(); false on the limit.
+    bool WaitUntilIdle(const std::function<int()>& expected);
+
+    // Lets the simulated program run for ms of virtual time: whenever every expected thread is
+    // blocked, afterStep runs and time jumps to the next deadline (at most to the end).
+    // Returns false when the threads did not settle within the real-time limit.
+    bool Run(int64_t ms, const std::function<int()>& expected, const std::function<void()>& afterStep = {});
+
+private:
+    struct Waiter {
+        std::mutex* Mutex;
+        std::condition_variable* Cv;
+        int64_t Deadline;
+        const std::function<bool()>* Ready;
+    };
+
+    std::mutex FLock;
+    int64_t FNowMs = 0;
+    TDateTime FStart;
+    std::vector<Waiter*> FWaiters;
+};
+
+} // namespace rtl

@@ -1,0 +1,259 @@
+#include "app/ActionExecutor.h"
+#include "app/AssetRecords.h"
+#include "app/SessionModel.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace Quellora;
+
+namespace {
+
+const std::string ImageId = "11111111111111111111111111111111";
+const std::string SoundId = "22222222222222222222222222222222";
+
+TActionData MakeAction(TActionKind kind, uint32_t wait, const std::string& asset = ImageId, uint32_t duration = 30) {
+    TActionData a;
+    a.Kind = kind;
+    a.TWaitDuration = wait;
+    a.Duration = duration;
+    a.AssetId = asset;
+    return a;
+}
+
+struct Presentation {
+    int64_t AtMs;
+    int Asset;
+    uint32_t Duration;
+    bool operator==(const Presentation&) const = default;
+};
+
+// Runs the engine's real worker threads on virtual time.
+class ExecutorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        rtl::SetCurrentClock(&Clock);
+        Chance.Seed(7);
+        rtl::SetCurrentRandom(&Chance);
+        AssetLibrary = {{ImageId, "/assets/wave.png", "wave.png", TAssetKind::Image},
+                        {SoundId, "/assets/bell.mp3", "bell.mp3", TAssetKind::Audio}};
+        SessionActions.clear();
+        SequenceMode = true;
+    }
+    void TearDown() override {
+        ShutdownExecutor();
+        FireFlags.clear();
+        ExecutorThreads.clear();
+        SessionActions.clear();
+        AssetLibrary.clear();
+        rtl::SetCurrentRandom(nullptr);
+        rtl::SetCurrentClock(nullptr);
+    }
+
+    // Lets the session run for the given virtual seconds, running the pass after every step.
+    void RunFor(int64_t seconds) {
+        ASSERT_TRUE(Clock.Run(seconds * 1000, AliveWorkerCount, [this] { Pass(); }));
+    }
+    void Pass() {
+        ExecutorPass([this](int asset, uint32_t duration) { Shown.push_back({Clock.MonotonicMs(), asset, duration}); });
+    }
+
+    rtl::VirtualClock Clock{rtl::EncodeDate(2026, 12, 12) + rtl::EncodeTime(12, 0, 0, 0)};
+    rtl::DefaultRandom Chance;
+    std::vector<Presentation> Shown;
+};
+
+} // namespace
+
+TEST_F(ExecutorTest, StartingAnEmptySessionChangesNothing) {
+    EXPECT_EQ(StartSession(), TStartResult::NoActions);
+    EXPECT_TRUE(FireFlags.empty());
+    EXPECT_FALSE(IsSessionRunning());
+}
+
+TEST_F(ExecutorTest, AlarmThatHasPassedOrIsNowNeverFires) {
+    for (double at : {rtl::EncodeTime(11, 59, 0, 0), rtl::EncodeTime(12, 0, 0, 0)}) {
+        TActionData a = MakeAction(TActionKind::Alarm, 0);
+        a.TAlarmTime = at;
+        SessionActions = {a};
+        ASSERT_EQ(StartSession(), TStartResult::Started);
+        RunFor(120);
+        EXPECT_FALSE(IsSessionRunning());
+    }
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(ExecutorTest, AlarmAMinuteAheadFiresOnceWithinASecondAfterIt) {
+    TActionData a = MakeAction(TActionKind::Alarm, 0);
+    a.TAlarmTime = rtl::EncodeTime(12, 1, 0, 0);
+    SessionActions = {a};
+    StartSession();
+    RunFor(180);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_GE(Shown[0].AtMs, 60'000);
+    EXPECT_LE(Shown[0].AtMs, 61'000);
+    EXPECT_FALSE(IsSessionRunning());
+}
+
+TEST_F(ExecutorTest, TimerFiresOnceAfterItsWaitAndTheSessionEndsByItself) {
+    SessionActions = {MakeAction(TActionKind::Timer, 5, SoundId, 12)};
+    StartSession();
+    EXPECT_TRUE(IsSessionRunning());
+    RunFor(60);
+    EXPECT_EQ(Shown, (std::vector<Presentation>{{5000, 1, 12}}));
+    EXPECT_FALSE(IsSessionRunning());
+    EXPECT_FALSE(SessionStopped); // only Stop raises it
+}
+
+TEST_F(ExecutorTest, IntervalRereadsItsWaitEachRound) {
+    SessionActions = {MakeAction(TActionKind::Interval, 10)};
+    StartSession();
+    RunFor(25);
+    SessionActions[0].TWaitDuration = 5; // takes effect from the next round
+    RunFor(20);
+    std::vector<int64_t> at;
+    for (const Presentation& p : Shown)
+        at.push_back(p.AtMs);
+    EXPECT_EQ(at, (std::vector<int64_t>{10'000, 20'000, 30'000, 35'000, 40'000, 45'000}));
+    EXPECT_TRUE(IsSessionRunning());
+}
+
+TEST_F(ExecutorTest, IntervalWithoutAWaitStillWaitsAStep) {
+    SessionActions = {MakeAction(TActionKind::Interval, 0)};
+    StartSession();
+    RunFor(3);
+    EXPECT_EQ(Shown.size(), 3u);
+}
+
+TEST_F(ExecutorTest, TwoHourRandomSessionWaitsTenTo119Minutes) {
+    SessionActions = {MakeAction(TActionKind::Random, 0), MakeAction(TActionKind::Random, 0, SoundId)};
+    StartSession();
+    RunFor(2 * 3600);
+    ASSERT_GE(Shown.size(), 2u);
+    int64_t last[2] = {0, 0};
+    for (const Presentation& p : Shown) {
+        const int64_t gap = p.AtMs - last[p.Asset];
+        EXPECT_GE(gap, 600'000);
+        EXPECT_LE(gap, 7'140'000);
+        EXPECT_EQ(gap % 60'000, 0);
+        last[p.Asset] = p.AtMs;
+    }
+}
+
+TEST_F(ExecutorTest, PauseStretchesATimerAndLeavesTheElapsedTimeOut) {
+    SessionActions = {MakeAction(TActionKind::Timer, 60)};
+    StartSession();
+    RunFor(20);
+    EXPECT_TRUE(TogglePauseSession());
+    EXPECT_TRUE(IsSessionPaused());
+    RunFor(30);
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_FALSE(TogglePauseSession());
+    EXPECT_FALSE(IsSessionPaused());
+    int64_t elapsedAtFire = -1;
+    ASSERT_TRUE(Clock.Run(60'000, AliveWorkerCount, [&] {
+        Pass();
+        if (!Shown.empty() && elapsedAtFire < 0)
+            elapsedAtFire = SessionElapsedSeconds();
+    }));
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_NEAR(Shown[0].AtMs, 90'000, 1000);
+    EXPECT_NEAR(elapsedAtFire, 60, 1);
+}
+
+TEST_F(ExecutorTest, StopDuringAPauseEndsEveryWorkerWithoutFiring) {
+    SessionActions = {MakeAction(TActionKind::Timer, 60), MakeAction(TActionKind::Interval, 10),
+                      MakeAction(TActionKind::Random, 0)};
+    StartSession();
+    RunFor(5);
+    TogglePauseSession();
+    RunFor(100);
+    StopSession();
+    EXPECT_TRUE(SessionStopped);
+    // The workers end without any time passing: Stop wakes them at once.
+    ASSERT_TRUE(Clock.WaitUntilIdle([] { return AliveWorkerCount(); }));
+    for (int i = 0; i < 1000 && IsSessionRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(IsSessionRunning());
+    EXPECT_EQ(Clock.MonotonicMs(), 105'000);
+    Pass();
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(ExecutorTest, WorkerOfAMissingAssetOrNeverFiringActionEndsAtOnce) {
+    SessionActions = {MakeAction(TActionKind::Timer, 1, "33333333333333333333333333333333"),
+                      MakeAction(TActionKind::None, 1), MakeAction(TActionKind::Timer, 1, ImageId, 0),
+                      MakeAction(static_cast<TActionKind>(9), 1)};
+    ASSERT_EQ(StartSession(), TStartResult::Started);
+    RunFor(0);
+    EXPECT_FALSE(IsSessionRunning());
+    EXPECT_EQ(Clock.MonotonicMs(), 0);
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(ExecutorTest, PassPresentsRaisedFlagsInIndexOrderOnce) {
+    SessionActions = {MakeAction(TActionKind::Timer, 1, ImageId, 10), MakeAction(TActionKind::Timer, 1, SoundId, 20),
+                      MakeAction(TActionKind::Timer, 1, ImageId, 30)};
+    FireFlags = std::vector<std::atomic<bool>>(3);
+    FireFlags[2] = true;
+    FireFlags[0] = true;
+    FireFlags[0] = true; // raised twice before the pass: one presentation
+    Pass();
+    EXPECT_EQ(Shown, (std::vector<Presentation>{{0, 0, 10}, {0, 0, 30}}));
+    EXPECT_FALSE(FireFlags[0]);
+    EXPECT_FALSE(FireFlags[2]);
+    Shown.clear();
+    Pass();
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(ExecutorTest, MissingAssetEndsThePassAndLaterFlagsWait) {
+    SessionActions = {MakeAction(TActionKind::Timer, 1, "gone"), MakeAction(TActionKind::Timer, 1, SoundId, 20)};
+    FireFlags = std::vector<std::atomic<bool>>(2);
+    FireFlags[0] = true;
+    FireFlags[1] = true;
+    Pass();
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_FALSE(FireFlags[0]);
+    EXPECT_TRUE(FireFlags[1]);
+    Pass();
+    EXPECT_EQ(Shown, (std::vector<Presentation>{{0, 1, 20}}));
+}
+
+TEST_F(ExecutorTest, ListCannotChangeWhileWorkersRun) {
+    SessionActions = {MakeAction(TActionKind::Interval, 10), MakeAction(TActionKind::Interval, 10)};
+    StartSession();
+    EXPECT_EQ(StartSession(), TStartResult::AlreadyRunning);
+    EXPECT_FALSE(SwitchMode(false));
+    EXPECT_FALSE(AddAction());
+    EXPECT_FALSE(DeleteAction(1));
+    EXPECT_EQ(SessionActions.size(), 2u);
+    EXPECT_TRUE(SequenceMode);
+}
+
+TEST(ExecutorRealThreads, StartPauseResumeStop) {
+    AssetLibrary = {{ImageId, "/assets/wave.png", "wave.png", TAssetKind::Image}};
+    SessionActions = {MakeAction(TActionKind::Interval, 1), MakeAction(TActionKind::Timer, 3600)};
+    ASSERT_EQ(StartSession(), TStartResult::Started);
+    EXPECT_TRUE(IsSessionRunning());
+    EXPECT_FALSE(SessionStopped);
+    EXPECT_TRUE(TogglePauseSession());
+    EXPECT_TRUE(IsSessionPaused());
+    EXPECT_FALSE(TogglePauseSession());
+    EXPECT_FALSE(IsSessionPaused());
+    StopSession();
+    EXPECT_TRUE(SessionStopped);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (IsSessionRunning() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(IsSessionRunning());
+    ShutdownExecutor();
+    FireFlags.clear();
+    ExecutorThreads.clear();
+    SessionActions.clear();
+    AssetLibrary.clear();
+}

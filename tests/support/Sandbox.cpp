@@ -1,0 +1,54 @@
+#include "tests/support/Sandbox.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+std::string MakeTempDir(const char* base) {
+    std::string pattern = std::string(base) + "/quellora-test-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder under " + std::string(base));
+    return pattern;
+}
+
+std::string TheSandboxRoot;
+
+} // namespace
+
+TempDir::TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    FPath = MakeTempDir(tmp && *tmp ? tmp : "/tmp");
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
+}
+
+void EnterSandbox() {
+    const char* tmp = std::getenv("TMPDIR");
+    TheSandboxRoot = MakeTempDir(tmp && *tmp ? tmp : "/tmp");
+    const std::string& root = TheSandboxRoot;
+    for (const char* dir : {"/home", "/home/.config", "/home/.local/share", "/home/.cache", "/home/Desktop",
+                            "/run", "/tmp", "/system"})
+        std::filesystem::create_directories(root + dir);
+    std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    setenv("PLATFORM_SYSTEM_ROOT", (root + "/system").c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+const std::string& SandboxRoot() { return TheSandboxRoot; }
+
+} // namespace testing_support
