@@ -33,7 +33,9 @@ void JoinWorkers() {
 
 TActionExecutorThread::TActionExecutorThread(int actionIndex) : FActIndex(actionIndex) {}
 
-TActionExecutorThread::~TActionExecutorThread() { TerminateAndWait(); }
+TActionExecutorThread::~TActionExecutorThread() {
+    TerminateAndWait();
+}
 
 void TActionExecutorThread::Execute() {
     try {
@@ -133,7 +135,8 @@ bool TogglePauseSession() {
         return false;
     if (IsSessionPaused()) {
         ForEachAliveWorker([](TActionExecutorThread& worker) { worker.Resume(); });
-        SessionStartTime = rtl::IncMilliSecond(SessionStartTime, rtl::SecondsBetween(rtl::Now(), PauseStartTime) * 1000);
+        SessionStartTime =
+            rtl::IncMilliSecond(SessionStartTime, rtl::SecondsBetween(rtl::Now(), PauseStartTime) * 1000);
         return false;
     }
     ForEachAliveWorker([](TActionExecutorThread& worker) { worker.Suspend(); });
@@ -160,7 +163,9 @@ int AliveWorkerCount() {
     return alive;
 }
 
-bool IsSessionRunning() { return AliveWorkerCount() > 0; }
+bool IsSessionRunning() {
+    return AliveWorkerCount() > 0;
+}
 
 bool IsSessionPaused() {
     bool paused = false;
@@ -174,7 +179,9 @@ bool IsSessionStopping() {
     return stopping;
 }
 
-int64_t SessionElapsedSeconds() { return rtl::SecondsBetween(SessionStartTime, rtl::Now()); }
+int64_t SessionElapsedSeconds() {
+    return rtl::SecondsBetween(SessionStartTime, rtl::Now());
+}
 
 void ExecutorPass(const TPresentProc& present) {
     for (size_t i = 0; i < FireFlags.size(); ++i) {

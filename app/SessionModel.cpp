@@ -8,7 +8,9 @@ std::vector<TActionData> SessionActions;
 bool SequenceMode = false;
 std::function<void()> OnSessionChanged;
 
-void TActionData::Clear() { *this = TActionData{}; }
+void TActionData::Clear() {
+    *this = TActionData{};
+}
 
 void ApplyMode() {
     if (!SequenceMode) {

@@ -19,11 +19,14 @@ TDateTime SystemClock::Now() {
 }
 
 int64_t SystemClock::MonotonicMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-void SystemClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SystemClock::Sleep(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool SystemClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                           const std::function<bool()>& ready) {
@@ -39,10 +42,16 @@ Clock& CurrentClock() {
     return clock ? *clock : TheSystemClock;
 }
 
-void SetCurrentClock(Clock* clock) { Installed.store(clock, std::memory_order_release); }
+void SetCurrentClock(Clock* clock) {
+    Installed.store(clock, std::memory_order_release);
+}
 
-void Sleep(uint32_t ms) { CurrentClock().Sleep(ms); }
+void Sleep(uint32_t ms) {
+    CurrentClock().Sleep(ms);
+}
 
-int64_t MonotonicMs() { return CurrentClock().MonotonicMs(); }
+int64_t MonotonicMs() {
+    return CurrentClock().MonotonicMs();
+}
 
 } // namespace rtl

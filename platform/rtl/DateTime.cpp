@@ -13,7 +13,9 @@ namespace {
 constexpr double UnixEpochDays = 25569.0; // 1970-01-01 as a TDateTime
 constexpr int64_t DateDelta = 693594;     // days from 0001-01-01 to 1899-12-30
 
-bool IsLeapYear(unsigned year) { return (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(unsigned year) {
+    return (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0);
+}
 
 unsigned DaysInMonth(unsigned year, unsigned month) {
     static const unsigned days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -22,11 +24,19 @@ unsigned DaysInMonth(unsigned year, unsigned month) {
 
 } // namespace
 
-TDateTime Now() { return CurrentClock().Now(); }
-TDateTime Date() { return std::floor(Now()); }
-TDateTime Time() { return Frac(Now()); }
+TDateTime Now() {
+    return CurrentClock().Now();
+}
+TDateTime Date() {
+    return std::floor(Now());
+}
+TDateTime Time() {
+    return Frac(Now());
+}
 
-double Frac(double value) { return value - std::trunc(value); }
+double Frac(double value) {
+    return value - std::trunc(value);
+}
 
 bool TryEncodeTime(unsigned hour, unsigned min, unsigned sec, unsigned msec, TDateTime& result) {
     if (hour >= 24 || min >= 60 || sec >= 60 || msec >= 1000)
@@ -98,9 +108,13 @@ int64_t MilliSecondsBetween(TDateTime now, TDateTime then) {
     return d < 0 ? -d : d;
 }
 
-int64_t SecondsBetween(TDateTime now, TDateTime then) { return MilliSecondsBetween(now, then) / 1000; }
+int64_t SecondsBetween(TDateTime now, TDateTime then) {
+    return MilliSecondsBetween(now, then) / 1000;
+}
 
-int64_t DaysBetween(TDateTime now, TDateTime then) { return MilliSecondsBetween(now, then) / MSecsPerDay; }
+int64_t DaysBetween(TDateTime now, TDateTime then) {
+    return MilliSecondsBetween(now, then) / MSecsPerDay;
+}
 
 TDateTime IncMilliSecond(TDateTime value, int64_t number) {
     const int64_t ms = DateTimeToMilliseconds(value) + number;
@@ -110,13 +124,16 @@ TDateTime IncMilliSecond(TDateTime value, int64_t number) {
     return days >= 0 ? days + time : days - time;
 }
 
-TDateTime IncSecond(TDateTime value, int64_t number) { return IncMilliSecond(value, number * 1000); }
+TDateTime IncSecond(TDateTime value, int64_t number) {
+    return IncMilliSecond(value, number * 1000);
+}
 
 TDateTime UnixToLocalDateTime(double unixSeconds) {
     const time_t whole = static_cast<time_t>(std::floor(unixSeconds));
     std::tm local{};
     localtime_r(&whole, &local);
-    const double localSeconds = static_cast<double>(whole) + local.tm_gmtoff + (unixSeconds - std::floor(unixSeconds));
+    const double localSeconds =
+        static_cast<double>(whole) + local.tm_gmtoff + (unixSeconds - std::floor(unixSeconds));
     return UnixEpochDays + localSeconds / SecsPerDay;
 }
 

@@ -5,13 +5,17 @@
 
 namespace rtl {
 
-void RaiseLastOSError() { RaiseLastOSError(errno); }
+void RaiseLastOSError() {
+    RaiseLastOSError(errno);
+}
 
 void RaiseLastOSError(int errorCode) {
     throw EOSError("System Error.  Code: " + std::to_string(errorCode) + ".\n" + std::strerror(errorCode),
                    errorCode);
 }
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}
 
 } // namespace rtl

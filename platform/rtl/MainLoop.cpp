@@ -70,7 +70,8 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeoutMs) {
         ServeMainThreadQueue();
         // Block at most a few milliseconds so that the limit is honoured without busy waiting.
         GSource* wake = g_timeout_source_new(5);
-        g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            wake, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(wake, nullptr);
         g_main_context_iteration(nullptr, TRUE);
         g_source_destroy(wake);
@@ -79,11 +80,17 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeoutMs) {
     return true;
 }
 
-int MainLoop::Depth() { return static_cast<int>(Loops().size()); }
+int MainLoop::Depth() {
+    return static_cast<int>(Loops().size());
+}
 
-TimerService& CurrentTimerService() { return InstalledTimers ? *InstalledTimers : TheGLibTimers; }
+TimerService& CurrentTimerService() {
+    return InstalledTimers ? *InstalledTimers : TheGLibTimers;
+}
 
-void SetCurrentTimerService(TimerService* service) { InstalledTimers = service; }
+void SetCurrentTimerService(TimerService* service) {
+    InstalledTimers = service;
+}
 
 TimerService::Handle ManualTimerService::Add(uint32_t intervalMs, std::function<void()> tick) {
     const Handle id = FNext++;
@@ -100,7 +107,9 @@ void ManualTimerService::Remove(Handle handle) {
     }
 }
 
-size_t ManualTimerService::Count() const { return FEntries.size(); }
+size_t ManualTimerService::Count() const {
+    return FEntries.size();
+}
 
 void ManualTimerService::Advance(int64_t ms) {
     const int64_t end = FNowMs + ms;

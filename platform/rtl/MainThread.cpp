@@ -66,7 +66,9 @@ void Post(std::shared_ptr<Call> call) {
 
 } // namespace
 
-bool IsMainThread() { return std::this_thread::get_id() == MainThreadId; }
+bool IsMainThread() {
+    return std::this_thread::get_id() == MainThreadId;
+}
 
 bool SynchronizeCall(const TThread* owner, std::function<void()> method) {
     if (IsMainThread()) {

@@ -48,7 +48,9 @@ RandomSource& CurrentRandom() {
     return source ? *source : TheDefault();
 }
 
-void SetCurrentRandom(RandomSource* source) { Installed.store(source, std::memory_order_release); }
+void SetCurrentRandom(RandomSource* source) {
+    Installed.store(source, std::memory_order_release);
+}
 
 void Randomize() {
     std::call_once(Seeded, [] {
@@ -57,9 +59,13 @@ void Randomize() {
     });
 }
 
-int32_t Random(int32_t range) { return CurrentRandom().Next(range); }
+int32_t Random(int32_t range) {
+    return CurrentRandom().Next(range);
+}
 
-double Random() { return CurrentRandom().NextFloat(); }
+double Random() {
+    return CurrentRandom().NextFloat();
+}
 
 int32_t RandomRange(int32_t from, int32_t to) {
     if (from > to)

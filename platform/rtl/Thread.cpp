@@ -7,7 +7,9 @@ namespace rtl {
 
 TThread::TThread() = default;
 
-TThread::~TThread() { TerminateAndWait(); }
+TThread::~TThread() {
+    TerminateAndWait();
+}
 
 void TThread::Start() {
     if (FStarted.exchange(true))

@@ -93,7 +93,8 @@ bool VirtualClock::WaitUntilIdle(const std::function<int()>& expected) {
     return true;
 }
 
-bool VirtualClock::Run(int64_t ms, const std::function<int()>& expected, const std::function<void()>& afterStep) {
+bool VirtualClock::Run(int64_t ms, const std::function<int()>& expected,
+                       const std::function<void()>& afterStep) {
     const int64_t end = MonotonicMs() + ms;
     for (;;) {
         if (!WaitUntilIdle(expected))

@@ -16,7 +16,8 @@ namespace {
 const std::string ImageId = "11111111111111111111111111111111";
 const std::string SoundId = "22222222222222222222222222222222";
 
-TActionData MakeAction(TActionKind kind, uint32_t wait, const std::string& asset = ImageId, uint32_t duration = 30) {
+TActionData MakeAction(TActionKind kind, uint32_t wait, const std::string& asset = ImageId,
+                       uint32_t duration = 30) {
     TActionData a;
     a.Kind = kind;
     a.TWaitDuration = wait;
@@ -59,7 +60,9 @@ protected:
         ASSERT_TRUE(Clock.Run(seconds * 1000, AliveWorkerCount, [this] { Pass(); }));
     }
     void Pass() {
-        ExecutorPass([this](int asset, uint32_t duration) { Shown.push_back({Clock.MonotonicMs(), asset, duration}); });
+        ExecutorPass([this](int asset, uint32_t duration) {
+            Shown.push_back({Clock.MonotonicMs(), asset, duration});
+        });
     }
 
     rtl::VirtualClock Clock{rtl::EncodeDate(2026, 12, 12) + rtl::EncodeTime(12, 0, 0, 0)};
@@ -196,7 +199,8 @@ TEST_F(ExecutorTest, WorkerOfAMissingAssetOrNeverFiringActionEndsAtOnce) {
 }
 
 TEST_F(ExecutorTest, PassPresentsRaisedFlagsInIndexOrderOnce) {
-    SessionActions = {MakeAction(TActionKind::Timer, 1, ImageId, 10), MakeAction(TActionKind::Timer, 1, SoundId, 20),
+    SessionActions = {MakeAction(TActionKind::Timer, 1, ImageId, 10),
+                      MakeAction(TActionKind::Timer, 1, SoundId, 20),
                       MakeAction(TActionKind::Timer, 1, ImageId, 30)};
     FireFlags = std::vector<std::atomic<bool>>(3);
     FireFlags[2] = true;
@@ -212,7 +216,8 @@ TEST_F(ExecutorTest, PassPresentsRaisedFlagsInIndexOrderOnce) {
 }
 
 TEST_F(ExecutorTest, MissingAssetEndsThePassAndLaterFlagsWait) {
-    SessionActions = {MakeAction(TActionKind::Timer, 1, "gone"), MakeAction(TActionKind::Timer, 1, SoundId, 20)};
+    SessionActions = {MakeAction(TActionKind::Timer, 1, "gone"),
+                      MakeAction(TActionKind::Timer, 1, SoundId, 20)};
     FireFlags = std::vector<std::atomic<bool>>(2);
     FireFlags[0] = true;
     FireFlags[1] = true;

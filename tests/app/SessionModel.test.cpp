@@ -1,6 +1,6 @@
+#include "app/SessionModel.h"
 #include "app/ActionExecutor.h"
 #include "app/AssetRecords.h"
-#include "app/SessionModel.h"
 
 #include <gtest/gtest.h>
 

@@ -49,6 +49,8 @@ void EnterSandbox() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
-const std::string& SandboxRoot() { return TheSandboxRoot; }
+const std::string& SandboxRoot() {
+    return TheSandboxRoot;
+}
 
 } // namespace testing_support

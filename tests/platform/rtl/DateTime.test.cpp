@@ -32,11 +32,16 @@ TEST(DateTime, EncodingOutOfRangeRaisesConvertError) {
 }
 
 TEST(DateTime, DecodesWhatItEncodes) {
-    for (auto [y, mo, d] : {std::tuple{1899u, 12u, 30u}, {1900u, 3u, 1u}, {1970u, 1u, 1u}, {2026u, 12u, 12u},
-                            {2400u, 2u, 29u}, {1800u, 6u, 15u}}) {
+    for (auto [y, mo, d] : {std::tuple{1899u, 12u, 30u},
+                            {1900u, 3u, 1u},
+                            {1970u, 1u, 1u},
+                            {2026u, 12u, 12u},
+                            {2400u, 2u, 29u},
+                            {1800u, 6u, 15u}}) {
         // Before day zero the time of day is subtracted: the fraction still counts forward.
         const TDateTime date = EncodeDate(y, mo, d);
-        const TDateTime value = date >= 0 ? date + EncodeTime(23, 59, 58, 999) : date - EncodeTime(23, 59, 58, 999);
+        const TDateTime value =
+            date >= 0 ? date + EncodeTime(23, 59, 58, 999) : date - EncodeTime(23, 59, 58, 999);
         unsigned ry, rmo, rd, h, mi, s, ms;
         DecodeDate(value, ry, rmo, rd);
         DecodeTime(value, h, mi, s, ms);

@@ -1,5 +1,5 @@
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/MainLoopTimer.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/MainThread.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "platform/rtl/Thread.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MainLoop.h"
-#include "platform/rtl/Thread.h"
 
 #include <gtest/gtest.h>
 

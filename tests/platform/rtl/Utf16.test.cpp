@@ -12,10 +12,13 @@ TEST(Utf16, ConvertsBothWays) {
     const Case cases[] = {
         {"", u""},
         {"abc", u"abc"},
-        {"\xC3\xA9", u"\u00E9"},                  // é
-        {"\xE2\x82\xAC", u"\u20AC"},              // €
-        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},    // a character outside the BMP
-        {"a\xED\xA0\xBD" "b", u"a\xD83D" "b"},    // a lone high surrogate survives
+        {"\xC3\xA9", u"\u00E9"},               // é
+        {"\xE2\x82\xAC", u"\u20AC"},           // €
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"}, // a character outside the BMP
+        {"a\xED\xA0\xBD"
+         "b",
+         u"a\xD83D"
+         "b"}, // a lone high surrogate survives
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;

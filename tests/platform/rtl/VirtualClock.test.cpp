@@ -1,5 +1,5 @@
-#include "platform/rtl/Thread.h"
 #include "platform/rtl/VirtualClock.h"
+#include "platform/rtl/Thread.h"
 
 #include <gtest/gtest.h>
 
