@@ -1,9 +1,17 @@
-# quellora_library(<name> <dir> [DEPS <targets...>])
-# A static library of every .cpp in <dir> (not recursive); headers are included as "<dir>/Unit.h"
-# relative to the repository root.
+# quellora_library(<name> <dir> [MORE_DIRS <dirs...>] [DEPS <targets...>])
+# A static library of every .cpp in <dir> (and MORE_DIRS; not recursive); headers are included as
+# "<dir>/Unit.h" relative to the repository root. A folder without sources yet gives an empty library.
 function(quellora_library name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "MORE_DIRS;DEPS" ${ARGN})
+    set(patterns ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(more ${ARG_MORE_DIRS})
+        list(APPEND patterns ${CMAKE_SOURCE_DIR}/${more}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+    if(NOT sources)
+        set(sources ${CMAKE_BINARY_DIR}/empty_library.cpp)
+        file(WRITE ${sources} "")
+    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
