@@ -185,7 +185,9 @@ int64_t SessionElapsedSeconds() {
 
 void ExecutorPass(const TPresentProc& present) {
     for (size_t i = 0; i < FireFlags.size(); ++i) {
-        if (!FireFlags[i].exchange(false, std::memory_order_acq_rel) || i >= SessionActions.size())
+        // A plain load first: an idle pass reads every flag but writes none.
+        if (!FireFlags[i].load(std::memory_order_relaxed) || !FireFlags[i].exchange(false, std::memory_order_acq_rel) ||
+            i >= SessionActions.size())
             continue;
         const int asset = GetAssetIndex(SessionActions[i].AssetId);
         if (asset == -1)
