@@ -1,0 +1,210 @@
+#include "platform/net/HTTP.h"
+
+#include "platform/rtl/Streams.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace net {
+
+namespace {
+
+constexpr size_t MaxTextReply = 64u << 20;
+constexpr size_t MaxErrorBody = 64u << 10;
+
+std::mutex DefaultsLock;
+TTimeouts Defaults;
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw EIdException("The HTTP transport could not be initialised");
+    });
+}
+
+struct CurlCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// What the callbacks of one transfer share.
+struct TTransfer {
+    CURL* Handle = nullptr;
+    std::string* Text = nullptr;
+    rtl::TStream* Stream = nullptr;
+    std::string StatusLine;
+    std::string ErrorBody;
+    bool TooLarge = false;
+    std::exception_ptr StreamError;
+};
+
+size_t ReceiveBody(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    const size_t length = size * count;
+    long code = 0;
+    curl_easy_getinfo(transfer.Handle, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 300) {
+        // An error reply or a redirect being followed: never part of the result.
+        const size_t room = MaxErrorBody - std::min(MaxErrorBody, transfer.ErrorBody.size());
+        transfer.ErrorBody.append(data, std::min(room, length));
+        return length;
+    }
+    if (transfer.Text) {
+        if (transfer.Text->size() + length > MaxTextReply) {
+            transfer.TooLarge = true;
+            return 0;
+        }
+        transfer.Text->append(data, length);
+        return length;
+    }
+    try {
+        transfer.Stream->WriteBuffer(data, static_cast<int64_t>(length));
+    } catch (...) {
+        transfer.StreamError = std::current_exception();
+        return 0;
+    }
+    return length;
+}
+
+size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    const size_t length = size * count;
+    const std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        const size_t end = line.find_last_not_of("\r\n");
+        transfer.StatusLine = std::string(line.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    }
+    return length;
+}
+
+template <typename T> void SetOption(CURL* handle, CURLoption option, T value) {
+    const CURLcode result = curl_easy_setopt(handle, option, value);
+    if (result != CURLE_OK)
+        throw EIdException(std::string("HTTP option refused: ") + curl_easy_strerror(result));
+}
+
+} // namespace
+
+TTimeouts DefaultTimeouts() {
+    std::lock_guard guard(DefaultsLock);
+    return Defaults;
+}
+
+void SetDefaultTimeouts(const TTimeouts& timeouts) {
+    std::lock_guard guard(DefaultsLock);
+    Defaults = timeouts;
+}
+
+TIdHTTP::TIdHTTP() {
+    const TTimeouts timeouts = DefaultTimeouts();
+    ConnectTimeout = timeouts.ConnectTimeout;
+    ReadTimeout = timeouts.ReadTimeout;
+    Timeout = timeouts.Timeout;
+}
+
+std::string TIdHTTP::Get(const std::string& url) {
+    std::string text;
+    Perform("GET", url, nullptr, &text, nullptr);
+    return text;
+}
+
+void TIdHTTP::Get(const std::string& url, rtl::TStream& dest) {
+    Perform("GET", url, nullptr, nullptr, &dest);
+}
+
+std::string TIdHTTP::Post(const std::string& url, const std::string& body) {
+    std::string text;
+    Perform("POST", url, &body, &text, nullptr);
+    return text;
+}
+
+void TIdHTTP::Perform(const std::string& method, const std::string& url, const std::string* body,
+                      std::string* text, rtl::TStream* stream) {
+    InitCurlOnce();
+    FResponseCode = 0;
+    std::unique_ptr<CURL, CurlCleanup> handle(curl_easy_init());
+    if (!handle)
+        throw EIdException("The HTTP transport could not be initialised");
+    CURL* curl = handle.get();
+
+    TTransfer transfer;
+    transfer.Handle = curl;
+    transfer.Text = text;
+    transfer.Stream = stream;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    std::unique_ptr<curl_slist, SlistCleanup> headers;
+    auto addHeader = [&headers](const std::string& header) {
+        curl_slist* list = curl_slist_append(headers.get(), header.c_str());
+        if (!list)
+            throw EIdException("Out of memory");
+        headers.release();
+        headers.reset(list);
+    };
+    if (!Request.ContentType.empty())
+        addHeader("Content-Type: " + Request.ContentType);
+    if (!Request.CacheControl.empty())
+        addHeader("Cache-Control: " + Request.CacheControl);
+    addHeader("Expect:"); // send a body at once, without waiting for "100 Continue"
+
+    SetOption(curl, CURLOPT_URL, url.c_str());
+    SetOption(curl, CURLOPT_ERRORBUFFER, errorText);
+    SetOption(curl, CURLOPT_NOSIGNAL, 1L);
+    SetOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    SetOption(curl, CURLOPT_FOLLOWLOCATION, HandleRedirects ? 1L : 0L);
+    SetOption(curl, CURLOPT_MAXREDIRS, static_cast<long>(RedirectMaximum));
+    SetOption(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
+    SetOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeout));
+    if (ReadTimeout > 0) {
+        SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        SetOption(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ReadTimeout + 999) / 1000));
+    }
+    SetOption(curl, CURLOPT_HTTPHEADER, headers.get());
+    SetOption(curl, CURLOPT_WRITEFUNCTION, &ReceiveBody);
+    SetOption(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    SetOption(curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
+    SetOption(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    if (method == "POST") {
+        SetOption(curl, CURLOPT_POST, 1L);
+        SetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        SetOption(curl, CURLOPT_POSTFIELDS, body->data());
+    } else {
+        SetOption(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    FResponseCode = static_cast<int>(code);
+
+    if (transfer.StreamError)
+        std::rethrow_exception(transfer.StreamError);
+    if (transfer.TooLarge)
+        throw EIdException("The reply is too large");
+    if (result != CURLE_OK) {
+        std::string message = errorText[0] ? errorText : curl_easy_strerror(result);
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            throw EIdTimeout(message);
+        if (result == CURLE_UNSUPPORTED_PROTOCOL && code >= 300 && code < 400)
+            message = "Redirect refused: only https addresses are followed";
+        throw EIdException(message);
+    }
+    if (code >= 300) {
+        std::string status =
+            transfer.StatusLine.empty() ? "HTTP " + std::to_string(code) : transfer.StatusLine;
+        throw EIdHTTPProtocolException(std::move(status), static_cast<int>(code),
+                                       std::move(transfer.ErrorBody));
+    }
+}
+
+} // namespace net
