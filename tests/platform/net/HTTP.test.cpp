@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace net;
 using testing_support::TLoopbackServer;
 
@@ -183,4 +187,21 @@ TEST(HTTP, TransportFailuresRaise) {
     // Other schemes are refused.
     EXPECT_THROW(http.Get("file:///etc/passwd"), EIdException);
     EXPECT_THROW(http.Get("not a url"), EIdException);
+}
+
+TEST(HTTP, ClientsOnSeveralThreadsWorkAtOnce) {
+    TLoopbackServer server(Answer(TLoopbackServer::Reply(200, "OK", "pong", "text/plain")));
+    std::atomic<int> answered{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i) {
+        workers.emplace_back([&] {
+            TIdHTTP http = ShortClient();
+            for (int n = 0; n < 5; ++n)
+                if (http.Get(server.URL()) == "pong")
+                    ++answered;
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(answered.load(), 20);
 }
