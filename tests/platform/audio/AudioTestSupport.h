@@ -1,0 +1,162 @@
+#pragma once
+// Test support for the audio engine: sound files made with libsndfile, an engine on SDL's "disk"
+// driver whose output file the tests read back, and polling waits (the limits only stop a hang).
+
+#include "platform/audio/Bass.h"
+#include "tests/support/Sandbox.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace audio_test {
+
+constexpr int OutRate = 44100;
+
+// Writes interleaved samples; format is e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
+inline void WriteSound(const std::string& path, int format, int rate, int channels, const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(samples.size() / channels);
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+        // Exact 16-bit values: the library's own float conversion scales by 32767.
+        std::vector<short> shorts(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            shorts[i] = static_cast<short>(std::clamp<long>(std::lround(samples[i] * 32768.0f), -32768, 32767));
+        ASSERT_EQ(sf_writef_short(file, shorts.data(), frames), frames);
+    } else {
+        ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
+    }
+    sf_close(file);
+}
+
+// A sine of hz at amplitude, the same on every channel.
+inline std::vector<float> Tone(double hz, double seconds, int rate, float amplitude, int channels = 1) {
+    const auto frames = static_cast<size_t>(seconds * rate);
+    std::vector<float> samples(frames * channels);
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[i * channels + c] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
+    return samples;
+}
+
+// Stereo 16-bit values that tell every frame apart and are never zero: left counts up, right down.
+inline std::vector<float> Ramp(size_t frames) {
+    std::vector<float> samples(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = static_cast<float>(1 + i % 30000) / 32768.0f;
+        samples[2 * i + 1] = -static_cast<float>(1 + i % 30000) / 32768.0f;
+    }
+    return samples;
+}
+
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The engine on the disk driver: every buffer the device plays lands in a file, at about 20
+// times real speed.
+class DiskEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OutputFile = Dir / "output.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", OutputFile.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+        ASSERT_TRUE(bass::BASS_Init(-1, OutRate, 0, nullptr, nullptr));
+    }
+    void TearDown() override {
+        bass::BASS_Free();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+
+    // What reached the output so far, as interleaved stereo floats.
+    std::vector<float> Output() const {
+        std::ifstream in(OutputFile, std::ios::binary | std::ios::ate);
+        const auto bytes = static_cast<size_t>(in.tellg()) / (2 * sizeof(float)) * (2 * sizeof(float));
+        std::vector<float> samples(bytes / sizeof(float));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(bytes));
+        return samples;
+    }
+    size_t OutputFrames() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(OutputFile, error);
+        return error ? 0 : size / (2 * sizeof(float));
+    }
+    // Waits until the output has grown by frames more frames.
+    void WaitForOutput(size_t frames) {
+        const size_t target = OutputFrames() + frames;
+        ASSERT_TRUE(WaitUntil([&] { return OutputFrames() >= target; }));
+    }
+    bool WaitUntilStopped(bass::DWORD handle) {
+        return WaitUntil([&] { return bass::BASS_ChannelIsActive(handle) == bass::BASS_ACTIVE_STOPPED; });
+    }
+
+    testing_support::TempDir Dir;
+    std::string OutputFile;
+};
+
+// Samples of one channel (0 left, 1 right) of interleaved stereo.
+inline std::vector<float> Channel(const std::vector<float>& stereo, int channel) {
+    std::vector<float> result;
+    result.reserve(stereo.size() / 2);
+    for (size_t i = channel; i < stereo.size(); i += 2)
+        result.push_back(stereo[i]);
+    return result;
+}
+
+inline float Peak(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+// Samples from the first to the last that is not silent.
+inline size_t Span(const std::vector<float>& samples) {
+    size_t first = samples.size(), last = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i] != 0.0f) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    return last >= first ? last - first + 1 : 0;
+}
+
+// Upward zero crossings per second over the non-silent part of a mono signal.
+inline double Frequency(const std::vector<float>& samples) {
+    size_t first = samples.size(), last = 0, crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i] != 0.0f) {
+            first = std::min(first, i);
+            last = i;
+        }
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+            ++crossings;
+    }
+    return last > first ? crossings * double(OutRate) / double(last - first) : 0.0;
+}
+
+} // namespace audio_test
