@@ -1,0 +1,112 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 for URL stream tests: serves registered bodies by path (404
+// otherwise), in pieces with a pause between them so that a stream has to play as data arrives.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace audio_test {
+
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+        listen(FSocket, 8);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        FStop = true;
+        shutdown(FSocket, SHUT_RDWR);
+        close(FSocket);
+        FThread.join();
+    }
+
+    void Add(const std::string& path, std::string body) {
+        std::lock_guard<std::mutex> lock(FLock);
+        FBodies[path] = std::move(body);
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(FPort) + path;
+    }
+    // Bytes sent per piece, and the pause after each piece.
+    size_t PieceBytes = 16384;
+    int PauseMs = 2;
+
+private:
+    void Serve() {
+        while (!FStop) {
+            const int client = accept(FSocket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            Answer(client);
+            close(client);
+        }
+    }
+
+    void Answer(int client) {
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
+            if (got <= 0)
+                return;
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        const size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        std::string body;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            auto it = FBodies.find(path);
+            if (it != FBodies.end()) {
+                body = it->second;
+                found = true;
+            }
+        }
+        const std::string head = found ? "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
+                                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"
+                                       : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0)
+            return;
+        for (size_t sent = 0; sent < body.size() && !FStop; sent += PieceBytes) {
+            const size_t piece = std::min(PieceBytes, body.size() - sent);
+            if (send(client, body.data() + sent, piece, MSG_NOSIGNAL) < 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+        }
+    }
+
+    int FSocket = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::mutex FLock;
+    std::map<std::string, std::string> FBodies;
+    std::thread FThread;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace audio_test

@@ -1,0 +1,239 @@
+#include "utility/Tarn.Audio.h"
+
+#include "tests/platform/audio/AudioTestSupport.h"
+#include "tests/platform/audio/LoopbackServer.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace Tarn;
+using namespace audio_test;
+
+namespace {
+
+constexpr int Wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+TEST(Level, MedAndSetMed) {
+    struct Case {
+        int32_t left, right, med;
+    };
+    for (const Case& c : {Case{3, 4, 3}, Case{-3, -4, -3}, Case{0, 0, 0}, Case{32768, 32768, 32768},
+                          Case{INT32_MAX, INT32_MAX, INT32_MAX}}) {
+        TLevel level{c.left, c.right};
+        EXPECT_EQ(level.Med(), c.med) << c.left << " " << c.right;
+    }
+    TLevel level{3, 4};
+    level.SetMed(7);
+    EXPECT_EQ(level.Left, 7);
+    EXPECT_EQ(level.Right, 7);
+}
+
+class AudioPlayer : public DiskEngine {};
+
+TEST_F(AudioPlayer, MissingOrDamagedFilesOpenNothing) {
+    std::ofstream(Dir / "bad.mp3") << std::string(3000, 'z');
+    TAudioPlayer player;
+    EXPECT_EQ(player.GetOpenedType(), sotClosed);
+    EXPECT_TRUE(player.GetStreamDecoding());
+    for (const std::string name : {"missing.wav", "bad.mp3", ""}) {
+        EXPECT_FALSE(player.OpenFile(name.empty() ? Dir.Path() : Dir / name)) << name;
+        EXPECT_EQ(player.GetOpenedType(), sotFile);
+        EXPECT_EQ(player.Stream(), 0u);
+        EXPECT_FALSE(player.IsFileOpen());
+    }
+    // Without a stream everything is harmless.
+    player.Play();
+    player.Stop();
+    player.SetLoop(true);
+    player.SetPosition(500);
+    EXPECT_EQ(player.GetPlayStatus(), psStopped);
+    EXPECT_EQ(player.GetDuration(), 0);
+    EXPECT_EQ(player.GetPosition(), 0);
+    EXPECT_EQ(player.GetSpeed(), 0.0f);
+    EXPECT_FALSE(player.GetLoop());
+    EXPECT_EQ(player.GetByteLength(), -1);
+    EXPECT_FALSE(player.GetDecoder()->GetFileOpened());
+}
+
+TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
+    const std::string file = Dir / "ramp.wav";
+    const std::vector<float> ramp = Ramp(22050);
+    WriteSound(file, Wav16, 44100, 2, ramp);
+    TAudioPlayer player;
+    ASSERT_TRUE(player.OpenFile(file));
+    EXPECT_EQ(player.GetDuration(), 500);
+    EXPECT_EQ(player.GetByteLength(), 22050 * 4);
+    player.Play();
+    EXPECT_TRUE(WaitUntil([&] { return player.GetPosition() >= 100; }));
+    player.Pause();
+    EXPECT_EQ(player.GetPlayStatus(), psPaused);
+    const int64_t paused = player.GetPosition();
+    WaitForOutput(2048);
+    EXPECT_EQ(player.GetPosition(), paused);
+    player.Play();
+    EXPECT_EQ(player.GetPlayStatus(), psPlaying);
+    EXPECT_TRUE(WaitUntil([&] { return player.GetPosition() >= 300; }));
+    player.Stop();
+    EXPECT_EQ(player.GetPlayStatus(), psStopped);
+    EXPECT_EQ(player.GetPosition(), 0);
+    const size_t stoppedAt = OutputFrames();
+    WaitForOutput(1024);
+    player.Play();
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
+    EXPECT_EQ(player.GetPosition(), 500);
+
+    // After the stop the sound started again from its first frame.
+    const std::vector<float> out = Output();
+    size_t restart = stoppedAt;
+    while (restart < out.size() / 2 && out[2 * restart] == 0.0f)
+        ++restart;
+    ASSERT_LT(restart, out.size() / 2);
+    EXPECT_EQ(std::vector<float>(out.begin() + 2 * restart, out.end()).size() >= ramp.size(), true);
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), out.begin() + 2 * static_cast<std::ptrdiff_t>(restart)));
+}
+
+TEST_F(AudioPlayer, PropertiesReachTheStream) {
+    const std::string file = Dir / "tone.wav";
+    WriteSound(file, Wav16, 32000, 1, Tone(440, 1.0, 32000, 0.5f));
+    TAudioPlayer player;
+    ASSERT_TRUE(player.OpenFile(file));
+    EXPECT_EQ(player.GetSpeed(), 1.0f);
+    player.SetSpeed(2.0f);
+    float frequency = 0;
+    ASSERT_TRUE(bass::BASS_ChannelGetAttribute(player.Stream(), bass::BASS_ATTRIB_FREQ, &frequency));
+    EXPECT_EQ(frequency, 64000.0f);
+    EXPECT_EQ(player.GetSpeed(), 2.0f);
+    player.SetVolume(0.25f);
+    EXPECT_EQ(player.GetVolume(), 0.25f);
+    player.SetSystemVolume(0.5f);
+    EXPECT_EQ(player.GetSystemVolume(), 0.5f);
+    EXPECT_FALSE(player.GetLoop());
+    player.SetLoop(true);
+    EXPECT_TRUE(player.GetLoop());
+    player.SetLoop(true);
+    EXPECT_TRUE(player.GetLoop());
+    player.SetLoop(false);
+    EXPECT_FALSE(player.GetLoop());
+    player.SetPositionSeconds(0.25);
+    EXPECT_EQ(player.GetPosition(), 250);
+    EXPECT_DOUBLE_EQ(player.GetPositionSeconds(), 0.25);
+    EXPECT_DOUBLE_EQ(player.GetDurationSeconds(), 1.0);
+    EXPECT_EQ(player.GetSampleInfo().freq, 32000u);
+    EXPECT_EQ(player.ChannelInfo().filename, file);
+    int device = player.GetOutputDevice();
+    EXPECT_TRUE(player.SetOutputDevice(device));
+    int wrong = 42;
+    EXPECT_FALSE(player.SetOutputDevice(wrong));
+    const std::vector<std::string> devices = player.GetOutputDevices();
+    ASSERT_GE(devices.size(), 2u);
+    EXPECT_EQ(devices[0], "No sound");
+    EXPECT_GE(player.GetCPUUsage(), 0.0f);
+}
+
+TEST_F(AudioPlayer, ReopenStartsAgainAtTheBeginningNotPlaying) {
+    const std::string file = Dir / "tone.wav";
+    WriteSound(file, Wav16, 44100, 1, Tone(440, 1.0, 44100, 0.5f));
+    TAudioPlayer player;
+    ASSERT_TRUE(player.OpenFile(file));
+    const bass::HSTREAM first = player.Stream();
+    player.SetPosition(400);
+    player.Play();
+    player.ReopenFile();
+    EXPECT_NE(player.Stream(), first);
+    EXPECT_TRUE(player.IsFileOpen());
+    EXPECT_EQ(player.GetOpenedType(), sotFile);
+    EXPECT_EQ(player.GetPosition(), 0);
+    EXPECT_EQ(player.GetPlayStatus(), psStopped);
+    EXPECT_EQ(bass::BASS_ChannelIsActive(first), bass::BASS_ACTIVE_STOPPED);
+    player.CloseFile();
+    EXPECT_EQ(player.GetOpenedType(), sotClosed);
+    EXPECT_FALSE(player.IsFileOpen());
+}
+
+TEST_F(AudioPlayer, LevelsFollowTheLoudnessOfTheSound) {
+    const std::string file = Dir / "steps.wav";
+    std::vector<float> samples = Tone(440, 0.5, 44100, 0.8f);
+    const std::vector<float> quiet = Tone(440, 0.5, 44100, 0.2f);
+    samples.insert(samples.end(), quiet.begin(), quiet.end());
+    WriteSound(file, Wav16, 44100, 1, samples);
+    TAudioPlayer player;
+    ASSERT_TRUE(player.OpenFile(file));
+    std::unique_ptr<TAudioDecoder> decoder = player.GetDecoder();
+    ASSERT_TRUE(decoder->GetFileOpened());
+    EXPECT_EQ(decoder->GetSampleInfo().freq, 44100u);
+    const std::vector<TLevel> levels = decoder->GetLevels(4);
+    ASSERT_EQ(levels.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const double expected = (i < 2 ? 0.8 : 0.2) * 32768;
+        EXPECT_NEAR(levels[i].Left, expected, 40) << i;
+        EXPECT_EQ(levels[i].Left, levels[i].Right) << i;
+    }
+    // A used-up decoder, a count of zero or less, or more parts than reads never overrun.
+    EXPECT_EQ(decoder->GetLevels(4), std::vector<TLevel>(4));
+    TAudioDecoder fresh;
+    ASSERT_TRUE(fresh.OpenFile(file));
+    EXPECT_TRUE(fresh.GetLevels(0).empty());
+    EXPECT_TRUE(fresh.GetLevels(-3).empty());
+    const std::vector<TLevel> many = fresh.GetLevels(100000);
+    EXPECT_EQ(many.size(), 100000u);
+    TAudioDecoder none;
+    EXPECT_FALSE(none.OpenFile(Dir / "missing.wav"));
+    EXPECT_EQ(none.GetLevels(3), std::vector<TLevel>(3));
+}
+
+TEST_F(AudioPlayer, PlaysAUrlAndSeeksByDecoding) {
+    LoopbackServer server;
+    const std::string file = Dir / "tone.wav";
+    WriteSound(file, Wav16, 44100, 1, Tone(440, 1.0, 44100, 0.5f));
+    server.Add("/tone.wav", ReadFile(file));
+    TAudioPlayer player;
+    ASSERT_TRUE(player.OpenURL(server.Url("/tone.wav")));
+    EXPECT_EQ(player.GetOpenedType(), sotURL);
+    player.Play();
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() >= 200; }));
+    player.SetPosition(600);
+    EXPECT_GE(player.GetPosition(), 600);
+    // Going back opens the download again and decodes up to the point.
+    const bass::HSTREAM before = player.Stream();
+    player.SetPosition(100);
+    EXPECT_NE(player.Stream(), before);
+    EXPECT_GE(player.GetPosition(), 100);
+    EXPECT_LT(player.GetPosition(), 600);
+    ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
+    EXPECT_EQ(player.GetDuration(), 1000);
+    EXPECT_NEAR(Peak(Output()), 0.5f, 0.001f);
+    EXPECT_FALSE(player.OpenURL(server.Url("/missing.wav")));
+    EXPECT_FALSE(player.IsFileOpen());
+}
+
+// Each sound presentation plays on its own thread with its own player, next to a preview player
+// on the main thread.
+TEST_F(AudioPlayer, PlayersOnSeveralThreads) {
+    const std::string file = Dir / "tone.wav";
+    WriteSound(file, Wav16, 44100, 1, Tone(440, 0.1, 44100, 0.1f));
+    TAudioPlayer preview;
+    ASSERT_TRUE(preview.OpenFile(file));
+    preview.SetLoop(true);
+    preview.Play();
+    std::atomic<int> ended{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 5; ++i) {
+        threads.emplace_back([&] {
+            TAudioPlayer player;
+            if (!player.OpenFile(file))
+                return;
+            player.SetVolume(0.2f);
+            player.Play();
+            if (WaitUntil([&] { return player.GetPlayStatus() == psStopped; }))
+                ++ended;
+        });
+    }
+    for (int i = 0; i < 100; ++i)
+        preview.SetVolume(float(i % 10) / 10.0f);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(ended, 5);
+    EXPECT_EQ(preview.GetPlayStatus(), psPlaying);
+}
+
+} // namespace
