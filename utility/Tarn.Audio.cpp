@@ -100,7 +100,8 @@ bool TAudioPlayer::OpenURL(const std::string& url) {
     if (IsFileOpen())
         CloseFile();
     FOpenedType = sotURL;
-    FStream = BASS_StreamCreateURL(url, 0, BASS_UNICODE | BASS_STREAM_STATUS | BASS_STREAM_BLOCK, nullptr, nullptr);
+    FStream =
+        BASS_StreamCreateURL(url, 0, BASS_UNICODE | BASS_STREAM_STATUS | BASS_STREAM_BLOCK, nullptr, nullptr);
     return IsFileOpen();
 }
 
@@ -126,7 +127,9 @@ void TAudioPlayer::Stop() {
     SetPlayStatus(psStopped);
 }
 
-TPlayStatus TAudioPlayer::GetPlayStatus() const { return static_cast<TPlayStatus>(BASS_ChannelIsActive(FStream)); }
+TPlayStatus TAudioPlayer::GetPlayStatus() const {
+    return static_cast<TPlayStatus>(BASS_ChannelIsActive(FStream));
+}
 
 void TAudioPlayer::SetPlayStatus(TPlayStatus value) {
     switch (value) {
@@ -152,12 +155,17 @@ int64_t TAudioPlayer::Milliseconds(QWORD bytes) const {
 }
 
 QWORD TAudioPlayer::Bytes(int64_t milliseconds) const {
-    return BASS_ChannelSeconds2Bytes(FStream, static_cast<double>(std::max<int64_t>(milliseconds, 0)) / 1000.0);
+    return BASS_ChannelSeconds2Bytes(FStream,
+                                     static_cast<double>(std::max<int64_t>(milliseconds, 0)) / 1000.0);
 }
 
-int64_t TAudioPlayer::GetDuration() const { return Milliseconds(BASS_ChannelGetLength(FStream, BASS_POS_BYTE)); }
+int64_t TAudioPlayer::GetDuration() const {
+    return Milliseconds(BASS_ChannelGetLength(FStream, BASS_POS_BYTE));
+}
 
-int64_t TAudioPlayer::GetPosition() const { return Milliseconds(BASS_ChannelGetPosition(FStream, BASS_POS_BYTE)); }
+int64_t TAudioPlayer::GetPosition() const {
+    return Milliseconds(BASS_ChannelGetPosition(FStream, BASS_POS_BYTE));
+}
 
 void TAudioPlayer::SetPosition(int64_t value) {
     if (FOpenedType == sotURL && FStreamDecoding) {
@@ -179,8 +187,8 @@ void TAudioPlayer::DecodeToPosition(int64_t value) {
 float TAudioPlayer::GetSpeed() const {
     float frequency = 0.0f;
     BASS_CHANNELINFO info;
-    if (!BASS_ChannelGetAttribute(FStream, BASS_ATTRIB_FREQ, &frequency) || !BASS_ChannelGetInfo(FStream, &info) ||
-        info.freq == 0)
+    if (!BASS_ChannelGetAttribute(FStream, BASS_ATTRIB_FREQ, &frequency) ||
+        !BASS_ChannelGetInfo(FStream, &info) || info.freq == 0)
         return 0.0f;
     return frequency / static_cast<float>(info.freq);
 }
@@ -197,11 +205,17 @@ float TAudioPlayer::GetVolume() const {
     return volume;
 }
 
-void TAudioPlayer::SetVolume(float value) { BASS_ChannelSetAttribute(FStream, BASS_ATTRIB_VOL, value); }
+void TAudioPlayer::SetVolume(float value) {
+    BASS_ChannelSetAttribute(FStream, BASS_ATTRIB_VOL, value);
+}
 
-float TAudioPlayer::GetSystemVolume() const { return BASS_GetVolume(); }
+float TAudioPlayer::GetSystemVolume() const {
+    return BASS_GetVolume();
+}
 
-void TAudioPlayer::SetSystemVolume(float value) { BASS_SetVolume(value); }
+void TAudioPlayer::SetSystemVolume(float value) {
+    BASS_SetVolume(value);
+}
 
 bool TAudioPlayer::IsFileOpen() const {
     return FStream != 0 && BASS_StreamGetFilePosition(FStream, BASS_FILEPOS_CURRENT) != NoValue;
@@ -217,7 +231,9 @@ void TAudioPlayer::SetLoop(bool value) {
         BASS_ChannelFlags(FStream, value ? BASS_SAMPLE_LOOP : 0, BASS_SAMPLE_LOOP);
 }
 
-int TAudioPlayer::GetOutputDevice() const { return static_cast<int>(BASS_ChannelGetDevice(FStream)); }
+int TAudioPlayer::GetOutputDevice() const {
+    return static_cast<int>(BASS_ChannelGetDevice(FStream));
+}
 
 bool TAudioPlayer::SetOutputDevice(int& value) {
     return value >= 0 && BASS_ChannelSetDevice(FStream, static_cast<DWORD>(value));
@@ -231,7 +247,9 @@ std::vector<std::string> TAudioPlayer::GetOutputDevices() const {
     return names;
 }
 
-float TAudioPlayer::GetCPUUsage() const { return BASS_GetCPU(); }
+float TAudioPlayer::GetCPUUsage() const {
+    return BASS_GetCPU();
+}
 
 BASS_CHANNELINFO TAudioPlayer::GetSampleInfo() const {
     BASS_CHANNELINFO info;
@@ -255,8 +273,12 @@ std::unique_ptr<TAudioDecoder> TAudioPlayer::GetDecoder() const {
 
 // ---- start-up and shutdown ----
 
-void InitializeAudio() { BASS_Init(-1, 44100, 0, nullptr, nullptr); }
+void InitializeAudio() {
+    BASS_Init(-1, 44100, 0, nullptr, nullptr);
+}
 
-void FinalizeAudio() { BASS_Free(); }
+void FinalizeAudio() {
+    BASS_Free();
+}
 
 } // namespace Tarn

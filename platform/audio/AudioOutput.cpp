@@ -102,9 +102,13 @@ private:
 
 } // namespace
 
-bool StartAudioSystem() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+bool StartAudioSystem() {
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
 
-void StopAudioSystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+void StopAudioSystem() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
 
 std::vector<std::string> AudioSystemOutputs() {
     std::vector<std::string> names;

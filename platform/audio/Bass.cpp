@@ -121,9 +121,7 @@ struct TChannel {
     }
 
     // Source frames played so far (a step past A counts before B has been fetched).
-    int64_t Position() const {
-        return HaveA ? PosA + static_cast<int64_t>(Frac) : NextIndex;
-    }
+    int64_t Position() const { return HaveA ? PosA + static_cast<int64_t>(Frac) : NextIndex; }
 
     void Finish() {
         State = BASS_ACTIVE_STOPPED;
@@ -231,7 +229,10 @@ public:
     void Mix(float* out, int frames);
 };
 
-// The engine lock guards everything below and every channel.
+// The engine lock guards everything below and every channel. The output's thread holds the
+// audio system's own lock while it mixes, so the audio system is never called with the engine
+// lock held: device changes are serialised by the device lock instead (taken first).
+std::mutex TheDeviceLock;
 std::mutex TheLock;
 std::unique_ptr<TEngine> TheEngine;
 DWORD TheNextHandle = 1; // never reused, also across BASS_Free and BASS_Init
@@ -296,11 +297,13 @@ int64_t FramesOf(const TChannel& channel, QWORD bytes) {
 
 } // namespace
 
-int BASS_ErrorGetCode() { return LastError; }
+int BASS_ErrorGetCode() {
+    return LastError;
+}
 
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid) {
-    std::lock_guard<std::mutex> lock(TheLock);
-    if (TheEngine)
+    std::lock_guard<std::mutex> deviceLock(TheDeviceLock);
+    if (Initialised())
         return Fail(BASS_ERROR_ALREADY, BASS_FALSE);
     if (device < -1 || freq < 8000 || freq > 192000)
         return Fail(device < -1 ? BASS_ERROR_DEVICE : BASS_ERROR_ILLPARAM, BASS_FALSE);
@@ -308,7 +311,6 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid
     engine->OutRate = static_cast<int>(freq);
     TEngine* self = engine.get();
     auto mix = [self](float* out, int frames) { self->Mix(out, frames); };
-    // The output's thread takes the engine lock to mix; it waits until this call returns.
     if (device != 0) {
         engine->SystemStarted = StartAudioSystem();
         if (engine->SystemStarted) {
@@ -330,11 +332,13 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid
         engine->Device = 0;
         engine->Output = OpenSilentOutput(engine->OutRate, mix);
     }
+    std::lock_guard<std::mutex> lock(TheLock);
     TheEngine = std::move(engine);
     return Succeed(BASS_TRUE);
 }
 
 BOOL BASS_Free() {
+    std::lock_guard<std::mutex> deviceLock(TheDeviceLock);
     std::unique_ptr<TEngine> engine;
     {
         std::lock_guard<std::mutex> lock(TheLock);
@@ -342,7 +346,7 @@ BOOL BASS_Free() {
             return Fail(BASS_ERROR_INIT, BASS_FALSE);
         engine = std::move(TheEngine);
     }
-    // Closing the output waits for a mix in progress, which takes the lock.
+    // Closing the output waits for a mix in progress, which takes the engine lock.
     engine->Output.reset();
     std::map<DWORD, TChannelRef> channels;
     {
@@ -358,8 +362,12 @@ BOOL BASS_Free() {
 BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) {
     if (!info)
         return Fail(BASS_ERROR_ILLPARAM, BASS_FALSE);
-    std::lock_guard<std::mutex> lock(TheLock);
-    const int current = TheEngine ? TheEngine->Device : -1;
+    std::lock_guard<std::mutex> deviceLock(TheDeviceLock);
+    int current = -1;
+    {
+        std::lock_guard<std::mutex> lock(TheLock);
+        current = TheEngine ? TheEngine->Device : -1;
+    }
     BASS_DEVICEINFO result;
     if (device == 0) {
         result.name = "No sound";
@@ -493,7 +501,8 @@ BOOL BASS_ChannelPause(DWORD handle) {
     if (channel->IsDecode())
         return Fail(BASS_ERROR_DECODE, BASS_FALSE);
     if (channel->State != BASS_ACTIVE_PLAYING)
-        return Fail(channel->State == BASS_ACTIVE_PAUSED ? BASS_ERROR_ALREADY : BASS_ERROR_NOPLAY, BASS_FALSE);
+        return Fail(channel->State == BASS_ACTIVE_PAUSED ? BASS_ERROR_ALREADY : BASS_ERROR_NOPLAY,
+                    BASS_FALSE);
     channel->State = BASS_ACTIVE_PAUSED;
     return Succeed(BASS_TRUE);
 }
@@ -561,7 +570,8 @@ BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
         channel->Volume = std::clamp(value, 0.0f, 1.0f);
     } else if (attrib == BASS_ATTRIB_FREQ) {
         // 0 restores the source's rate; the rest is kept within what mixing can follow.
-        channel->Freq = value == 0.0f ? static_cast<float>(channel->Rate) : std::clamp(value, 100.0f, 1000000.0f);
+        channel->Freq =
+            value == 0.0f ? static_cast<float>(channel->Rate) : std::clamp(value, 100.0f, 1000000.0f);
     } else {
         return Fail(BASS_ERROR_ILLPARAM, BASS_FALSE);
     }

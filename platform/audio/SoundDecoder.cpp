@@ -21,7 +21,8 @@ public:
 
     int64_t Size() override { return FSize; }
     int64_t Read(void* buffer, int64_t count) override {
-        return count <= 0 ? 0 : static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), FFile));
+        return count <= 0 ? 0
+                          : static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), FFile));
     }
     bool Seek(int64_t offset) override {
         return offset >= 0 && offset <= FSize && std::fseek(FFile, offset, SEEK_SET) == 0;
@@ -54,9 +55,13 @@ sf_count_t VioRead(void* buffer, sf_count_t count, void* user) {
     return static_cast<TByteReader*>(user)->Read(buffer, count);
 }
 
-sf_count_t VioWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t VioWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t VioTell(void* user) { return static_cast<TByteReader*>(user)->Tell(); }
+sf_count_t VioTell(void* user) {
+    return static_cast<TByteReader*>(user)->Tell();
+}
 
 uint32_t KindOf(int format) {
     switch (format & SF_FORMAT_TYPEMASK) {
@@ -69,7 +74,8 @@ uint32_t KindOf(int format) {
     case SF_FORMAT_FLAC:
         return BASS_CTYPE_STREAM_FLAC;
     case SF_FORMAT_OGG:
-        return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? BASS_CTYPE_STREAM_OPUS : BASS_CTYPE_STREAM_OGG;
+        return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? BASS_CTYPE_STREAM_OPUS
+                                                              : BASS_CTYPE_STREAM_OGG;
     default:
         return BASS_CTYPE_STREAM;
     }

@@ -37,8 +37,8 @@ public:
     int Channels() const { return FChannels; }
     // Length in frames; -1 when not known.
     int64_t Frames() const { return FFrames; }
-    uint32_t Kind() const { return FKind; }  // BASS_CTYPE_STREAM_...
-    uint32_t Bits() const { return FBits; }  // bits per sample of the source, 0 when not known
+    uint32_t Kind() const { return FKind; } // BASS_CTYPE_STREAM_...
+    uint32_t Bits() const { return FBits; } // bits per sample of the source, 0 when not known
     bool Seekable() const { return FSeekable; }
     TByteReader& Reader() { return *FReader; }
 

@@ -120,7 +120,8 @@ public:
         std::unique_lock<std::mutex> lock(FDownload->Lock);
         // Without a length the size is only known when everything has arrived.
         FDownload->Changed.wait(lock, [this] {
-            return FDownload->Done || FDownload->Cancelled || (FDownload->HeadersKnown && FDownload->ContentLength >= 0);
+            return FDownload->Done || FDownload->Cancelled ||
+                   (FDownload->HeadersKnown && FDownload->ContentLength >= 0);
         });
         if (FDownload->ContentLength >= 0)
             return FDownload->ContentLength;
@@ -162,11 +163,11 @@ private:
 
 class TUrlSource final : public TChannelSource {
 public:
-    TUrlSource(std::shared_ptr<TDownload> download, std::thread downloader, std::unique_ptr<TSoundDecoder> decoder,
-               int64_t size)
+    TUrlSource(std::shared_ptr<TDownload> download, std::thread downloader,
+               std::unique_ptr<TSoundDecoder> decoder, int64_t size)
         : FDownload(std::move(download)), FDownloader(std::move(downloader)), FDecoder(std::move(decoder)),
-          FRate(FDecoder->Rate()), FChannels(FDecoder->Channels()), FKind(FDecoder->Kind()), FBits(FDecoder->Bits()),
-          FSize(size), FEstimate(FDecoder->Frames()) {
+          FRate(FDecoder->Rate()), FChannels(FDecoder->Channels()), FKind(FDecoder->Kind()),
+          FBits(FDecoder->Bits()), FSize(size), FEstimate(FDecoder->Frames()) {
         FDecoding = std::thread([this] { Decode(); });
     }
 
@@ -210,7 +211,8 @@ public:
 
     void WaitForData(int ms) override {
         std::unique_lock<std::mutex> lock(FLock);
-        FChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return FFinished || !FQueue.empty(); });
+        FChanged.wait_for(lock, std::chrono::milliseconds(ms),
+                          [this] { return FFinished || !FQueue.empty(); });
     }
 
     // A download is read once, front to back.

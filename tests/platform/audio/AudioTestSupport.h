@@ -24,7 +24,8 @@ namespace audio_test {
 constexpr int OutRate = 44100;
 
 // Writes interleaved samples; format is e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
-inline void WriteSound(const std::string& path, int format, int rate, int channels, const std::vector<float>& samples) {
+inline void WriteSound(const std::string& path, int format, int rate, int channels,
+                       const std::vector<float>& samples) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -36,7 +37,8 @@ inline void WriteSound(const std::string& path, int format, int rate, int channe
         // Exact 16-bit values: the library's own float conversion scales by 32767.
         std::vector<short> shorts(samples.size());
         for (size_t i = 0; i < samples.size(); ++i)
-            shorts[i] = static_cast<short>(std::clamp<long>(std::lround(samples[i] * 32768.0f), -32768, 32767));
+            shorts[i] =
+                static_cast<short>(std::clamp<long>(std::lround(samples[i] * 32768.0f), -32768, 32767));
         ASSERT_EQ(sf_writef_short(file, shorts.data(), frames), frames);
     } else {
         ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);

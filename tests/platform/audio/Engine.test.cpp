@@ -68,7 +68,8 @@ TEST_F(EngineOutput, PauseIsSilenceAndPlayGoesOnWhereItStopped) {
     }
     ASSERT_EQ(heard.size(), ramp.size());
     const auto mismatch = std::mismatch(heard.begin(), heard.end(), ramp.begin());
-    EXPECT_TRUE(mismatch.first == heard.end()) << "first difference at sample " << mismatch.first - heard.begin();
+    EXPECT_TRUE(mismatch.first == heard.end())
+        << "first difference at sample " << mismatch.first - heard.begin();
     EXPECT_GE(longestGap, 4096u);
 }
 
@@ -290,7 +291,8 @@ TEST_F(Engine, FormatsDecodeToTheirInfoAndLength) {
         EXPECT_EQ(info.chans, DWORD(c.channels)) << c.name;
         EXPECT_EQ(info.ctype, c.ctype) << c.name;
         EXPECT_EQ(info.filename, Dir / c.name);
-        const double seconds = BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetLength(stream, BASS_POS_BYTE));
+        const double seconds =
+            BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetLength(stream, BASS_POS_BYTE));
         EXPECT_NEAR(seconds, 1.0, c.exactLength ? 1e-9 : 0.06) << c.name;
         // The decoded sound has the tone's level.
         DWORD loudest = 0;

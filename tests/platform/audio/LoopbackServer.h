@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -83,9 +83,10 @@ private:
                 found = true;
             }
         }
-        const std::string head = found ? "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
-                                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"
-                                       : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        const std::string head =
+            found ? "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"
+                  : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0)
             return;
         for (size_t sent = 0; sent < body.size() && !FStop; sent += PieceBytes) {

@@ -34,7 +34,8 @@ TEST_F(UrlStream, PlaysFromALoopbackServerAsTheDataArrives) {
     // Every frame reached the output once and in order, with stalls (if any) as silence between.
     auto sounding = [](const std::vector<float>& samples) {
         std::vector<float> result;
-        std::copy_if(samples.begin(), samples.end(), std::back_inserter(result), [](float v) { return v != 0.0f; });
+        std::copy_if(samples.begin(), samples.end(), std::back_inserter(result),
+                     [](float v) { return v != 0.0f; });
         return result;
     };
     const std::vector<float> tone = Tone(440, 1.0, 44100, 0.5f);
@@ -49,7 +50,8 @@ TEST_F(UrlStream, DecodesToAPositionWhileDownloading) {
     WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 2, Tone(440, 2.0, 22050, 0.5f, 2));
     Server.Add("/tone.wav", ReadFile(file));
     Server.PieceBytes = 8192;
-    const HSTREAM stream = BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, BASS_STREAM_DECODE, nullptr, nullptr);
+    const HSTREAM stream =
+        BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, BASS_STREAM_DECODE, nullptr, nullptr);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(BASS_ChannelSetPosition(stream, 22050 * 4, BASS_POS_DECODETO));
     EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 22050u * 4);
