@@ -1,0 +1,1401 @@
+#include "platform/vcl/Controls.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Font.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+TControl* CaptureControl = nullptr;
+TControl* MouseControl = nullptr;
+
+// WParam of the mouse messages carries the shift state's bits.
+TShiftState WParamToShift(intptr_t w) {
+    return TShiftState::FromBits(static_cast<uint64_t>(w) & 0xFFFF);
+}
+
+const std::vector<std::string> AlignNames{"alNone",  "alTop",    "alBottom", "alLeft",
+                                          "alRight", "alClient", "alCustom"};
+const std::vector<std::string> AnchorNames{"akLeft", "akTop", "akRight", "akBottom"};
+
+} // namespace
+
+TMouse Mouse;
+
+// ---- TMargins, TPadding, TSizeConstraints ----
+
+TMargins::TMargins(int defaultValue)
+    : FLeft(defaultValue), FTop(defaultValue), FRight(defaultValue), FBottom(defaultValue) {}
+
+const TClassInfo& TMargins::ClassInfo() const {
+    static const TClassInfo info{"TMargins",
+                                 &TPersistent::ClassInfo(),
+                                 {props::Integer("Left", &TMargins::Left, &TMargins::SetLeft, 3),
+                                  props::Integer("Top", &TMargins::Top, &TMargins::SetTop, 3),
+                                  props::Integer("Right", &TMargins::Right, &TMargins::SetRight, 3),
+                                  props::Integer("Bottom", &TMargins::Bottom, &TMargins::SetBottom, 3)}};
+    return info;
+}
+
+const TClassInfo& TPadding::ClassInfo() const {
+    static const TClassInfo info{"TPadding",
+                                 &TMargins::ClassInfo(),
+                                 {props::Integer("Left", &TMargins::Left, &TMargins::SetLeft, 0),
+                                  props::Integer("Top", &TMargins::Top, &TMargins::SetTop, 0),
+                                  props::Integer("Right", &TMargins::Right, &TMargins::SetRight, 0),
+                                  props::Integer("Bottom", &TMargins::Bottom, &TMargins::SetBottom, 0)}};
+    return info;
+}
+
+void TMargins::Assign(const TPersistent* source) {
+    if (const auto* m = dynamic_cast<const TMargins*>(source)) {
+        SetBounds(m->FLeft, m->FTop, m->FRight, m->FBottom);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TMargins::SetBounds(int left, int top, int right, int bottom) {
+    if (left == FLeft && top == FTop && right == FRight && bottom == FBottom)
+        return;
+    FLeft = left;
+    FTop = top;
+    FRight = right;
+    FBottom = bottom;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMargins::Set(int& field, int value) {
+    if (field == value)
+        return;
+    field = value;
+    if (OnChange)
+        OnChange(this);
+}
+
+const TClassInfo& TSizeConstraints::ClassInfo() const {
+    static const TClassInfo info{
+        "TSizeConstraints",
+        &TPersistent::ClassInfo(),
+        {props::Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight),
+         props::Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth),
+         props::Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight),
+         props::Integer("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth)}};
+    return info;
+}
+
+void TSizeConstraints::Assign(const TPersistent* source) {
+    if (const auto* c = dynamic_cast<const TSizeConstraints*>(source)) {
+        FMinWidth = c->FMinWidth;
+        FMinHeight = c->FMinHeight;
+        FMaxWidth = c->FMaxWidth;
+        FMaxHeight = c->FMaxHeight;
+        Changed();
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+// A maximum below the minimum lifts the minimum (and the other way round), so Min <= Max holds.
+void TSizeConstraints::SetMinWidth(int value) {
+    value = std::max(value, 0);
+    if (value == FMinWidth)
+        return;
+    FMinWidth = value;
+    if (FMaxWidth > 0 && FMaxWidth < value)
+        FMaxWidth = value;
+    Changed();
+}
+void TSizeConstraints::SetMinHeight(int value) {
+    value = std::max(value, 0);
+    if (value == FMinHeight)
+        return;
+    FMinHeight = value;
+    if (FMaxHeight > 0 && FMaxHeight < value)
+        FMaxHeight = value;
+    Changed();
+}
+void TSizeConstraints::SetMaxWidth(int value) {
+    value = std::max(value, 0);
+    if (value == FMaxWidth)
+        return;
+    FMaxWidth = value;
+    if (value > 0 && FMinWidth > value)
+        FMinWidth = value;
+    Changed();
+}
+void TSizeConstraints::SetMaxHeight(int value) {
+    value = std::max(value, 0);
+    if (value == FMaxHeight)
+        return;
+    FMaxHeight = value;
+    if (value > 0 && FMinHeight > value)
+        FMinHeight = value;
+    Changed();
+}
+void TSizeConstraints::Changed() {
+    if (OnChange)
+        OnChange(this);
+}
+
+// ---- TControl ----
+
+const TClassInfo& TControl::ClassInfo() const {
+    static const TClassInfo info{
+        "TControl",
+        &TComponent::ClassInfo(),
+        {props::Enum("Align", "TAlign", AlignNames, &TControl::Align, &TControl::SetAlign, alNone),
+         props::Boolean("AlignWithMargins", &TControl::AlignWithMargins, &TControl::SetAlignWithMargins,
+                        false),
+         props::Set("Anchors", "TAnchors", AnchorNames, &TControl::Anchors, &TControl::SetAnchors,
+                    TAnchors{akLeft, akTop}),
+         props::Boolean("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize, false),
+         props::String("Caption", &TControl::Caption, &TControl::SetCaption),
+         props::Color("Color", &TControl::Color, &TControl::SetColor),
+         props::Object("Constraints", "TSizeConstraints", &TControl::Constraints, &TControl::SetConstraints),
+         props::Integer("Cursor", &TControl::Cursor, &TControl::SetCursor, 0),
+         props::Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
+         props::Integer("Height", &TControl::Height, &TControl::SetHeight, std::nullopt),
+         props::String("Hint", &TControl::Hint, &TControl::SetHint),
+         props::Integer("Left", &TControl::Left, &TControl::SetLeft, std::nullopt),
+         props::Object("Margins", "TMargins", &TControl::Margins, &TControl::SetMargins),
+         props::Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, false),
+         props::Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false),
+         props::Integer("Top", &TControl::Top, &TControl::SetTop, std::nullopt),
+         props::Boolean("Visible", &TControl::Visible, &TControl::SetVisible, true),
+         props::Integer("Width", &TControl::Width, &TControl::SetWidth, std::nullopt)}};
+    return info;
+}
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), FMargins(std::make_unique<TMargins>(3)),
+      FConstraints(std::make_unique<TSizeConstraints>()), FFont(std::make_unique<TFont>()) {
+    FMargins->OnChange = [this](TObject*) {
+        if (FAlignWithMargins)
+            RequestAlign();
+    };
+    FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
+    FFont->OnChange = [this](TFont&) { Perform(CM_FONTCHANGED); };
+}
+
+TControl::~TControl() {
+    Destroying();
+    if (CaptureControl == this)
+        CaptureControl = nullptr;
+    if (MouseControl == this)
+        MouseControl = nullptr;
+    if (FParent)
+        FParent->RemoveControl(this);
+}
+
+TCustomForm* TControl::GetParentForm() const {
+    const TControl* c = this;
+    while (c->FParent)
+        c = c->FParent;
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+}
+
+void TControl::SetParent(TWinControl* value) {
+    if (value == FParent)
+        return;
+    if (value == this)
+        throw EInvalidOperation("A control cannot have itself as its parent");
+    for (const TControl* p = value; p; p = p->FParent)
+        if (p == this)
+            throw EInvalidOperation("A control cannot have one of its children as its parent");
+    if (FParent)
+        FParent->RemoveControl(this);
+    if (value)
+        value->InsertControl(this);
+}
+
+void TControl::BringToFront() {
+    if (!FParent)
+        return;
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.push_back(this);
+    FParent->RequestAlign();
+    Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!FParent)
+        return;
+    auto& list = FParent->FControls;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.insert(list.begin(), this);
+    FParent->RequestAlign();
+    Invalidate();
+}
+
+bool TControl::CanResize(int& newWidth, int& newHeight) {
+    bool result = true;
+    if (OnCanResize)
+        OnCanResize(this, newWidth, newHeight, result);
+    return result;
+}
+
+bool TControl::CanAutoSize(int& newWidth, int& newHeight) {
+    return true;
+}
+
+void TControl::ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) {}
+
+void TControl::DoConstrainedResize(int& width, int& height) {
+    int minW = FConstraints->MinWidth(), minH = FConstraints->MinHeight();
+    int maxW = FConstraints->MaxWidth(), maxH = FConstraints->MaxHeight();
+    ConstrainedResize(minW, minH, maxW, maxH);
+    if (maxW > 0 && width > maxW)
+        width = maxW;
+    if (minW > 0 && width < minW)
+        width = minW;
+    if (maxH > 0 && height > maxH)
+        height = maxH;
+    if (minH > 0 && height < minH)
+        height = minH;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (!IsReading()) {
+        DoConstrainedResize(width, height);
+        if ((width != FWidth || height != FHeight) && !CanResize(width, height)) {
+            width = FWidth;
+            height = FHeight;
+        }
+    }
+    const bool moved = left != FLeft || top != FTop;
+    const bool sized = width != FWidth || height != FHeight;
+    if (!moved && !sized)
+        return;
+    Invalidate();
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    if (!FParent || !FParent->FAligning)
+        UpdateAnchorRules();
+    if (IsReading())
+        return;
+    if (moved)
+        Perform(WM_MOVE, 0, PointToLParam(left, top));
+    if (sized) {
+        if (auto* win = dynamic_cast<TWinControl*>(this))
+            win->Realign();
+        Perform(WM_SIZE, 0, PointToLParam(width, height));
+        Resize();
+    }
+    if (FParent && !FParent->FAligning)
+        RequestAlign();
+    Invalidate();
+}
+
+void TControl::SetAlignedBounds(int left, int top, int width, int height) {
+    SetBounds(left, top, width, height);
+}
+
+void TControl::SetClientWidth(int value) {
+    SetWidth(FWidth - ClientWidth() + value);
+}
+
+void TControl::SetClientHeight(int value) {
+    SetHeight(FHeight - ClientHeight() + value);
+}
+
+TRect TControl::GetClientRect() const {
+    return Rect(0, 0, FWidth, FHeight);
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!FParent)
+        return {FLeft, FTop};
+    const TPoint p = FParent->ClientOrigin();
+    return {p.X + FLeft, p.Y + FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+    const TPoint o = ClientOrigin();
+    return {p.X + o.X, p.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+    const TPoint o = ClientOrigin();
+    return {p.X - o.X, p.Y - o.Y};
+}
+
+TPoint TControl::ClientToParent(TPoint p, const TWinControl* parent) const {
+    const TControl* c = this;
+    while (c->FParent && c != parent) {
+        p.X += c->FLeft;
+        p.Y += c->FTop;
+        c = c->FParent;
+        if (!parent && !c->FParent)
+            break;
+    }
+    return p;
+}
+
+TPoint TControl::ParentToClient(TPoint p, const TWinControl* parent) const {
+    const TPoint zero = ClientToParent({0, 0}, parent);
+    return {p.X - zero.X, p.Y - zero.Y};
+}
+
+void TControl::SetAlign(TAlign value) {
+    if (value == FAlign)
+        return;
+    const TAlign old = FAlign;
+    FAlign = value;
+    // An aligned control keeps its anchors at the sides it is attached to.
+    switch (value) {
+    case alTop:
+        FAnchors = {akLeft, akTop, akRight};
+        break;
+    case alBottom:
+        FAnchors = {akLeft, akRight, akBottom};
+        break;
+    case alLeft:
+        FAnchors = {akLeft, akTop, akBottom};
+        break;
+    case alRight:
+        FAnchors = {akRight, akTop, akBottom};
+        break;
+    case alClient:
+        FAnchors = {akLeft, akTop, akRight, akBottom};
+        break;
+    default:
+        if (old != alNone)
+            FAnchors = {akLeft, akTop};
+        break;
+    }
+    RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors value) {
+    if (value == FAnchors)
+        return;
+    FAnchors = value;
+    UpdateAnchorRules();
+}
+
+void TControl::SetAlignWithMargins(bool value) {
+    if (value == FAlignWithMargins)
+        return;
+    FAlignWithMargins = value;
+    RequestAlign();
+}
+
+void TControl::SetAutoSize(bool value) {
+    if (value == FAutoSize)
+        return;
+    FAutoSize = value;
+    if (value)
+        AdjustSize();
+}
+
+void TControl::AdjustSize() {
+    if (!IsReading() && !IsDestroying() && FAutoSize)
+        DoAutoSize();
+}
+
+void TControl::RequestAlign() {
+    if (FParent && !IsReading())
+        FParent->AlignControl(this);
+}
+
+void TControl::UpdateAnchorRules() {
+    if (!FParent || IsReading())
+        return;
+    FAnchorBounds = BoundsRect();
+    const TRect client = FParent->ClientRect();
+    FAnchorParentSize = {client.Width(), client.Height()};
+    FAnchorRulesSet = true;
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    UpdateAnchorRules();
+    AdjustSize();
+}
+
+void TControl::Changed() {
+    Invalidate();
+}
+
+void TControl::Resize() {
+    if (OnResize)
+        OnResize(this);
+}
+
+bool TControl::Showing() const {
+    if (!FVisible)
+        return false;
+    if (!FParent)
+        return false;
+    return FParent->Showing();
+}
+
+void TControl::SetVisible(bool value) {
+    if (value == FVisible)
+        return;
+    VisibleChanging();
+    if (!value)
+        Invalidate();
+    FVisible = value;
+    Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+    if (value)
+        Invalidate();
+    RequestAlign();
+}
+
+void TControl::SetEnabled(bool value) {
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    Perform(CM_ENABLEDCHANGED);
+}
+
+bool TControl::IsEnabledInTree() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->FEnabled)
+            return false;
+    return true;
+}
+
+void TControl::SetColor(TColor value) {
+    if (value == FColor)
+        return;
+    FColor = value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+    if (value == FParentColor)
+        return;
+    FParentColor = value;
+    if (value && FParent) {
+        FColor = FParent->Color();
+        Perform(CM_COLORCHANGED);
+    }
+}
+
+void TControl::SetFont(const TFont& value) {
+    FFont->Assign(value);
+}
+
+void TControl::SetCursor(TCursor value) {
+    if (value == FCursor)
+        return;
+    FCursor = value;
+    Perform(CM_CURSORCHANGED);
+}
+
+void TControl::SetText(const std::string& value) {
+    if (value == FText)
+        return;
+    FText = value;
+    Perform(CM_TEXTCHANGED);
+}
+
+bool TControl::MouseCapture() const {
+    return CaptureControl == this;
+}
+
+void TControl::SetMouseCapture(bool value) {
+    if (value)
+        SetCaptureControl(this);
+    else if (CaptureControl == this)
+        ReleaseCapture();
+}
+
+TRect TControl::VisibleFormRect() const {
+    if (!FVisible)
+        return {};
+    TRect r = BoundsRect();
+    const TControl* c = this;
+    while (c->FParent) {
+        const TWinControl* p = c->FParent;
+        if (!p->FVisible)
+            return {};
+        if (!p->FParent)
+            break; // the form: its client area starts at (0, 0)
+        r.Offset(p->FLeft, p->FTop);
+        r = IntersectRect(r, p->BoundsRect());
+        if (r.IsEmpty())
+            return {};
+        c = p;
+    }
+    if (!FParent)
+        return Rect(0, 0, FWidth, FHeight);
+    const TWinControl* top = FParent;
+    while (top->FParent)
+        top = top->FParent;
+    return IntersectRect(r, Rect(0, 0, top->FWidth, top->FHeight));
+}
+
+void TControl::Invalidate() {
+    if (TCustomForm* form = GetParentForm())
+        form->InvalidateFormRect(form == this ? Rect(0, 0, FWidth, FHeight) : VisibleFormRect());
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+void TControl::Update() {
+    if (TCustomForm* form = GetParentForm())
+        form->PaintPending();
+}
+
+void TControl::PaintControl() {}
+
+intptr_t TControl::Perform(uint32_t msg, intptr_t wParam, intptr_t lParam) {
+    TMessage message{msg, wParam, lParam, 0};
+    WndProc(message);
+    return message.Result;
+}
+
+void TControl::WndProc(TMessage& message) {
+    Dispatch(message);
+}
+
+void TControl::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        WMMouse(message, message.Msg);
+        break;
+    case WM_MOUSEMOVE:
+        MouseMove(WParamToShift(message.WParam), LParamX(message.LParam), LParamY(message.LParam));
+        break;
+    case WM_MOUSEWHEEL: {
+        const int delta = static_cast<int16_t>((message.WParam >> 16) & 0xFFFF);
+        const TShiftState shift = WParamToShift(message.WParam & 0xFFFF);
+        message.Result =
+            DoMouseWheel(shift, delta, {LParamX(message.LParam), LParamY(message.LParam)}) ? 1 : 0;
+        break;
+    }
+    case CM_MOUSEENTER:
+        MouseEnter();
+        break;
+    case CM_MOUSELEAVE:
+        MouseLeave();
+        break;
+    case WM_NCHITTEST:
+        message.Result = HTCLIENT;
+        break;
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED:
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+    case CM_TEXTCHANGED:
+        Invalidate();
+        break;
+    default:
+        DefaultHandler(message);
+        break;
+    }
+}
+
+void TControl::WMMouse(TMessage& message, uint32_t msg) {
+    const int x = LParamX(message.LParam), y = LParamY(message.LParam);
+    TShiftState shift = WParamToShift(message.WParam);
+    const TMouseButton button = (msg >= WM_RBUTTONDOWN && msg <= WM_RBUTTONDBLCLK)   ? mbRight
+                                : (msg >= WM_MBUTTONDOWN && msg <= WM_MBUTTONDBLCLK) ? mbMiddle
+                                                                                     : mbLeft;
+    const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+    const bool down = dbl || msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    if (down) {
+        if (FControlStyle.Contains(csCaptureMouse))
+            SetMouseCapture(true);
+        if (button == mbLeft && FControlStyle.Contains(csClickEvents))
+            FClicked = true;
+        if (dbl && FControlStyle.Contains(csDoubleClicks)) {
+            shift.Include(ssDouble);
+            if (button == mbLeft)
+                DblClick();
+        }
+        MouseDown(button, shift, x, y);
+        return;
+    }
+    // Hold on to the click state: the up handler may free the control (a form closing itself).
+    const bool clicked = button == mbLeft && FClicked;
+    if (button == mbLeft)
+        FClicked = false;
+    if (CaptureControl == this && !shift.Contains(ssLeft) && !shift.Contains(ssRight) &&
+        !shift.Contains(ssMiddle))
+        ReleaseCapture();
+    MouseUp(button, shift, x, y);
+    if (clicked && ClientRect().Contains({x, y}))
+        Click();
+}
+
+void TControl::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseEnter() {
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TControl::MouseLeave() {
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (!handled) {
+        if (wheelDelta < 0)
+            handled = DoMouseWheelDown(shift, mousePos);
+        else if (wheelDelta > 0)
+            handled = DoMouseWheelUp(shift, mousePos);
+    }
+    return handled;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState shift, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheelDown)
+        OnMouseWheelDown(this, shift, mousePos, handled);
+    return handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
+    bool handled = false;
+    if (OnMouseWheelUp)
+        OnMouseWheelUp(this, shift, mousePos, handled);
+    return handled;
+}
+
+// ---- capture and hover ----
+
+TControl* GetCaptureControl() {
+    return CaptureControl;
+}
+
+void SetCaptureControl(TControl* control) {
+    CaptureControl = control;
+}
+
+void ReleaseCapture() {
+    CaptureControl = nullptr;
+}
+
+TControl* GetMouseControl() {
+    return MouseControl;
+}
+
+namespace detail {
+void SetMouseControl(TControl* control) {
+    MouseControl = control;
+}
+} // namespace detail
+
+// ---- anchors ----
+
+TRect align_detail::AnchoredBounds(const TRect& original, TSize originalParent, TSize newParent,
+                                   TAnchors anchors) {
+    TRect r = original;
+    const int dx = newParent.cx - originalParent.cx;
+    const int dy = newParent.cy - originalParent.cy;
+    const bool left = anchors.Contains(akLeft), right = anchors.Contains(akRight);
+    const bool top = anchors.Contains(akTop), bottom = anchors.Contains(akBottom);
+    if (left && right)
+        r.Right += dx;
+    else if (right)
+        r.Offset(dx, 0);
+    else if (!left)
+        r.Offset(dx / 2, 0);
+    if (top && bottom)
+        r.Bottom += dy;
+    else if (bottom)
+        r.Offset(0, dy);
+    else if (!top)
+        r.Offset(0, dy / 2);
+    if (r.Right < r.Left)
+        r.Right = r.Left;
+    if (r.Bottom < r.Top)
+        r.Bottom = r.Top;
+    return r;
+}
+
+// ---- TWinControl ----
+
+const TClassInfo& TWinControl::ClassInfo() const {
+    static const TClassInfo info{
+        "TWinControl",
+        &TControl::ClassInfo(),
+        {props::Object("Padding", "TPadding", &TWinControl::Padding, &TWinControl::SetPadding),
+         props::Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, std::nullopt),
+         props::Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false)}};
+    return info;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner), FPadding(std::make_unique<TPadding>()) {
+    FPadding->OnChange = [this](TObject*) { Realign(); };
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    if (TCustomForm* form = GetParentForm())
+        if (form != this)
+            form->ControlDestroying(this);
+    // Child controls go with their parent, whoever owns them.
+    while (!FControls.empty()) {
+        TControl* child = FControls.back();
+        RemoveControl(child);
+        delete child; // a child of a parent being destroyed is destroyed with it
+    }
+}
+
+TControl* TWinControl::Controls(int index) const {
+    if (index < 0 || index >= ControlCount())
+        throw rtl::EArgumentOutOfRangeException("Argument out of range");
+    return FControls[static_cast<size_t>(index)];
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    FControls.push_back(control);
+    control->FParent = this;
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+        FTabList.push_back(win);
+    if (control->FParentColor)
+        control->FColor = FColor;
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<intptr_t>(control), 1);
+    control->UpdateAnchorRules();
+    if (!IsReading() && !control->IsReading())
+        AlignControl(control);
+    control->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    if (control->FParent != this)
+        return;
+    control->Invalidate();
+    if (TCustomForm* form = GetParentForm())
+        form->ControlRemoved(control);
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<intptr_t>(control), 0);
+    FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
+    control->FParent = nullptr;
+    if (!IsDestroying())
+        Realign();
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+    for (const TControl* c = control; c; c = c->FParent)
+        if (c == this)
+            return true;
+    return false;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint pos, bool allowDisabled, bool allWinControls) const {
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        if (!c->FVisible || (!allowDisabled && !c->FEnabled))
+            continue;
+        if (!c->BoundsRect().Contains(pos))
+            continue;
+        const TPoint screen = ClientToScreen(pos);
+        if (c->Perform(WM_NCHITTEST, 0, PointToLParam(screen.X, screen.Y)) == HTTRANSPARENT)
+            continue; // the mouse goes to the control below
+        return c;
+    }
+    return nullptr;
+}
+
+TControl* TWinControl::DeepControlAtPos(TPoint pos, bool allowDisabled) {
+    TControl* hit = ControlAtPos(pos, allowDisabled);
+    if (!hit)
+        return this;
+    if (auto* win = dynamic_cast<TWinControl*>(hit))
+        return win->DeepControlAtPos({pos.X - hit->FLeft, pos.Y - hit->FTop}, allowDisabled);
+    return hit;
+}
+
+void TWinControl::Broadcast(TMessage& message) {
+    // A copy: a receiver may change the list.
+    const TControlList children = FControls;
+    for (TControl* c : children) {
+        c->WndProc(message);
+        if (message.Result != 0)
+            return;
+    }
+}
+
+void TWinControl::NotifyControls(uint32_t msg) {
+    TMessage message{msg, 0, 0, 0};
+    Broadcast(message);
+}
+
+int TWinControl::TabOrder() const {
+    if (!FParent)
+        return -1;
+    const auto& list = FParent->FTabList;
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value) {
+    if (!FParent)
+        return;
+    auto& list = FParent->FTabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    value = std::clamp(value, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + value, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+    for (TWinControl* c : FTabList) {
+        list.push_back(c);
+        c->GetTabOrderList(list);
+    }
+}
+
+bool TWinControl::Showing() const {
+    if (!FVisible)
+        return false;
+    if (!FParent)
+        return false;
+    return FParent->Showing();
+}
+
+bool TWinControl::CanFocus() const {
+    TCustomForm* form = GetParentForm();
+    if (!form)
+        return false;
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->FVisible || !c->FEnabled)
+            return false;
+    return true;
+}
+
+bool TWinControl::Focused() const {
+    const TCustomForm* form = GetParentForm();
+    return form && form->Active() && form->ActiveControl() == this;
+}
+
+void TWinControl::SetFocus() {
+    TCustomForm* form = GetParentForm();
+    if (!CanFocus())
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    if (form == this) {
+        form->SetFocusedControl(nullptr);
+        return;
+    }
+    form->SetFocusedControl(this);
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty())
+        return nullptr;
+    const int count = static_cast<int>(list.size());
+    int start = static_cast<int>(std::find(list.begin(), list.end(), current) - list.begin());
+    if (start == count)
+        start = goForward ? count - 1 : 0;
+    int i = start;
+    for (int step = 0; step < count; ++step) {
+        i = goForward ? (i + 1) % count : (i - 1 + count) % count;
+        TWinControl* c = list[static_cast<size_t>(i)];
+        if (c == current && step > 0)
+            break;
+        if ((!checkTabStop || c->FTabStop) && (!checkParent || c->FParent == this) && c->CanFocus())
+            return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+    if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop))
+        next->SetFocus();
+}
+
+void TWinControl::EnableAlign() {
+    if (FAlignLevel > 0 && --FAlignLevel == 0 && !IsDestroying())
+        Realign();
+}
+
+void TWinControl::AlignControl(TControl* control) {
+    if (IsReading() || IsDestroying())
+        return;
+    if (FAlignLevel > 0 || FAligning) {
+        FRealignPending = true;
+        return;
+    }
+    int rounds = 0;
+    do {
+        FRealignPending = false;
+        FAligning = true;
+        try {
+            TRect rect = ClientRect();
+            AdjustClientRect(rect);
+            AlignControls(control, rect);
+        } catch (...) {
+            FAligning = false;
+            throw;
+        }
+        FAligning = false;
+        control = nullptr;
+        // A handler that changed the layout during the pass asks for one more; a bounded number
+        // of passes keeps a layout that never settles from hanging the program.
+    } while (FRealignPending && ++rounds < 4);
+    FRealignPending = false;
+    AdjustSize();
+}
+
+void TWinControl::Realign() {
+    AlignControl(nullptr);
+}
+
+void TWinControl::AdjustClientRect(TRect& rect) const {
+    rect.Left += FPadding->Left();
+    rect.Top += FPadding->Top();
+    rect.Right -= FPadding->Right();
+    rect.Bottom -= FPadding->Bottom();
+}
+
+namespace {
+
+int Edge(const TControl* c, TAlign align, const TControl* trigger) {
+    switch (align) {
+    case alTop:
+        return c->Top();
+    case alBottom:
+        return -(c->Top() + c->Height());
+    case alLeft:
+        return c->Left();
+    case alRight:
+        return -(c->Left() + c->Width());
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TWinControl::AlignControls(TControl* control, TRect& rect) {
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient, alCustom}) {
+        TControlList list;
+        for (TControl* c : FControls)
+            if (c->FAlign == align && c->FVisible)
+                list.push_back(c);
+        // Controls are stacked in the order of their positions toward the edge they stick to;
+        // the control that moved goes before others at the same place.
+        std::stable_sort(list.begin(), list.end(), [&](const TControl* a, const TControl* b) {
+            const int ea = Edge(a, align, control), eb = Edge(b, align, control);
+            if (ea != eb)
+                return ea < eb;
+            return a == control && b != control;
+        });
+        for (TControl* c : list) {
+            const int ml = c->FAlignWithMargins ? c->FMargins->Left() : 0;
+            const int mt = c->FAlignWithMargins ? c->FMargins->Top() : 0;
+            const int mr = c->FAlignWithMargins ? c->FMargins->Right() : 0;
+            const int mb = c->FAlignWithMargins ? c->FMargins->Bottom() : 0;
+            int l = c->FLeft, t = c->FTop, w = c->FWidth, h = c->FHeight;
+            switch (align) {
+            case alTop:
+                l = rect.Left + ml;
+                t = rect.Top + mt;
+                w = rect.Width() - ml - mr;
+                break;
+            case alBottom:
+                l = rect.Left + ml;
+                t = rect.Bottom - mb - h;
+                w = rect.Width() - ml - mr;
+                break;
+            case alLeft:
+                l = rect.Left + ml;
+                t = rect.Top + mt;
+                h = rect.Height() - mt - mb;
+                break;
+            case alRight:
+                l = rect.Right - mr - w;
+                t = rect.Top + mt;
+                h = rect.Height() - mt - mb;
+                break;
+            case alClient:
+                l = rect.Left + ml;
+                t = rect.Top + mt;
+                w = rect.Width() - ml - mr;
+                h = rect.Height() - mt - mb;
+                break;
+            default:
+                break; // alCustom: the derived class places it
+            }
+            c->SetAlignedBounds(l, t, std::max(w, 0), std::max(h, 0));
+            // The control's actual size (after its constraints) decides the space it takes.
+            switch (align) {
+            case alTop:
+                rect.Top = c->FTop + c->FHeight + mb;
+                break;
+            case alBottom:
+                rect.Bottom = c->FTop - mt;
+                break;
+            case alLeft:
+                rect.Left = c->FLeft + c->FWidth + mr;
+                break;
+            case alRight:
+                rect.Right = c->FLeft - ml;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    // Anchored controls follow the parent's size.
+    const TRect client = ClientRect();
+    for (TControl* c : FControls) {
+        if (c->FAlign != alNone || !c->FAnchorRulesSet || c->FAnchors == TAnchors{akLeft, akTop})
+            continue;
+        const TRect r = align_detail::AnchoredBounds(c->FAnchorBounds, c->FAnchorParentSize,
+                                                     {client.Width(), client.Height()}, c->FAnchors);
+        c->SetAlignedBounds(r.Left, r.Top, r.Width(), r.Height());
+    }
+}
+
+TRect TWinControl::GetControlExtents() const {
+    // The union of the children that are not stacked by alignment, margins included.
+    TRect r(0, 0, 0, 0);
+    bool any = false;
+    for (const TControl* c : FControls) {
+        if (!c->FVisible || (c->FAlign != alNone && c->FAlign != alCustom))
+            continue;
+        const int ml = c->FAlignWithMargins ? c->FMargins->Left() : 0;
+        const int mt = c->FAlignWithMargins ? c->FMargins->Top() : 0;
+        const int mr = c->FAlignWithMargins ? c->FMargins->Right() : 0;
+        const int mb = c->FAlignWithMargins ? c->FMargins->Bottom() : 0;
+        const TRect b(c->FLeft - ml, c->FTop - mt, c->FLeft + c->FWidth + mr, c->FTop + c->FHeight + mb);
+        r = any ? TRect(std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+                        std::max(r.Bottom, b.Bottom))
+                : b;
+        any = true;
+    }
+    return r;
+}
+
+void TWinControl::DoAutoSize() {
+    if (FControls.empty())
+        return;
+    // Stacked children add up along their edge; free children count by their far edge, whose
+    // position already holds the leading padding.
+    int stackedWidth = 0, stackedHeight = 0;
+    for (const TControl* c : FControls) {
+        if (!c->FVisible)
+            continue;
+        const bool m = c->FAlignWithMargins;
+        if (c->FAlign == alTop || c->FAlign == alBottom)
+            stackedHeight += c->FHeight + (m ? c->FMargins->Top() + c->FMargins->Bottom() : 0);
+        else if (c->FAlign == alLeft || c->FAlign == alRight)
+            stackedWidth += c->FWidth + (m ? c->FMargins->Left() + c->FMargins->Right() : 0);
+    }
+    const TRect extents = GetControlExtents();
+    const int frameW = FWidth - ClientWidth(), frameH = FHeight - ClientHeight();
+    int w = std::max(extents.Right + FPadding->Right(), stackedWidth + FPadding->Left() + FPadding->Right()) +
+            frameW;
+    int h =
+        std::max(extents.Bottom + FPadding->Bottom(), stackedHeight + FPadding->Top() + FPadding->Bottom()) +
+        frameH;
+    // A control stretched by its own alignment keeps that dimension.
+    if (FAlign == alTop || FAlign == alBottom || FAlign == alClient)
+        w = FWidth;
+    if (FAlign == alLeft || FAlign == alRight || FAlign == alClient)
+        h = FHeight;
+    if (CanAutoSize(w, h))
+        SetBounds(FLeft, FTop, w, h);
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+    if (d == 0 || m == d)
+        return;
+    FScaleFactor = FScaleFactor * m / d;
+    DisableAlign();
+    for (TControl* c : FControls) {
+        c->SetBounds(c->FLeft * m / d, c->FTop * m / d, c->FWidth * m / d, c->FHeight * m / d);
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            w->ChangeScale(m, d);
+    }
+    EnableAlign();
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    Realign();
+}
+
+void TWinControl::SetParent(TWinControl* value) {
+    TControl::SetParent(value);
+}
+
+void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(uint16_t& key, TShiftState shift) {
+    if (OnKeyUp)
+        OnKeyUp(this, key, shift);
+}
+
+void TWinControl::KeyPress(std::string& key) {
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit)
+        OnExit(this);
+}
+
+bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+    TCustomForm* form = GetParentForm();
+    if (form && form != this && form->KeyPreview() && form->DoKeyDown(key, shift))
+        return true;
+    if (!FControlStyle.Contains(csNoStdEvents)) {
+        KeyDown(key, shift);
+        if (key == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift) {
+    TCustomForm* form = GetParentForm();
+    if (form && form != this && form->KeyPreview() && form->DoKeyUp(key, shift))
+        return true;
+    if (!FControlStyle.Contains(csNoStdEvents)) {
+        KeyUp(key, shift);
+        if (key == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TWinControl::DoKeyPress(std::string& key) {
+    TCustomForm* form = GetParentForm();
+    if (form && form != this && form->KeyPreview() && form->DoKeyPress(key))
+        return true;
+    if (!FControlStyle.Contains(csNoStdEvents)) {
+        KeyPress(key);
+        if (key.empty())
+            return true;
+    }
+    return false;
+}
+
+void TWinControl::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+    case WM_KEYDOWN: {
+        uint16_t key = static_cast<uint16_t>(message.WParam);
+        message.Result = DoKeyDown(key, WParamToShift(message.LParam)) ? 1 : 0;
+        message.WParam = key;
+        return;
+    }
+    case WM_KEYUP: {
+        uint16_t key = static_cast<uint16_t>(message.WParam);
+        message.Result = DoKeyUp(key, WParamToShift(message.LParam)) ? 1 : 0;
+        message.WParam = key;
+        return;
+    }
+    case CN_KEYDOWN: {
+        // Navigation keys go to the form's dialog handling unless the control keeps them.
+        const uint16_t key = static_cast<uint16_t>(message.WParam);
+        intptr_t mask = 0;
+        if (key == VK_TAB)
+            mask = DLGC_WANTTAB;
+        else if (key >= VK_LEFT && key <= VK_DOWN)
+            mask = DLGC_WANTARROWS;
+        else if (key == VK_RETURN || key == VK_ESCAPE || key == VK_CANCEL)
+            mask = DLGC_WANTALLKEYS;
+        if (mask != 0 && (Perform(WM_GETDLGCODE) & mask) == 0)
+            if (TCustomForm* form = GetParentForm())
+                if (form->Perform(CM_DIALOGKEY, message.WParam, message.LParam) != 0) {
+                    message.Result = 1;
+                    return;
+                }
+        message.Result = 0;
+        return;
+    }
+    case CN_KEYUP:
+        message.Result = 0;
+        return;
+    case CM_DIALOGKEY:
+        Broadcast(message);
+        return;
+    case CM_ENTER:
+        DoEnter();
+        return;
+    case CM_EXIT:
+        DoExit();
+        return;
+    case WM_GETDLGCODE:
+        message.Result = 0;
+        return;
+    case CM_ENABLEDCHANGED:
+        // A disabled control gives up the focus.
+        if (!FEnabled)
+            if (TCustomForm* form = GetParentForm())
+                if (ContainsControl(form->ActiveControl()) && form != this)
+                    form->SetFocusedControl(nullptr);
+        Invalidate();
+        return;
+    case CM_VISIBLECHANGED:
+        if (!FVisible)
+            if (TCustomForm* form = GetParentForm())
+                if (form != this && ContainsControl(form->ActiveControl()))
+                    form->SetFocusedControl(nullptr);
+        Invalidate();
+        return;
+    case CM_COLORCHANGED: {
+        // Children that take the parent's colour follow it.
+        for (TControl* c : FControls)
+            if (c->FParentColor && c->FColor != FColor) {
+                c->FColor = FColor;
+                c->Perform(CM_COLORCHANGED);
+            }
+        Invalidate();
+        return;
+    }
+    default:
+        TControl::Dispatch(message);
+    }
+}
+
+void TWinControl::PaintControl() {
+    PaintWindow();
+}
+
+// ---- canvases of controls ----
+
+namespace {
+
+// The canvas of a control: draws into its form's backing surface, origin at the control's
+// top-left corner, clipped to its visible part (and to the area being repainted in a paint pass).
+class TControlCanvas final : public TCanvas {
+public:
+    explicit TControlCanvas(TControl& control) : FControl(control) {}
+    cairo_surface_t* Surface() override {
+        TCustomForm* form = FControl.GetParentForm();
+        if (!form)
+            return nullptr;
+        cairo_surface_t* surface = form->BackingSurface();
+        if (!surface)
+            return nullptr;
+        const TPoint origin = form == &FControl ? TPoint{0, 0} : FControl.ClientToParent({0, 0}, nullptr);
+        TRect clip = form == &FControl ? Rect(0, 0, FControl.Width(), FControl.Height())
+                                       : form->VisibleRectOf(&FControl);
+        if (form->Painting())
+            clip = IntersectRect(clip, form->PaintClip());
+        if (clip.IsEmpty())
+            return nullptr;
+        clip.Offset(-origin.X, -origin.Y);
+        SetOrigin(origin);
+        SetClipRect(clip);
+        return surface;
+    }
+
+protected:
+    void SurfaceWritten() override {
+        if (TCustomForm* form = FControl.GetParentForm())
+            form->ControlDrew(&FControl);
+    }
+
+private:
+    TControl& FControl;
+};
+
+} // namespace
+
+std::unique_ptr<TCanvas> MakeControlCanvas(TControl& control) {
+    return std::make_unique<TControlCanvas>(control);
+}
+
+const TClassInfo& TCustomControl::ClassInfo() const {
+    static const TClassInfo info{"TCustomControl", &TWinControl::ClassInfo(), {}};
+    return info;
+}
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), FCanvas(MakeControlCanvas(*this)) {}
+TCustomControl::~TCustomControl() = default;
+
+TCanvas& TCustomControl::Canvas() {
+    return *FCanvas;
+}
+
+void TCustomControl::PaintWindow() {
+    if (!FControlStyle.Contains(csOpaque)) {
+        FCanvas->Brush().SetColor(FColor);
+        FCanvas->Brush().SetStyle(bsSolid);
+        FCanvas->FillRect(Rect(0, 0, FWidth, FHeight));
+    }
+    Paint();
+}
+
+const TClassInfo& TGraphicControl::ClassInfo() const {
+    static const TClassInfo info{"TGraphicControl", &TControl::ClassInfo(), {}};
+    return info;
+}
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), FCanvas(MakeControlCanvas(*this)) {
+    FControlStyle.Exclude(csCaptureMouse);
+}
+TGraphicControl::~TGraphicControl() = default;
+
+TCanvas& TGraphicControl::Canvas() {
+    return *FCanvas;
+}
+
+void TGraphicControl::PaintControl() {
+    Paint();
+}
+
+} // namespace vcl

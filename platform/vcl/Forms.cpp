@@ -1,0 +1,1127 @@
+#include "platform/vcl/Forms.h"
+
+#include "platform/rtl/MainLoop.h"
+#include "platform/rtl/MainThread.h"
+#include "platform/vcl/TypInfo.h"
+
+#include <cairo.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace detail {
+void SetMouseControl(TControl* control);
+}
+
+namespace {
+
+// Forms waiting for deletion after Release; a form deleted otherwise leaves the list.
+std::vector<TCustomForm*>& PendingReleases() {
+    static std::vector<TCustomForm*> list;
+    return list;
+}
+unsigned ReleaseSource = 0;
+
+void DeleteReleasedForms() {
+    ReleaseSource = 0;
+    auto list = std::move(PendingReleases());
+    PendingReleases().clear();
+    for (TCustomForm* form : list)
+        delete form; // the owner's list lets go of it in the destructor
+}
+
+void RunGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(std::current_exception());
+        else
+            rtl::HandleUnhandledException(std::current_exception());
+    }
+}
+
+TRect UnionRect(const TRect& a, const TRect& b) {
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+void SetCairoColor(cairo_t* cr, TColor color) {
+    const TColor rgb = ColorToRGB(color);
+    cairo_set_source_rgb(cr, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0);
+}
+
+const std::vector<std::string> BorderStyleNames{"bsNone",   "bsSingle",     "bsSizeable",
+                                                "bsDialog", "bsToolWindow", "bsSizeToolWin"};
+const std::vector<std::string> PositionNames{"poDesigned",        "poDefault",        "poDefaultPosOnly",
+                                             "poDefaultSizeOnly", "poScreenCenter",   "poDesktopCenter",
+                                             "poMainFormCenter",  "poOwnerFormCenter"};
+const std::vector<std::string> FormStyleNames{"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
+
+} // namespace
+
+// ---- TCustomForm ----
+
+const TClassInfo& TCustomForm::ClassInfo() const {
+    static const TClassInfo info{
+        "TCustomForm",
+        &TWinControl::ClassInfo(),
+        {props::Boolean("AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend, false),
+         props::Integer("AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue,
+                        255),
+         props::Enum("BorderStyle", "TFormBorderStyle", BorderStyleNames, &TCustomForm::BorderStyle,
+                     &TCustomForm::SetBorderStyle, bsSizeable),
+         props::Enum("FormStyle", "TFormStyle", FormStyleNames, &TCustomForm::FormStyle,
+                     &TCustomForm::SetFormStyle, fsNormal),
+         props::Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false),
+         props::Enum("Position", "TPosition", PositionNames, &TCustomForm::Position,
+                     &TCustomForm::SetPosition, poDefaultPosOnly),
+         props::Boolean("TransparentColor", &TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor,
+                        false),
+         props::Color("TransparentColorValue", &TCustomForm::TransparentColorValue,
+                      &TCustomForm::SetTransparentColorValue, 0)}};
+    return info;
+}
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+    FVisible = false;
+    FWidth = 320;
+    FHeight = 240;
+    FColor = clBtnFace;
+    FControlStyle =
+        TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    if (Screen)
+        Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    Destroying();
+    if (FCreated)
+        RunGuarded([this] { DoDestroy(); });
+    auto& pending = PendingReleases();
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    if (FPaintSource)
+        g_source_remove(FPaintSource);
+    // Children go before the window and the surfaces they paint into.
+    while (!FControls.empty()) {
+        TControl* child = FControls.back();
+        RemoveControl(child);
+        delete child;
+    }
+    FActiveControl = nullptr;
+    FWindow.reset();
+    if (FBacking)
+        cairo_surface_destroy(FBacking);
+    if (FPresented)
+        cairo_surface_destroy(FPresented);
+    if (Screen)
+        Screen->RemoveForm(this);
+    if (Application && Application->MainForm() == this)
+        Application->SetMainForm(nullptr);
+}
+
+void TCustomForm::AfterConstruction() {
+    TWinControl::AfterConstruction();
+    FCreated = true;
+    RunGuarded([this] { DoCreate(); });
+}
+
+void TCustomForm::DoCreate() {
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+void TCustomForm::Loaded() {
+    TWinControl::Loaded();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    UpdateWindowOptions();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value) {
+    if (value == FFormStyle)
+        return;
+    FFormStyle = value;
+    if (FWindow)
+        FWindow->SetStayOnTop(value == fsStayOnTop || (FExStyle & WS_EX_TOPMOST));
+}
+
+void TCustomForm::SetWindowState(TWindowState value) {
+    FWindowState = value;
+    if (value == wsMaximized && !FParent) {
+        const TRect area = Monitor() ? Monitor()->WorkareaRect() : TRect();
+        if (!area.IsEmpty())
+            SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    }
+}
+
+void TCustomForm::SetAlphaBlend(bool value) {
+    if (value == FAlphaBlend)
+        return;
+    FAlphaBlend = value;
+    if (FWindow)
+        FWindow->SetAlpha(FAlphaBlend ? FAlphaBlendValue : 255);
+}
+
+void TCustomForm::SetAlphaBlendValue(uint8_t value) {
+    if (value == FAlphaBlendValue)
+        return;
+    FAlphaBlendValue = value;
+    if (FWindow && FAlphaBlend)
+        FWindow->SetAlpha(value);
+}
+
+void TCustomForm::SetTransparentColor(bool value) {
+    if (value == FTransparentColor)
+        return;
+    FTransparentColor = value;
+    Invalidate();
+}
+
+void TCustomForm::SetTransparentColorValue(TColor value) {
+    if (value == FTransparentColorValue)
+        return;
+    FTransparentColorValue = value;
+    if (FTransparentColor)
+        Invalidate();
+}
+
+void TCustomForm::SetText(const std::string& value) {
+    TControl::SetText(value);
+    if (FWindow)
+        FWindow->SetCaption(value);
+}
+
+TRect TCustomForm::GetClientRect() const {
+    return Rect(0, 0, FWidth, FHeight);
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+    params.Caption = FText;
+    params.Bounds = BoundsRect();
+    params.ExStyle = 0;
+    if (FFormStyle == fsStayOnTop)
+        params.ExStyle |= WS_EX_TOPMOST;
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
+        params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (FAlphaBlend || FTransparentColor)
+        params.ExStyle |= WS_EX_LAYERED;
+    if (auto* ownerForm = dynamic_cast<TCustomForm*>(Owner()))
+        params.WndParent = ownerForm;
+}
+
+backend::TWindowOptions TCustomForm::WindowOptions() {
+    TCreateParams params;
+    CreateParams(params);
+    FExStyle = params.ExStyle;
+    backend::TWindowOptions o;
+    o.Caption = params.Caption;
+    o.Bounds = BoundsRect();
+    o.Decorated = FBorderStyle != bsNone;
+    o.Resizable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
+    o.StayOnTop = (FExStyle & WS_EX_TOPMOST) != 0 || FFormStyle == fsStayOnTop;
+    o.ClickThrough = (FExStyle & WS_EX_TRANSPARENT) != 0 && (FExStyle & WS_EX_LAYERED) != 0;
+    o.ClickThrough = o.ClickThrough || (FExStyle & WS_EX_TRANSPARENT) != 0;
+    o.ToolWindow = (FExStyle & WS_EX_TOOLWINDOW) != 0;
+    o.NoActivate = (FExStyle & WS_EX_NOACTIVATE) != 0;
+    o.PerPixelAlpha = FTransparentColor;
+    o.Alpha = FAlphaBlend ? FAlphaBlendValue : 255;
+    TMinMaxInfo info;
+    info.MinTrackSize = {FConstraints->MinWidth(), FConstraints->MinHeight()};
+    info.MaxTrackSize = {FConstraints->MaxWidth(), FConstraints->MaxHeight()};
+    Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
+    o.MinSize = {info.MinTrackSize.X, info.MinTrackSize.Y};
+    o.MaxSize = {info.MaxTrackSize.X, info.MaxTrackSize.Y};
+    if (auto* parentForm = dynamic_cast<TCustomForm*>(params.WndParent))
+        o.TransientFor = parentForm->FWindow.get();
+    return o;
+}
+
+void TCustomForm::HandleNeeded() {
+    if (FWindow)
+        return;
+    FWindow = backend::CurrentBackend().CreateNativeWindow(*this, WindowOptions());
+}
+
+void TCustomForm::UpdateWindowOptions() {
+    // Window-manager hints are fixed when the window is made: a change re-creates a hidden window.
+    if (FWindow && !FWindow->Visible())
+        FWindow.reset();
+}
+
+void TCustomForm::ApplyPosition() {
+    if (FPositioned)
+        return;
+    FPositioned = true;
+    TRect area;
+    switch (FPosition) {
+    case poScreenCenter:
+    case poDefault:
+    case poDefaultPosOnly:
+        area = Screen ? Screen->PrimaryMonitor()->BoundsRect() : TRect();
+        if (FPosition != poScreenCenter) {
+            // The default place: a little inside the work area, as window managers choose.
+            if (FPosition == poDefault || FPosition == poDefaultPosOnly) {
+                if (Screen) {
+                    const TRect work = Screen->WorkAreaRect();
+                    SetBounds(work.Left + 40, work.Top + 40, FWidth, FHeight);
+                }
+                return;
+            }
+        }
+        break;
+    case poDesktopCenter:
+        area = Screen ? Screen->DesktopRect() : TRect();
+        break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        TCustomForm* over = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
+        if (!over && Application)
+            over = Application->MainForm();
+        if (over && over != this && over->Visible())
+            area = over->BoundsRect();
+        else if (Screen)
+            area = Screen->PrimaryMonitor()->BoundsRect();
+        break;
+    }
+    default:
+        return;
+    }
+    if (area.IsEmpty())
+        return;
+    SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth,
+              FHeight);
+}
+
+void TCustomForm::Show() {
+    SetFormVisible(true, true);
+    BringToFront();
+}
+
+void TCustomForm::ShowNoActivate() {
+    SetFormVisible(true, false);
+}
+
+void TCustomForm::Hide() {
+    SetFormVisible(false, false);
+}
+
+void TCustomForm::SetFormVisible(bool visible, bool activate) {
+    if (visible == FVisible && visible == FWindowShown)
+        return;
+    if (visible) {
+        ApplyPosition();
+        HandleNeeded();
+        FVisible = true;
+        FWindowShown = true;
+        Perform(WM_SHOWWINDOW, 1);
+        RunGuarded([this] { DoShow(); });
+        InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
+        PaintPending();
+        if (FWindow && FWindowShown)
+            FWindow->Show(activate && !(FExStyle & WS_EX_NOACTIVATE));
+    } else {
+        FVisible = false;
+        FWindowShown = false;
+        Perform(WM_SHOWWINDOW, 0);
+        RunGuarded([this] { DoHide(); });
+        if (FWindow)
+            FWindow->Hide();
+        if (FActive)
+            HostActivated(false);
+    }
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (OnHide)
+        OnHide(this);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+    if (OnClose)
+        OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+    if (FInModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = (Application && Application->MainForm() == this) ? caFree : caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+        return;
+    }
+    if (action == caHide || action == caMinimize)
+        Hide();
+    else if (action == caFree) {
+        Hide();
+        Release();
+    }
+}
+
+void TCustomForm::Release() {
+    if (FReleased)
+        return;
+    FReleased = true;
+    PendingReleases().push_back(this);
+    if (!ReleaseSource)
+        ReleaseSource = g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer) -> gboolean {
+                DeleteReleasedForms();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (FVisible || !FEnabled || FInModal)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    // The other windows refuse input while the dialog runs.
+    std::vector<TCustomForm*> disabled;
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            TCustomForm* f = Screen->Forms(i);
+            if (f != this && f->FVisible && f->FEnabled) {
+                f->SetEnabled(false);
+                if (f->FWindow)
+                    f->FWindow->SetEnabled(false);
+                disabled.push_back(f);
+                f->FreeNotification(this);
+            }
+        }
+    FModalResult = mrNone;
+    FInModal = true;
+    auto restore = [&] {
+        FInModal = false;
+        for (TCustomForm* f : disabled) {
+            f->SetEnabled(true);
+            if (f->FWindow)
+                f->FWindow->SetEnabled(true);
+            f->RemoveFreeNotification(this);
+        }
+    };
+    try {
+        Show();
+        backend::TWindowBackend& be = backend::CurrentBackend();
+        be.ModalLoopStarted(*this);
+        while (FModalResult == mrNone) {
+            if (Application && Application->Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            if (be.BlockingModalLoops()) {
+                rtl::WatchMainThreadQueue();
+                rtl::ServeMainThreadQueue();
+                g_main_context_iteration(nullptr, TRUE);
+            } else {
+                // Offscreen: never wait for input that cannot come.
+                rtl::ServeMainThreadQueue();
+                if (!g_main_context_iteration(nullptr, FALSE) && FModalResult == mrNone)
+                    FModalResult = mrCancel;
+            }
+            if (FModalResult != mrNone) {
+                // The close protocol may refuse: then the dialog stays.
+                if (!CloseQuery()) {
+                    FModalResult = mrNone;
+                    continue;
+                }
+                TCloseAction action = caHide;
+                DoClose(action);
+                if (action == caNone)
+                    FModalResult = mrNone;
+                else if (action == caFree)
+                    Release();
+            }
+        }
+        Hide();
+    } catch (...) {
+        restore();
+        Hide();
+        throw;
+    }
+    restore();
+    return FModalResult;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+    if (control && (!ContainsControl(control) || !control->CanFocus()))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    SetFocusedControl(control);
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* control) {
+    if (control == this)
+        control = nullptr;
+    if (control == FActiveControl)
+        return;
+    TWinControl* old = FActiveControl;
+    FActiveControl = control;
+    RunGuarded([&] {
+        if (old) {
+            old->Perform(CM_EXIT);
+            if (FActiveControl == control)
+                old->Perform(WM_KILLFOCUS, 0);
+        }
+        if (control && FActiveControl == control) {
+            control->Perform(CM_ENTER);
+            control->Perform(WM_SETFOCUS);
+        }
+    });
+}
+
+void TCustomForm::SetFocus() {
+    HandleNeeded();
+    if (FWindow && !(FExStyle & WS_EX_NOACTIVATE))
+        FWindow->Activate();
+}
+
+void TCustomForm::BringToFront() {
+    if (FWindow && FVisible)
+        FWindow->BringToFront();
+}
+
+TMonitor* TCustomForm::Monitor() const {
+    if (!Screen)
+        return nullptr;
+    return Screen->MonitorFromRect(BoundsRect());
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+    const TRect old = BoundsRect();
+    TWinControl::SetBounds(left, top, width, height);
+    if (BoundsRect() == old)
+        return;
+    if (old.Width() != FWidth || old.Height() != FHeight) {
+        if (FBacking) {
+            cairo_surface_destroy(FBacking);
+            FBacking = nullptr;
+        }
+        InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
+    }
+    if (FWindow)
+        FWindow->SetBounds(BoundsRect());
+}
+
+void TCustomForm::Resize() {
+    TWinControl::Resize();
+}
+
+void TCustomForm::Activate() {
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TCustomForm::Dispatch(TMessage& message) {
+    switch (message.Msg) {
+    case WM_ACTIVATE:
+        if (message.WParam != WA_INACTIVE)
+            Activate();
+        else
+            Deactivate();
+        return;
+    case CM_DIALOGKEY: {
+        const uint16_t key = static_cast<uint16_t>(message.WParam);
+        const TShiftState shift = TShiftState::FromBits(static_cast<uint64_t>(message.LParam));
+        if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+            SelectNext(FActiveControl, !shift.Contains(ssShift), true);
+            message.Result = 1;
+            return;
+        }
+        if (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
+            if (FActiveControl) {
+                // Arrows move among the siblings of the focused control.
+                if (TWinControl* p = FActiveControl->Parent())
+                    p->SelectNext(FActiveControl, key == VK_RIGHT || key == VK_DOWN, false);
+                message.Result = 1;
+            }
+            return;
+        }
+        TWinControl::Dispatch(message);
+        return;
+    }
+    case WM_CLOSE:
+        Close();
+        return;
+    default:
+        TWinControl::Dispatch(message);
+    }
+}
+
+bool TCustomForm::DoKeyDown(uint16_t& key, TShiftState shift) {
+    return TWinControl::DoKeyDown(key, shift);
+}
+
+bool TCustomForm::DoKeyUp(uint16_t& key, TShiftState shift) {
+    return TWinControl::DoKeyUp(key, shift);
+}
+
+bool TCustomForm::DoKeyPress(std::string& key) {
+    return TWinControl::DoKeyPress(key);
+}
+
+// ---- painting ----
+
+cairo_surface_t* TCustomForm::BackingSurface() {
+    if (!FBacking && FWidth > 0 && FHeight > 0) {
+        FBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
+        FDirty = Rect(0, 0, FWidth, FHeight);
+    }
+    return FBacking;
+}
+
+void TCustomForm::InvalidateFormRect(const TRect& rect) {
+    const TRect r = IntersectRect(rect, Rect(0, 0, FWidth, FHeight));
+    if (r.IsEmpty())
+        return;
+    FDirty = UnionRect(FDirty, r);
+    SchedulePaint();
+}
+
+void TCustomForm::SchedulePaint() {
+    if (FPaintSource || !FWindow || !FWindowShown || IsDestroying())
+        return;
+    FPaintSource = g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE + 15,
+        [](gpointer data) -> gboolean {
+            auto* form = static_cast<TCustomForm*>(data);
+            form->FPaintSource = 0;
+            form->PaintPending();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+}
+
+TRect TCustomForm::VisibleRectOf(const TControl* control) const {
+    return control->VisibleFormRect();
+}
+
+void TCustomForm::Paint() {
+    cairo_t* cr = cairo_create(FBacking);
+    cairo_rectangle(cr, FPaintClip.Left, FPaintClip.Top, FPaintClip.Width(), FPaintClip.Height());
+    cairo_clip(cr);
+    SetCairoColor(cr, FColor);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(FBacking);
+    if (OnPaint)
+        OnPaint(this);
+}
+
+void TCustomForm::PaintControls(TWinControl* parent, TPoint origin) {
+    for (TControl* c : parent->ControlList()) {
+        if (!c->Visible())
+            continue;
+        TRect r = c->VisibleFormRect();
+        if (IntersectRect(r, FPaintClip).IsEmpty())
+            continue;
+        c->PaintControl();
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            PaintControls(w, {origin.X + c->Left(), origin.Y + c->Top()});
+    }
+}
+
+void TCustomForm::PaintPending() {
+    if (FPainting || FDirty.IsEmpty() || !BackingSurface())
+        return;
+    FPainting = true;
+    FPaintClip = FDirty;
+    FDirty = TRect();
+    RunGuarded([this] {
+        Paint();
+        PaintControls(this, {0, 0});
+    });
+    FPainting = false;
+    FlushRect(FPaintClip);
+    FPaintClip = TRect();
+}
+
+void TCustomForm::ControlDrew(TControl* control) {
+    if (FPainting)
+        return;
+    FlushRect(control == this ? Rect(0, 0, FWidth, FHeight) : control->VisibleFormRect());
+}
+
+void TCustomForm::FlushRect(const TRect& rect) {
+    if (!FBacking || rect.IsEmpty())
+        return;
+    cairo_surface_flush(FBacking);
+    if (FTransparentColor) {
+        // The key colour becomes fully transparent in the presented picture.
+        if (!FPresented || cairo_image_surface_get_width(FPresented) != FWidth ||
+            cairo_image_surface_get_height(FPresented) != FHeight) {
+            if (FPresented)
+                cairo_surface_destroy(FPresented);
+            FPresented = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
+        }
+        cairo_surface_flush(FPresented);
+        const TColor key = ColorToRGB(FTransparentColorValue);
+        const uint32_t keyPixel = 0xFF000000u | (uint32_t(GetRValue(key)) << 16) |
+                                  (uint32_t(GetGValue(key)) << 8) | uint32_t(GetBValue(key));
+        const int srcStride = cairo_image_surface_get_stride(FBacking);
+        const int dstStride = cairo_image_surface_get_stride(FPresented);
+        const unsigned char* src = cairo_image_surface_get_data(FBacking);
+        unsigned char* dst = cairo_image_surface_get_data(FPresented);
+        const TRect r = IntersectRect(rect, Rect(0, 0, FWidth, FHeight));
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const auto* s = reinterpret_cast<const uint32_t*>(src + y * srcStride);
+            auto* d = reinterpret_cast<uint32_t*>(dst + y * dstStride);
+            for (int x = r.Left; x < r.Right; ++x)
+                d[x] = s[x] == keyPixel ? 0u : s[x];
+        }
+        cairo_surface_mark_dirty(FPresented);
+    }
+    if (FWindow)
+        FWindow->Flush(rect);
+}
+
+cairo_surface_t* TCustomForm::HostPresentSurface() {
+    PaintPending();
+    if (!BackingSurface())
+        return nullptr;
+    if (FTransparentColor) {
+        if (!FPresented)
+            FlushRect(Rect(0, 0, FWidth, FHeight));
+        return FPresented;
+    }
+    return FBacking;
+}
+
+uint32_t TCustomForm::PresentedPixel(int x, int y) {
+    cairo_surface_t* s = HostPresentSurface();
+    if (!s || x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) ||
+        y >= cairo_image_surface_get_height(s))
+        return 0;
+    cairo_surface_flush(s);
+    const uint32_t argb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                            y * cairo_image_surface_get_stride(s))[x];
+    // ARGB (premultiplied) to $AABBGGRR.
+    return (argb & 0xFF000000u) | ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+}
+
+// ---- input ----
+
+void TCustomForm::ControlRemoved(TControl* control) {
+    if (FActiveControl &&
+        (FActiveControl == control || (dynamic_cast<TWinControl*>(control) &&
+                                       static_cast<TWinControl*>(control)->ContainsControl(FActiveControl))))
+        FActiveControl = nullptr;
+    auto within = [control](TControl* c) {
+        for (; c; c = c->Parent())
+            if (c == control)
+                return true;
+        return false;
+    };
+    if (within(GetCaptureControl()))
+        ReleaseCapture();
+    if (within(GetMouseControl()))
+        detail::SetMouseControl(nullptr);
+}
+
+TControl* TCustomForm::MouseTarget(TPoint p, TPoint& local) {
+    TControl* target = GetCaptureControl();
+    if (!target || target->GetParentForm() != this)
+        target = DeepControlAtPos(p);
+    local = target == this ? p : target->ParentToClient(p, nullptr);
+    return target;
+}
+
+void TCustomForm::UpdateHover(TControl* target) {
+    TControl* old = GetMouseControl();
+    if (old == target)
+        return;
+    detail::SetMouseControl(target);
+    RunGuarded([&] {
+        if (old)
+            old->Perform(CM_MOUSELEAVE);
+        if (target && GetMouseControl() == target)
+            target->Perform(CM_MOUSEENTER);
+    });
+}
+
+void TCustomForm::HostMouseButton(TMouseButton button, bool down, bool doubleClick, TShiftState shift,
+                                  TPoint p) {
+    if (!FEnabled)
+        return;
+    if (down)
+        UpdateHover(DeepControlAtPos(p));
+    TPoint local;
+    TControl* target = MouseTarget(p, local);
+    if (!target || (down && !target->IsEnabledInTree()))
+        return;
+    uint32_t msg;
+    switch (button) {
+    case mbRight:
+        msg = down ? (doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+        break;
+    case mbMiddle:
+        msg = down ? (doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+        break;
+    default:
+        msg = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+        break;
+    }
+    RunGuarded(
+        [&] { target->Perform(msg, static_cast<intptr_t>(shift.Bits()), PointToLParam(local.X, local.Y)); });
+    if (!down && !GetCaptureControl())
+        ; // capture ends with the button release (handled by the control)
+}
+
+void TCustomForm::HostMouseMove(TShiftState shift, TPoint p) {
+    if (!FEnabled)
+        return;
+    UpdateHover(DeepControlAtPos(p));
+    TPoint local;
+    TControl* target = MouseTarget(p, local);
+    if (target)
+        RunGuarded([&] {
+            target->Perform(WM_MOUSEMOVE, static_cast<intptr_t>(shift.Bits()),
+                            PointToLParam(local.X, local.Y));
+        });
+}
+
+void TCustomForm::HostMouseLeave() {
+    if (!GetCaptureControl())
+        UpdateHover(nullptr);
+}
+
+void TCustomForm::HostMouseWheel(int delta, TShiftState shift, TPoint p) {
+    if (!FEnabled)
+        return;
+    TControl* target = DeepControlAtPos(p);
+    const TPoint screen = ClientToScreen(p);
+    RunGuarded([&] {
+        // Unhandled wheels go up to the parents.
+        for (TControl* c = target; c; c = c->Parent()) {
+            const intptr_t w = (static_cast<intptr_t>(static_cast<uint16_t>(delta)) << 16) |
+                               static_cast<intptr_t>(shift.Bits() & 0xFFFF);
+            if (c->Perform(WM_MOUSEWHEEL, w, PointToLParam(screen.X, screen.Y)) != 0)
+                break;
+        }
+    });
+}
+
+void TCustomForm::HostKey(bool down, uint16_t key, TShiftState shift) {
+    if (!FEnabled)
+        return;
+    TWinControl* target = FActiveControl ? FActiveControl : this;
+    RunGuarded([&] {
+        const intptr_t s = static_cast<intptr_t>(shift.Bits());
+        if (down) {
+            if (target->Perform(CN_KEYDOWN, key, s) != 0)
+                return;
+            target->Perform(WM_KEYDOWN, key, s);
+        } else {
+            if (target->Perform(CN_KEYUP, key, s) != 0)
+                return;
+            target->Perform(WM_KEYUP, key, s);
+        }
+    });
+}
+
+void TCustomForm::HostChar(const std::string& text) {
+    if (!FEnabled)
+        return;
+    TWinControl* target = FActiveControl ? FActiveControl : this;
+    RunGuarded([&] {
+        std::string key = text;
+        target->DoKeyPress(key);
+    });
+}
+
+void TCustomForm::HostBoundsChanged(const TRect& bounds) {
+    if (bounds == BoundsRect())
+        return;
+    // Keep the window where the window manager put it: no SetBounds back to the window.
+    auto* window = FWindow.release();
+    RunGuarded([&] { SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()); });
+    FWindow.reset(window);
+}
+
+void TCustomForm::HostActivated(bool active) {
+    if (active == FActive)
+        return;
+    FActive = active;
+    if (Screen)
+        Screen->FormActivated(this, active);
+    RunGuarded([&] {
+        Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE);
+        if (!active)
+            (FActiveControl ? static_cast<TControl*>(FActiveControl) : this)->Perform(WM_KILLFOCUS);
+        else if (FActiveControl)
+            FActiveControl->Perform(WM_SETFOCUS);
+    });
+}
+
+void TCustomForm::HostCloseRequest() {
+    RunGuarded([this] { Close(); });
+}
+
+// ---- TForm ----
+
+TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
+
+const TClassInfo& TForm::ClassInfo() const {
+    static const TClassInfo info{"TForm", &TCustomForm::ClassInfo(), {}};
+    return info;
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+    Application = this;
+    if (!Screen) {
+        FScreen = std::make_unique<TScreen>();
+        Screen = FScreen.get();
+    }
+    rtl::SetUnhandledExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
+}
+
+TApplication::~TApplication() {
+    Destroying();
+    DestroyComponents();
+    DeleteReleasedForms();
+    if (ReleaseSource) {
+        g_source_remove(ReleaseSource);
+        ReleaseSource = 0;
+    }
+    rtl::SetUnhandledExceptionHandler(nullptr);
+    if (FScreen) {
+        FScreen.reset();
+        Screen = nullptr;
+    }
+    Application = nullptr;
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == FMainForm)
+        FMainForm = nullptr;
+}
+
+void TApplication::Run() {
+    if (FMainForm && ShowMainForm)
+        FMainForm->Show();
+    while (!FTerminated) {
+        rtl::MainLoop::Run();
+        if (!FMainForm && !FTerminated)
+            break;
+    }
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    rtl::MainLoop::Quit();
+}
+
+void TApplication::ProcessMessages() {
+    rtl::MainLoop::ProcessMessages();
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            Screen->Forms(i)->PaintPending();
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const rtl::EAbort&) {
+        return;
+    } catch (...) {
+    }
+    if (OnException) {
+        try {
+            OnException(this, error);
+        } catch (...) {
+            // A failing error handler must not take the program down with the original error.
+        }
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "Unknown exception" << std::endl;
+    }
+}
+
+TCustomForm* TApplication::ActiveForm() const {
+    return Screen ? Screen->ActiveForm() : nullptr;
+}
+
+// ---- TScreen ----
+
+TScreen::TScreen() = default;
+TScreen::~TScreen() = default;
+
+void TScreen::UpdateMonitors() {
+    FMonitors.clear();
+    std::vector<backend::TMonitorInfo> infos = backend::CurrentBackend().Monitors();
+    if (infos.empty())
+        infos.push_back({Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1080), true});
+    std::stable_partition(infos.begin(), infos.end(),
+                          [](const backend::TMonitorInfo& m) { return m.Primary; });
+    infos[0].Primary = true;
+    for (size_t i = 0; i < infos.size(); ++i) {
+        auto m = std::make_unique<TMonitor>();
+        m->FInfo = infos[i];
+        m->FNum = static_cast<int>(i);
+        FMonitors.push_back(std::move(m));
+    }
+}
+
+int TScreen::MonitorCount() {
+    if (FMonitors.empty())
+        UpdateMonitors();
+    return static_cast<int>(FMonitors.size());
+}
+
+TMonitor* TScreen::Monitors(int index) {
+    if (index < 0 || index >= MonitorCount())
+        throw rtl::EArgumentOutOfRangeException("Argument out of range");
+    return FMonitors[static_cast<size_t>(index)].get();
+}
+
+TMonitor* TScreen::PrimaryMonitor() {
+    return Monitors(0);
+}
+
+TMonitor* TScreen::MonitorFromPoint(TPoint p) {
+    for (int i = 0; i < MonitorCount(); ++i)
+        if (FMonitors[static_cast<size_t>(i)]->BoundsRect().Contains(p))
+            return FMonitors[static_cast<size_t>(i)].get();
+    return PrimaryMonitor();
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& r) {
+    TMonitor* best = PrimaryMonitor();
+    int bestArea = 0;
+    for (int i = 0; i < MonitorCount(); ++i) {
+        const TRect common = IntersectRect(FMonitors[static_cast<size_t>(i)]->BoundsRect(), r);
+        const int area = common.Width() * common.Height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = FMonitors[static_cast<size_t>(i)].get();
+        }
+    }
+    return best;
+}
+
+TRect TScreen::DesktopRect() {
+    TRect r = PrimaryMonitor()->BoundsRect();
+    for (int i = 1; i < MonitorCount(); ++i)
+        r = UnionRect(r, FMonitors[static_cast<size_t>(i)]->BoundsRect());
+    return r;
+}
+
+TRect TScreen::WorkAreaRect() {
+    return PrimaryMonitor()->WorkareaRect();
+}
+
+TWinControl* TScreen::ActiveControl() const {
+    return FActiveForm ? FActiveForm->ActiveControl() : nullptr;
+}
+
+TPoint TScreen::CursorPos() const {
+    return backend::CurrentBackend().CursorPos();
+}
+
+void TScreen::AddForm(TCustomForm* form) {
+    FForms.push_back(form);
+}
+
+void TScreen::RemoveForm(TCustomForm* form) {
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (FActiveForm == form)
+        FActiveForm = nullptr;
+}
+
+void TScreen::FormActivated(TCustomForm* form, bool active) {
+    if (active) {
+        FActiveForm = form;
+        FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+        FForms.insert(FForms.begin(), form);
+    } else if (FActiveForm == form) {
+        FActiveForm = nullptr;
+    }
+}
+
+TCustomForm* FormFromPoint(TPoint screenPos) {
+    if (!Screen)
+        return nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (!f->Showing() || !f->Enabled() || (f->ExStyle() & WS_EX_TRANSPARENT))
+            continue;
+        if (f->BoundsRect().Contains(screenPos))
+            return f;
+    }
+    return nullptr;
+}
+
+TControl* FindDragTarget(TPoint screenPos, bool allowDisabled) {
+    TCustomForm* form = FormFromPoint(screenPos);
+    if (!form)
+        return nullptr;
+    return form->DeepControlAtPos(form->ScreenToClient(screenPos), allowDisabled);
+}
+
+TPoint TMouse::CursorPos() const {
+    return backend::CurrentBackend().CursorPos();
+}
+
+void TMouse::SetCursorPos(TPoint p) const {
+    backend::CurrentBackend().SetCursorPos(p);
+}
+
+backend::IWindowHost& WindowHostOf(TCustomForm& form) {
+    return form;
+}
+
+} // namespace vcl

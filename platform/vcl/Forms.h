@@ -1,0 +1,355 @@
+#pragma once
+// Forms, the application object and the screen. A form is a top-level TWinControl with one native
+// window (created when first shown) and a retained backing surface that its controls paint into;
+// the backend copies that surface to the screen. Input from the window is routed to the controls
+// by hit testing, capture, focus and key preview.
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/backend/WindowBackend.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace vcl {
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using enum TFormBorderStyle;
+enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using enum TBorderIcon;
+using TBorderIcons = TSet<TBorderIcon>;
+enum class TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+using enum TPosition;
+enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+using enum TFormStyle;
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+using enum TWindowState;
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using enum TCloseAction;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
+                       mrNo = 7, mrClose = 8, mrHelp = 9, mrTryAgain = 10, mrContinue = 11, mrAll = 12,
+                       mrNoToAll = 13, mrYesToAll = 14;
+
+// Extended window styles a form's CreateParams may add.
+constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
+constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+constexpr uint32_t WS_EX_LAYERED = 0x00080000;
+constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+
+struct TCreateParams {
+    std::string Caption;
+    uint32_t Style = 0;
+    uint32_t ExStyle = 0;
+    TRect Bounds;
+    // The window this one belongs to (nullptr: none).
+    TWinControl* WndParent = nullptr;
+};
+
+struct TMinMaxInfo {
+    TPoint MinTrackSize;
+    TPoint MaxTrackSize;
+};
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
+class TMonitor;
+class TScreen;
+
+class TCustomForm : public TWinControl, private backend::IWindowHost {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+    const TClassInfo& ClassInfo() const override;
+    void AfterConstruction() override;
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons value) { FBorderIcons = value; }
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState value);
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool value);
+    uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(uint8_t value);
+    bool TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool value);
+    TColor TransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(TColor value);
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool value) { FKeyPreview = value; }
+    void SetText(const std::string& value) override;
+    // The client area on the virtual screen.
+    void SetBounds(int left, int top, int width, int height) override;
+
+    // Visibility of the window. Show activates it unless its styles forbid it.
+    void Show();
+    // Shows the window without giving it the focus.
+    void ShowNoActivate();
+    void Hide();
+    // Runs the close protocol: OnCloseQuery, then OnClose with the action (hide; free for
+    // caFree, deferred until the current handler returned; the main form ends the application).
+    void Close();
+    virtual bool CloseQuery();
+    // Deletes the form once the current event handler has returned.
+    void Release();
+    // Shows the form modally on a nested loop until ModalResult is set; returns it.
+    virtual TModalResult ShowModal();
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult value) { FModalResult = value; }
+    bool Modal() const { return FInModal; }
+
+    // Focus inside the form.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* control);
+    void SetFocusedControl(TWinControl* control);
+    void FocusControl(TWinControl* control) { SetActiveControl(control); }
+    bool Active() const { return FActive; }
+    // Activates the window (gives it the input focus).
+    void SetFocus() override;
+    void BringToFront();
+    bool Showing() const override { return FVisible && FWindowShown; }
+    TMonitor* Monitor() const;
+
+    // Painting into the backing surface (see Controls.h for the control canvases).
+    cairo_surface_t* BackingSurface();
+    void InvalidateFormRect(const TRect& rect);
+    // Paints what was invalidated and hands it to the window.
+    void PaintPending();
+    bool Painting() const { return FPainting; }
+    TRect PaintClip() const { return FPaintClip; }
+    TRect VisibleRectOf(const TControl* control) const;
+    void ControlDrew(TControl* control);
+    // The colour of a pixel of the presented picture (alpha in the top byte: $AABBGGRR), for tests.
+    uint32_t PresentedPixel(int x, int y);
+
+    // Input as the window reports it (also used by tests through the offscreen backend).
+    bool DoKeyDown(uint16_t& key, TShiftState shift);
+    bool DoKeyUp(uint16_t& key, TShiftState shift);
+    bool DoKeyPress(std::string& key);
+
+    backend::INativeWindow* NativeWindow() const { return FWindow.get(); }
+    bool HandleAllocated() const { return FWindow != nullptr; }
+    void HandleNeeded();
+    // The extended styles in effect (after CreateParams).
+    uint32_t ExStyle() const { return FExStyle; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnPaint;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    // Bookkeeping of the control tree (called by controls).
+    void ControlRemoved(TControl* control);
+    void ControlDestroying(TControl* control) { ControlRemoved(control); }
+
+protected:
+    virtual void CreateParams(TCreateParams& params);
+    virtual void DoCreate();
+    virtual void DoDestroy();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& action);
+    virtual void Activate();
+    virtual void Deactivate();
+    // Paints the form's own surface (background, then OnPaint).
+    virtual void Paint();
+    void Dispatch(TMessage& message) override;
+    TRect GetClientRect() const override;
+    void Resize() override;
+    void Loaded() override;
+
+private:
+    // backend::IWindowHost
+    void HostMouseButton(TMouseButton button, bool down, bool doubleClick, TShiftState shift,
+                         TPoint p) override;
+    void HostMouseMove(TShiftState shift, TPoint p) override;
+    void HostMouseLeave() override;
+    void HostMouseWheel(int delta, TShiftState shift, TPoint p) override;
+    void HostKey(bool down, uint16_t key, TShiftState shift) override;
+    void HostChar(const std::string& text) override;
+    void HostBoundsChanged(const TRect& bounds) override;
+    void HostActivated(bool active) override;
+    void HostCloseRequest() override;
+    cairo_surface_t* HostPresentSurface() override;
+
+    friend class TApplication;
+    friend class backend::TWindowBackend;
+    friend backend::IWindowHost& WindowHostOf(TCustomForm& form);
+
+    void SetFormVisible(bool visible, bool activate);
+    void ApplyPosition();
+    void UpdateWindowOptions();
+    void SchedulePaint();
+    void FlushRect(const TRect& rect);
+    void PaintControls(TWinControl* parent, TPoint origin);
+    void UpdateHover(TControl* target);
+    TControl* MouseTarget(TPoint p, TPoint& local);
+    backend::TWindowOptions WindowOptions();
+
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
+    TPosition FPosition = poDefaultPosOnly;
+    TFormStyle FFormStyle = fsNormal;
+    TWindowState FWindowState = wsNormal;
+    bool FAlphaBlend = false;
+    uint8_t FAlphaBlendValue = 255;
+    bool FTransparentColor = false;
+    TColor FTransparentColorValue = 0;
+    bool FKeyPreview = false;
+    TModalResult FModalResult = mrNone;
+    bool FInModal = false;
+    TWinControl* FActiveControl = nullptr;
+    bool FActive = false;
+    bool FWindowShown = false;
+    bool FPositioned = false;
+    bool FCreated = false;
+    uint32_t FExStyle = 0;
+    std::unique_ptr<backend::INativeWindow> FWindow;
+    cairo_surface_t* FBacking = nullptr;
+    cairo_surface_t* FPresented = nullptr;
+    TRect FDirty;
+    TRect FPaintClip;
+    bool FPainting = false;
+    unsigned FPaintSource = 0;
+    bool FReleased = false;
+};
+
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* owner);
+    const TClassInfo& ClassInfo() const override;
+};
+
+// The application object: owner of the forms, the main loop, the handler of escaped exceptions.
+// One per program, made by the program's start-up (vcl::Application points at it while it lives).
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* owner = nullptr);
+    ~TApplication() override;
+
+    void Initialize() {}
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class T> T* CreateForm() {
+        T* form = Create<T>(this);
+        if (!FMainForm)
+            FMainForm = form;
+        return form;
+    }
+    TCustomForm* MainForm() const { return FMainForm; }
+    void SetMainForm(TCustomForm* form) { FMainForm = form; }
+    // Shows the main form and runs the main loop until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    // Dispatches what is pending (timers, window events, queued thread calls, repaints).
+    void ProcessMessages();
+    // Shows an exception that escaped an event handler: OnException when assigned, otherwise the
+    // message on the standard error output. EAbort is silent.
+    void HandleException(std::exception_ptr error);
+    std::function<void(TObject* sender, std::exception_ptr error)> OnException;
+    std::string Title;
+    bool ShowMainForm = true;
+
+    // The form the user works with (the active one), or nullptr.
+    TCustomForm* ActiveForm() const;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TCustomForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    std::unique_ptr<TScreen> FScreen;
+};
+
+extern TApplication* Application;
+
+class TMonitor {
+public:
+    TRect BoundsRect() const { return FInfo.Bounds; }
+    TRect WorkareaRect() const { return FInfo.WorkArea; }
+    int MonitorNum() const { return FNum; }
+    bool Primary() const { return FInfo.Primary; }
+    int Left() const { return FInfo.Bounds.Left; }
+    int Top() const { return FInfo.Bounds.Top; }
+    int Width() const { return FInfo.Bounds.Width(); }
+    int Height() const { return FInfo.Bounds.Height(); }
+
+private:
+    friend class TScreen;
+    backend::TMonitorInfo FInfo;
+    int FNum = 0;
+};
+
+// The screen: monitors, the forms front to back, the active form, the cursor.
+class TScreen {
+public:
+    TScreen();
+    ~TScreen();
+
+    int MonitorCount();
+    TMonitor* Monitors(int index);
+    TMonitor* PrimaryMonitor();
+    TMonitor* MonitorFromPoint(TPoint p);
+    TMonitor* MonitorFromRect(const TRect& r);
+    // The union of all monitors.
+    TRect DesktopRect();
+    // The primary monitor's work area.
+    TRect WorkAreaRect();
+    int Width() { return PrimaryMonitor()->Width(); }
+    int Height() { return PrimaryMonitor()->Height(); }
+
+    int FormCount() const { return static_cast<int>(FForms.size()); }
+    TCustomForm* Forms(int index) const { return FForms.at(static_cast<size_t>(index)); }
+    TCustomForm* ActiveForm() const { return FActiveForm; }
+    TWinControl* ActiveControl() const;
+    TPoint CursorPos() const;
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value) { FCursor = value; }
+    // Re-reads the monitors (after the screen changed).
+    void UpdateMonitors();
+
+private:
+    friend class TCustomForm;
+    void AddForm(TCustomForm* form);
+    void RemoveForm(TCustomForm* form);
+    void FormActivated(TCustomForm* form, bool active);
+
+    std::vector<std::unique_ptr<TMonitor>> FMonitors;
+    std::vector<TCustomForm*> FForms;
+    TCustomForm* FActiveForm = nullptr;
+    TCursor FCursor = crDefault;
+};
+
+extern TScreen* Screen;
+
+// The form under a screen point (skipping hidden, disabled and click-through windows), or nullptr.
+TCustomForm* FormFromPoint(TPoint screenPos);
+
+} // namespace vcl

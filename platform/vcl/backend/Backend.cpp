@@ -1,0 +1,37 @@
+#include "platform/vcl/backend/WindowBackend.h"
+
+#include "platform/vcl/backend/Gtk.h"
+#include "platform/vcl/backend/Offscreen.h"
+
+#include <cstdlib>
+
+namespace vcl::backend {
+
+namespace {
+std::unique_ptr<TWindowBackend> Installed;
+}
+
+TWindowBackend& CurrentBackend() {
+    if (!Installed) {
+        const char* offscreen = std::getenv("QUELLORA_OFFSCREEN");
+        if (!(offscreen && *offscreen))
+            Installed = CreateGtkBackend();
+        if (!Installed)
+            Installed = std::make_unique<TOffscreenBackend>();
+    }
+    return *Installed;
+}
+
+void SetBackend(std::unique_ptr<TWindowBackend> backend) {
+    Installed = std::move(backend);
+}
+
+bool HasBackend() {
+    return Installed != nullptr;
+}
+
+TOffscreenBackend* OffscreenBackend() {
+    return dynamic_cast<TOffscreenBackend*>(Installed.get());
+}
+
+} // namespace vcl::backend

@@ -1,0 +1,422 @@
+#include "platform/vcl/backend/Gtk.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace vcl::backend {
+
+namespace {
+
+TShiftState ShiftOf(guint state) {
+    TShiftState s;
+    if (state & GDK_SHIFT_MASK)
+        s.Include(ssShift);
+    if (state & GDK_CONTROL_MASK)
+        s.Include(ssCtrl);
+    if (state & GDK_MOD1_MASK)
+        s.Include(ssAlt);
+    if (state & GDK_BUTTON1_MASK)
+        s.Include(ssLeft);
+    if (state & GDK_BUTTON2_MASK)
+        s.Include(ssMiddle);
+    if (state & GDK_BUTTON3_MASK)
+        s.Include(ssRight);
+    return s;
+}
+
+TMouseButton ButtonOf(guint button) {
+    return button == 3 ? mbRight : button == 2 ? mbMiddle : mbLeft;
+}
+
+const char* CursorName(TCursor cursor) {
+    switch (cursor) {
+    case crHandPoint:
+        return "pointer";
+    case crIBeam:
+        return "text";
+    case crCross:
+        return "crosshair";
+    case crSizeNS:
+        return "ns-resize";
+    case crSizeWE:
+        return "ew-resize";
+    case crSizeNESW:
+        return "nesw-resize";
+    case crSizeNWSE:
+        return "nwse-resize";
+    case crSizeAll:
+        return "move";
+    case crHourGlass:
+        return "wait";
+    case crNo:
+        return "not-allowed";
+    case crNone:
+        return "none";
+    default:
+        return "default";
+    }
+}
+
+class TGtkWindow final : public INativeWindow {
+public:
+    TGtkWindow(IWindowHost& host, const TWindowOptions& options) : FHost(host), FOptions(options) {
+        FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        g_object_ref_sink(FWindow);
+        GtkWidget* w = FWindow;
+        GdkScreen* screen = gtk_widget_get_screen(w);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(w, rgba);
+        gtk_widget_set_app_paintable(w, TRUE);
+        gtk_window_set_title(GTK_WINDOW(w), options.Caption.c_str());
+        gtk_window_set_decorated(GTK_WINDOW(w), options.Decorated);
+        gtk_window_set_resizable(GTK_WINDOW(w), options.Resizable);
+        gtk_window_set_keep_above(GTK_WINDOW(w), options.StayOnTop);
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), options.ToolWindow);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(w), options.ToolWindow);
+        if (options.NoActivate) {
+            gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
+            gtk_window_set_focus_on_map(GTK_WINDOW(w), FALSE);
+        }
+        if (options.ClickThrough || options.NoActivate)
+            gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_NOTIFICATION);
+        else if (options.ToolWindow)
+            gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_UTILITY);
+        if (options.TransientFor)
+            gtk_window_set_transient_for(GTK_WINDOW(w),
+                                         static_cast<TGtkWindow*>(options.TransientFor)->Gtk());
+        // Absolute placement: the position is the client area's, whatever the frame.
+        gtk_window_set_gravity(GTK_WINDOW(w), GDK_GRAVITY_STATIC);
+        gtk_window_set_default_size(GTK_WINDOW(w), std::max(1, options.Bounds.Width()),
+                                    std::max(1, options.Bounds.Height()));
+        gtk_window_move(GTK_WINDOW(w), options.Bounds.Left, options.Bounds.Top);
+        SetSizeLimits(options.MinSize, options.MaxSize);
+        gtk_widget_add_events(w, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_SCROLL_MASK |
+                                     GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                     GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+        g_signal_connect(w, "draw", G_CALLBACK(OnDraw), this);
+        g_signal_connect(w, "button-press-event", G_CALLBACK(OnButton), this);
+        g_signal_connect(w, "button-release-event", G_CALLBACK(OnButton), this);
+        g_signal_connect(w, "motion-notify-event", G_CALLBACK(OnMotion), this);
+        g_signal_connect(w, "leave-notify-event", G_CALLBACK(OnLeave), this);
+        g_signal_connect(w, "scroll-event", G_CALLBACK(OnScroll), this);
+        g_signal_connect(w, "key-press-event", G_CALLBACK(OnKey), this);
+        g_signal_connect(w, "key-release-event", G_CALLBACK(OnKey), this);
+        g_signal_connect(w, "configure-event", G_CALLBACK(OnConfigure), this);
+        g_signal_connect(w, "focus-in-event", G_CALLBACK(OnFocus), this);
+        g_signal_connect(w, "focus-out-event", G_CALLBACK(OnFocus), this);
+        g_signal_connect(w, "delete-event", G_CALLBACK(OnDelete), this);
+        g_signal_connect(w, "realize", G_CALLBACK(OnRealize), this);
+        if (options.Alpha != 255)
+            gtk_widget_set_opacity(w, options.Alpha / 255.0);
+    }
+
+    ~TGtkWindow() override {
+        g_signal_handlers_disconnect_by_data(FWindow, this);
+        gtk_widget_destroy(FWindow);
+        g_object_unref(FWindow);
+    }
+
+    GtkWindow* Gtk() const { return GTK_WINDOW(FWindow); }
+
+    void Show(bool activate) override {
+        const bool focus = activate && !FOptions.NoActivate;
+        gtk_window_set_focus_on_map(Gtk(), focus);
+        gtk_window_move(Gtk(), FOptions.Bounds.Left, FOptions.Bounds.Top);
+        gtk_window_resize(Gtk(), std::max(1, FOptions.Bounds.Width()), std::max(1, FOptions.Bounds.Height()));
+        if (focus)
+            gtk_window_present(Gtk());
+        else
+            gtk_widget_show(FWindow);
+    }
+    void Hide() override { gtk_widget_hide(FWindow); }
+    bool Visible() const override { return gtk_widget_get_visible(FWindow); }
+    void SetBounds(const TRect& bounds) override {
+        FOptions.Bounds = bounds;
+        gtk_window_move(Gtk(), bounds.Left, bounds.Top);
+        gtk_window_resize(Gtk(), std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+    }
+    void SetCaption(const std::string& caption) override { gtk_window_set_title(Gtk(), caption.c_str()); }
+    void SetAlpha(uint8_t alpha) override { gtk_widget_set_opacity(FWindow, alpha / 255.0); }
+    void SetStayOnTop(bool value) override { gtk_window_set_keep_above(Gtk(), value); }
+    void SetSizeLimits(TSize minSize, TSize maxSize) override {
+        GdkGeometry g{};
+        int mask = 0;
+        if (minSize.cx > 0 || minSize.cy > 0) {
+            g.min_width = minSize.cx;
+            g.min_height = minSize.cy;
+            mask |= GDK_HINT_MIN_SIZE;
+        }
+        if (maxSize.cx > 0 || maxSize.cy > 0) {
+            g.max_width = maxSize.cx > 0 ? maxSize.cx : G_MAXSHORT;
+            g.max_height = maxSize.cy > 0 ? maxSize.cy : G_MAXSHORT;
+            mask |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(Gtk(), nullptr, &g, static_cast<GdkWindowHints>(mask));
+    }
+    void SetEnabled(bool value) override { FEnabled = value; }
+    void Flush(const TRect& rect) override {
+        gtk_widget_queue_draw_area(FWindow, rect.Left, rect.Top, rect.Width(), rect.Height());
+    }
+    void Activate() override { gtk_window_present(Gtk()); }
+    void BringToFront() override {
+        if (GdkWindow* g = gtk_widget_get_window(FWindow))
+            gdk_window_raise(g);
+    }
+    void SetCursor(TCursor cursor) override {
+        GdkWindow* g = gtk_widget_get_window(FWindow);
+        if (!g)
+            return;
+        GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(g), CursorName(cursor));
+        gdk_window_set_cursor(g, c);
+        if (c)
+            g_object_unref(c);
+    }
+    void BeginMoveDrag(TPoint screenPos) override {
+        gtk_window_begin_move_drag(Gtk(), 1, screenPos.X, screenPos.Y, GDK_CURRENT_TIME);
+    }
+
+private:
+    static void OnRealize(GtkWidget* w, TGtkWindow* self) {
+        GdkWindow* g = gtk_widget_get_window(w);
+        if (self->FOptions.ClickThrough) {
+            // An empty input shape: every click falls through to the window below.
+            cairo_region_t* empty = cairo_region_create();
+            gdk_window_input_shape_combine_region(g, empty, 0, 0);
+            cairo_region_destroy(empty);
+        }
+        if (self->FOptions.NoActivate)
+            gdk_window_set_accept_focus(g, FALSE);
+    }
+    static gboolean OnDraw(GtkWidget*, cairo_t* cr, TGtkWindow* self) {
+        cairo_surface_t* s = self->FHost.HostPresentSurface();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (s) {
+            cairo_set_source_surface(cr, s, 0, 0);
+            cairo_paint(cr);
+        }
+        return TRUE;
+    }
+    static gboolean OnButton(GtkWidget*, GdkEventButton* e, TGtkWindow* self) {
+        if (!self->FEnabled || e->type == GDK_3BUTTON_PRESS)
+            return TRUE;
+        const bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
+        TShiftState shift = ShiftOf(e->state);
+        if (down)
+            shift.Include(e->button == 3 ? ssRight : e->button == 2 ? ssMiddle : ssLeft);
+        else
+            shift.Exclude(e->button == 3 ? ssRight : e->button == 2 ? ssMiddle : ssLeft);
+        if (e->button > 3)
+            return TRUE;
+        self->FHost.HostMouseButton(ButtonOf(e->button), down, e->type == GDK_2BUTTON_PRESS, shift,
+                                    {static_cast<int>(std::floor(e->x)), static_cast<int>(std::floor(e->y))});
+        return TRUE;
+    }
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, TGtkWindow* self) {
+        if (self->FEnabled)
+            self->FHost.HostMouseMove(
+                ShiftOf(e->state), {static_cast<int>(std::floor(e->x)), static_cast<int>(std::floor(e->y))});
+        return TRUE;
+    }
+    static gboolean OnLeave(GtkWidget*, GdkEventCrossing*, TGtkWindow* self) {
+        self->FHost.HostMouseLeave();
+        return TRUE;
+    }
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, TGtkWindow* self) {
+        if (!self->FEnabled)
+            return TRUE;
+        int delta = 0;
+        if (e->direction == GDK_SCROLL_UP)
+            delta = 120;
+        else if (e->direction == GDK_SCROLL_DOWN)
+            delta = -120;
+        else if (e->direction == GDK_SCROLL_SMOOTH) {
+            // Smooth deltas are gathered until they make whole units.
+            self->FSmooth += -e->delta_y * 120.0;
+            delta = static_cast<int>(self->FSmooth);
+            self->FSmooth -= delta;
+        }
+        if (delta != 0)
+            self->FHost.HostMouseWheel(
+                delta, ShiftOf(e->state),
+                {static_cast<int>(std::floor(e->x)), static_cast<int>(std::floor(e->y))});
+        return TRUE;
+    }
+    static gboolean OnKey(GtkWidget*, GdkEventKey* e, TGtkWindow* self) {
+        if (!self->FEnabled)
+            return TRUE;
+        const bool down = e->type == GDK_KEY_PRESS;
+        const uint16_t vk = KeyValToVirtualKey(e->keyval);
+        if (vk)
+            self->FHost.HostKey(down, vk, ShiftOf(e->state));
+        if (down) {
+            const gunichar ch = gdk_keyval_to_unicode(e->keyval);
+            if (ch >= 32 && ch != 127 && !(e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+                char buf[8] = {};
+                g_unichar_to_utf8(ch, buf);
+                self->FHost.HostChar(buf);
+            } else if (ch == 8 || ch == 13 || ch == 27 || ch == 9) {
+                self->FHost.HostChar(std::string(1, static_cast<char>(ch)));
+            }
+        }
+        return TRUE;
+    }
+    static gboolean OnConfigure(GtkWidget* w, GdkEventConfigure* e, TGtkWindow* self) {
+        int x = e->x, y = e->y;
+        if (GdkWindow* g = gtk_widget_get_window(w))
+            gdk_window_get_origin(g, &x, &y);
+        const TRect bounds = Bounds(x, y, e->width, e->height);
+        self->FOptions.Bounds = bounds;
+        self->FHost.HostBoundsChanged(bounds);
+        return FALSE;
+    }
+    static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, TGtkWindow* self) {
+        self->FHost.HostActivated(e->in != 0);
+        return FALSE;
+    }
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, TGtkWindow* self) {
+        self->FHost.HostCloseRequest();
+        return TRUE; // the form decides
+    }
+
+    IWindowHost& FHost;
+    TWindowOptions FOptions;
+    GtkWidget* FWindow = nullptr;
+    bool FEnabled = true;
+    double FSmooth = 0;
+};
+
+class TGtkBackend final : public TWindowBackend {
+public:
+    const char* Name() const override { return "gtk"; }
+    std::unique_ptr<INativeWindow> CreateNativeWindow(IWindowHost& host,
+                                                      const TWindowOptions& options) override {
+        return std::make_unique<TGtkWindow>(host, options);
+    }
+    std::vector<TMonitorInfo> Monitors() override {
+        std::vector<TMonitorInfo> list;
+        GdkDisplay* display = gdk_display_get_default();
+        const int n = gdk_display_get_n_monitors(display);
+        GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+        for (int i = 0; i < n; ++i) {
+            GdkMonitor* m = gdk_display_get_monitor(display, i);
+            GdkRectangle g, wa;
+            gdk_monitor_get_geometry(m, &g);
+            gdk_monitor_get_workarea(m, &wa);
+            list.push_back({Bounds(g.x, g.y, g.width, g.height), Bounds(wa.x, wa.y, wa.width, wa.height),
+                            m == primary || (!primary && i == 0)});
+        }
+        return list;
+    }
+    TPoint CursorPos() override {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        int x = 0, y = 0;
+        gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+        return {x, y};
+    }
+    void SetCursorPos(TPoint p) override {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        gdk_device_warp(gdk_seat_get_pointer(seat), gdk_display_get_default_screen(display), p.X, p.Y);
+    }
+    bool HasClipboardText() override {
+        return gtk_clipboard_wait_is_text_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    }
+    std::string ClipboardText() override {
+        gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+        std::string result = text ? text : "";
+        g_free(text);
+        return result;
+    }
+    void SetClipboardText(const std::string& text) override {
+        GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        gtk_clipboard_set_text(c, text.c_str(), static_cast<gint>(text.size()));
+        gtk_clipboard_store(c);
+    }
+};
+
+} // namespace
+
+uint16_t KeyValToVirtualKey(unsigned keyval) {
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+        return static_cast<uint16_t>('A' + (keyval - GDK_KEY_a));
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z)
+        return static_cast<uint16_t>(keyval);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
+        return static_cast<uint16_t>(keyval);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
+        return static_cast<uint16_t>(VK_F1 + (keyval - GDK_KEY_F1));
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
+        return static_cast<uint16_t>(VK_NUMPAD0 + (keyval - GDK_KEY_KP_0));
+    switch (keyval) {
+    case GDK_KEY_BackSpace:
+        return VK_BACK;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+        return VK_TAB;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        return VK_RETURN;
+    case GDK_KEY_Escape:
+        return VK_ESCAPE;
+    case GDK_KEY_space:
+        return VK_SPACE;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete:
+        return VK_DELETE;
+    case GDK_KEY_Insert:
+        return VK_INSERT;
+    case GDK_KEY_Home:
+        return VK_HOME;
+    case GDK_KEY_End:
+        return VK_END;
+    case GDK_KEY_Page_Up:
+        return VK_PRIOR;
+    case GDK_KEY_Page_Down:
+        return VK_NEXT;
+    case GDK_KEY_Left:
+        return VK_LEFT;
+    case GDK_KEY_Right:
+        return VK_RIGHT;
+    case GDK_KEY_Up:
+        return VK_UP;
+    case GDK_KEY_Down:
+        return VK_DOWN;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return VK_SHIFT;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return VK_CONTROL;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+        return VK_MENU;
+    case GDK_KEY_plus:
+        return VK_OEM_PLUS;
+    case GDK_KEY_minus:
+        return VK_OEM_MINUS;
+    case GDK_KEY_comma:
+        return VK_OEM_COMMA;
+    case GDK_KEY_period:
+        return VK_OEM_PERIOD;
+    default:
+        return 0;
+    }
+}
+
+std::unique_ptr<TWindowBackend> CreateGtkBackend() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return nullptr;
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr))
+        return nullptr;
+    return std::make_unique<TGtkBackend>();
+}
+
+} // namespace vcl::backend

@@ -1,0 +1,190 @@
+#include "platform/vcl/backend/Offscreen.h"
+
+#include <algorithm>
+
+namespace vcl::backend {
+
+TOffscreenBackend::TOffscreenBackend() {
+    FMonitors.push_back({Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), true});
+}
+
+TOffscreenBackend::~TOffscreenBackend() = default;
+
+std::unique_ptr<INativeWindow> TOffscreenBackend::CreateNativeWindow(IWindowHost& host,
+                                                                     const TWindowOptions& options) {
+    return std::make_unique<TOffscreenWindow>(*this, host, options);
+}
+
+TOffscreenWindow* TOffscreenBackend::WindowAt(TPoint screen) const {
+    for (TOffscreenWindow* w : FWindows)
+        if (w->Visible() && !w->Options().ClickThrough && w->Options().Bounds.Contains(screen))
+            return w;
+    return nullptr;
+}
+
+void TOffscreenBackend::Raise(TOffscreenWindow* window) {
+    FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), window), FWindows.end());
+    // Stay-on-top windows remain above the others.
+    auto pos = FWindows.begin();
+    if (!window->Options().StayOnTop)
+        while (pos != FWindows.end() && (*pos)->Options().StayOnTop)
+            ++pos;
+    FWindows.insert(pos, window);
+}
+
+void TOffscreenBackend::Activate(TOffscreenWindow* window) {
+    if (window == FActive)
+        return;
+    TOffscreenWindow* old = FActive;
+    FActive = window;
+    if (old)
+        old->Host().HostActivated(false);
+    if (window && FActive == window)
+        window->Host().HostActivated(true);
+}
+
+void TOffscreenBackend::Hidden(TOffscreenWindow* window) {
+    if (FHover == window)
+        FHover = nullptr;
+    if (FGrab == window)
+        FGrab = nullptr;
+    if (FActive == window) {
+        FActive = nullptr;
+        window->Host().HostActivated(false);
+        // The window manager gives the focus to the next visible window that takes it.
+        for (TOffscreenWindow* w : FWindows)
+            if (w != window && w->Visible() && !w->Options().NoActivate) {
+                Activate(w);
+                break;
+            }
+    }
+}
+
+void TOffscreenBackend::Removed(TOffscreenWindow* window) {
+    FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), window), FWindows.end());
+    if (FActive == window)
+        FActive = nullptr;
+    if (FHover == window)
+        FHover = nullptr;
+    if (FGrab == window)
+        FGrab = nullptr;
+}
+
+void TOffscreenBackend::Deliver(TOffscreenWindow* window, TPoint screen,
+                                const std::function<void(IWindowHost&, TPoint)>& call) {
+    if (!window || !window->Enabled())
+        return;
+    const TRect b = window->Options().Bounds;
+    call(window->Host(), {screen.X - b.Left, screen.Y - b.Top});
+}
+
+void TOffscreenBackend::MouseMove(TPoint screen, TShiftState shift) {
+    FCursor = screen;
+    TOffscreenWindow* target = FGrab ? FGrab : WindowAt(screen);
+    if (FHover && FHover != target && !FGrab)
+        FHover->Host().HostMouseLeave();
+    if (!FGrab)
+        FHover = target;
+    Deliver(target, screen, [&](IWindowHost& h, TPoint p) { h.HostMouseMove(shift, p); });
+}
+
+void TOffscreenBackend::MouseDown(TPoint screen, TMouseButton button, TShiftState shift, bool doubleClick) {
+    if (screen != FCursor || !FHover)
+        MouseMove(screen, shift);
+    TOffscreenWindow* target = WindowAt(screen);
+    if (!target)
+        return;
+    if (!target->Options().NoActivate && target->Enabled()) {
+        Raise(target);
+        Activate(target);
+    }
+    FGrab = target;
+    shift.Include(button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle);
+    Deliver(target, screen,
+            [&](IWindowHost& h, TPoint p) { h.HostMouseButton(button, true, doubleClick, shift, p); });
+}
+
+void TOffscreenBackend::MouseUp(TPoint screen, TMouseButton button, TShiftState shift) {
+    FCursor = screen;
+    TOffscreenWindow* target = FGrab ? FGrab : WindowAt(screen);
+    FGrab = nullptr;
+    Deliver(target, screen,
+            [&](IWindowHost& h, TPoint p) { h.HostMouseButton(button, false, false, shift, p); });
+}
+
+void TOffscreenBackend::Click(TPoint screen, TMouseButton button) {
+    MouseDown(screen, button);
+    MouseUp(screen, button);
+}
+
+void TOffscreenBackend::Wheel(TPoint screen, int delta, TShiftState shift) {
+    FCursor = screen;
+    Deliver(WindowAt(screen), screen, [&](IWindowHost& h, TPoint p) { h.HostMouseWheel(delta, shift, p); });
+}
+
+void TOffscreenBackend::KeyDown(uint16_t key, TShiftState shift) {
+    if (FActive && FActive->Enabled())
+        FActive->Host().HostKey(true, key, shift);
+}
+
+void TOffscreenBackend::KeyUp(uint16_t key, TShiftState shift) {
+    if (FActive && FActive->Enabled())
+        FActive->Host().HostKey(false, key, shift);
+}
+
+void TOffscreenBackend::Char(const std::string& text) {
+    if (FActive && FActive->Enabled())
+        FActive->Host().HostChar(text);
+}
+
+void TOffscreenBackend::PressKey(uint16_t key, TShiftState shift) {
+    KeyDown(key, shift);
+    KeyUp(key, shift);
+}
+
+void TOffscreenBackend::RequestClose(TOffscreenWindow* window) {
+    if (window)
+        window->Host().HostCloseRequest();
+}
+
+TOffscreenWindow::TOffscreenWindow(TOffscreenBackend& backend, IWindowHost& host,
+                                   const TWindowOptions& options)
+    : FBackend(backend), FHost(host), FOptions(options) {
+    FBackend.FWindows.push_back(this);
+}
+
+TOffscreenWindow::~TOffscreenWindow() {
+    FBackend.Removed(this);
+}
+
+void TOffscreenWindow::Show(bool activate) {
+    FVisible = true;
+    FBackend.Raise(this);
+    if (activate && !FOptions.NoActivate)
+        FBackend.Activate(this);
+}
+
+void TOffscreenWindow::Hide() {
+    if (!FVisible)
+        return;
+    FVisible = false;
+    FBackend.Hidden(this);
+}
+
+void TOffscreenWindow::SetStayOnTop(bool value) {
+    FOptions.StayOnTop = value;
+    FBackend.Raise(this);
+}
+
+void TOffscreenWindow::Activate() {
+    if (!FVisible || FOptions.NoActivate)
+        return;
+    FBackend.Raise(this);
+    FBackend.Activate(this);
+}
+
+void TOffscreenWindow::BringToFront() {
+    FBackend.Raise(this);
+}
+
+} // namespace vcl::backend

@@ -1,0 +1,125 @@
+#pragma once
+// The offscreen backend: windows are records over the forms' backing surfaces on a fake screen.
+// It stacks, activates and routes synthetic input like a window manager would, so forms, controls,
+// painting and input can be tested without a display. Modal loops never block: a test scripts
+// the dialog in ModalScript, and a loop with nothing left to do ends with mrCancel.
+
+#include "platform/vcl/backend/WindowBackend.h"
+
+#include <functional>
+
+namespace vcl::backend {
+
+class TOffscreenWindow;
+
+class TOffscreenBackend final : public TWindowBackend {
+public:
+    TOffscreenBackend();
+    ~TOffscreenBackend() override;
+
+    const char* Name() const override { return "offscreen"; }
+    std::unique_ptr<INativeWindow> CreateNativeWindow(IWindowHost& host,
+                                                      const TWindowOptions& options) override;
+    std::vector<TMonitorInfo> Monitors() override { return FMonitors; }
+    TPoint CursorPos() override { return FCursor; }
+    void SetCursorPos(TPoint p) override { FCursor = p; }
+    bool HasClipboardText() override { return FHasClipboard; }
+    std::string ClipboardText() override { return FClipboard; }
+    void SetClipboardText(const std::string& text) override {
+        FClipboard = text;
+        FHasClipboard = true;
+    }
+    bool BlockingModalLoops() const override { return false; }
+    void ModalLoopStarted(TCustomForm& form) override {
+        if (ModalScript)
+            ModalScript(form);
+    }
+
+    // The fake screen: monitors, the primary first.
+    void SetMonitors(std::vector<TMonitorInfo> monitors) { FMonitors = std::move(monitors); }
+    std::function<void(TCustomForm&)> ModalScript;
+
+    // Windows front to back (visible and hidden).
+    const std::vector<TOffscreenWindow*>& Windows() const { return FWindows; }
+    TOffscreenWindow* ActiveWindow() const { return FActive; }
+    // The visible window at a screen point that takes mouse input (click-through skipped).
+    TOffscreenWindow* WindowAt(TPoint screen) const;
+
+    // Synthetic input at screen points, delivered as a window manager would: to the window under
+    // the point (or the one holding the implicit grab while a button is down). A press
+    // activates the window unless it refuses activation.
+    void MouseMove(TPoint screen, TShiftState shift = {});
+    void MouseDown(TPoint screen, TMouseButton button = mbLeft, TShiftState shift = {},
+                   bool doubleClick = false);
+    void MouseUp(TPoint screen, TMouseButton button = mbLeft, TShiftState shift = {});
+    void Click(TPoint screen, TMouseButton button = mbLeft);
+    void Wheel(TPoint screen, int delta, TShiftState shift = {});
+    // Keys go to the active window.
+    void KeyDown(uint16_t key, TShiftState shift = {});
+    void KeyUp(uint16_t key, TShiftState shift = {});
+    void Char(const std::string& text);
+    void PressKey(uint16_t key, TShiftState shift = {});
+    // The window manager's close button.
+    void RequestClose(TOffscreenWindow* window);
+
+private:
+    friend class TOffscreenWindow;
+    void Activate(TOffscreenWindow* window);
+    void Raise(TOffscreenWindow* window);
+    void Removed(TOffscreenWindow* window);
+    void Hidden(TOffscreenWindow* window);
+    void Deliver(TOffscreenWindow* window, TPoint screen,
+                 const std::function<void(IWindowHost&, TPoint)>& call);
+
+    std::vector<TMonitorInfo> FMonitors;
+    std::vector<TOffscreenWindow*> FWindows;
+    TOffscreenWindow* FActive = nullptr;
+    TOffscreenWindow* FHover = nullptr;
+    TOffscreenWindow* FGrab = nullptr;
+    TPoint FCursor;
+    std::string FClipboard;
+    bool FHasClipboard = false;
+};
+
+class TOffscreenWindow final : public INativeWindow {
+public:
+    TOffscreenWindow(TOffscreenBackend& backend, IWindowHost& host, const TWindowOptions& options);
+    ~TOffscreenWindow() override;
+
+    void Show(bool activate) override;
+    void Hide() override;
+    bool Visible() const override { return FVisible; }
+    void SetBounds(const TRect& bounds) override { FOptions.Bounds = bounds; }
+    void SetCaption(const std::string& caption) override { FOptions.Caption = caption; }
+    void SetAlpha(uint8_t alpha) override { FOptions.Alpha = alpha; }
+    void SetStayOnTop(bool value) override;
+    void SetSizeLimits(TSize minSize, TSize maxSize) override {
+        FOptions.MinSize = minSize;
+        FOptions.MaxSize = maxSize;
+    }
+    void SetEnabled(bool value) override { FEnabled = value; }
+    void Flush(const TRect& rect) override { ++FFlushCount; }
+    void Activate() override;
+    void BringToFront() override;
+    void SetCursor(TCursor cursor) override { FCursor = cursor; }
+
+    const TWindowOptions& Options() const { return FOptions; }
+    IWindowHost& Host() const { return FHost; }
+    bool Enabled() const { return FEnabled; }
+    int FlushCount() const { return FFlushCount; }
+    TCursor CurrentCursor() const { return FCursor; }
+
+private:
+    TOffscreenBackend& FBackend;
+    IWindowHost& FHost;
+    TWindowOptions FOptions;
+    bool FVisible = false;
+    bool FEnabled = true;
+    int FFlushCount = 0;
+    TCursor FCursor = crDefault;
+};
+
+// The offscreen backend in use, or nullptr when another one runs.
+TOffscreenBackend* OffscreenBackend();
+
+} // namespace vcl::backend

@@ -1,0 +1,114 @@
+#pragma once
+// The window system under the forms: one native window (or offscreen surface) per form. The form
+// keeps a retained backing surface that its controls draw into; the native window only copies it.
+// Two backends implement this: GTK 3 on X11 and an offscreen one for tests and display-less runs.
+
+#include "platform/vcl/Controls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace vcl::backend {
+
+struct TWindowOptions {
+    std::string Caption;
+    // The client area on the virtual screen.
+    TRect Bounds;
+    bool Decorated = true;
+    bool Resizable = true;
+    bool StayOnTop = false;
+    // Mouse input passes through to the windows below (empty input shape).
+    bool ClickThrough = false;
+    // No task-bar entry.
+    bool ToolWindow = false;
+    // Never takes the input focus.
+    bool NoActivate = false;
+    // Per-pixel alpha: the backing surface's alpha reaches the screen.
+    bool PerPixelAlpha = false;
+    // Whole-window opacity, 0..255.
+    uint8_t Alpha = 255;
+    TSize MinSize;
+    TSize MaxSize; // 0: no limit
+    // A window this one stays above and is centred over by the window manager (dialogs).
+    class INativeWindow* TransientFor = nullptr;
+};
+
+// The form's side: what the native window reports.
+class IWindowHost {
+public:
+    virtual ~IWindowHost() = default;
+    // Points in client coordinates of the window.
+    virtual void HostMouseButton(TMouseButton button, bool down, bool doubleClick, TShiftState shift,
+                                 TPoint p) = 0;
+    virtual void HostMouseMove(TShiftState shift, TPoint p) = 0;
+    virtual void HostMouseLeave() = 0;
+    // delta in units of 120 per notch (positive away from the user).
+    virtual void HostMouseWheel(int delta, TShiftState shift, TPoint p) = 0;
+    virtual void HostKey(bool down, uint16_t key, TShiftState shift) = 0;
+    virtual void HostChar(const std::string& text) = 0;
+    // The client area moved or changed size (screen coordinates).
+    virtual void HostBoundsChanged(const TRect& bounds) = 0;
+    virtual void HostActivated(bool active) = 0;
+    virtual void HostCloseRequest() = 0;
+    // The pixels to show: premultiplied ARGB32, the client's size. Paints what is pending first.
+    virtual cairo_surface_t* HostPresentSurface() = 0;
+};
+
+class INativeWindow {
+public:
+    virtual ~INativeWindow() = default;
+    virtual void Show(bool activate) = 0;
+    virtual void Hide() = 0;
+    virtual bool Visible() const = 0;
+    virtual void SetBounds(const TRect& bounds) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetAlpha(uint8_t alpha) = 0;
+    virtual void SetStayOnTop(bool value) = 0;
+    virtual void SetSizeLimits(TSize minSize, TSize maxSize) = 0;
+    virtual void SetEnabled(bool value) = 0;
+    // Copies this part of the host's surface to the screen.
+    virtual void Flush(const TRect& rect) = 0;
+    // Raises the window and gives it the focus (when it may take it).
+    virtual void Activate() = 0;
+    virtual void BringToFront() = 0;
+    virtual void SetCursor(TCursor cursor) = 0;
+    // Starts a window-manager move with the mouse (the title-bar drag).
+    virtual void BeginMoveDrag(TPoint screenPos) {}
+};
+
+struct TMonitorInfo {
+    TRect Bounds;
+    TRect WorkArea;
+    bool Primary = false;
+};
+
+class TWindowBackend {
+public:
+    virtual ~TWindowBackend() = default;
+    virtual const char* Name() const = 0;
+    virtual std::unique_ptr<INativeWindow> CreateNativeWindow(IWindowHost& host,
+                                                              const TWindowOptions& options) = 0;
+    // Monitors; the primary first.
+    virtual std::vector<TMonitorInfo> Monitors() = 0;
+    virtual TPoint CursorPos() = 0;
+    virtual void SetCursorPos(TPoint p) = 0;
+    virtual bool HasClipboardText() = 0;
+    virtual std::string ClipboardText() = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    // Modal loops: the offscreen backend never blocks (see TOffscreenBackend::ModalScript).
+    virtual bool BlockingModalLoops() const { return true; }
+    // Called once when a modal loop starts for form (tests script the dialog here).
+    virtual void ModalLoopStarted(class TCustomForm& form) {}
+};
+
+// The backend in use: chosen at first use (GTK when a display can be opened and
+// $QUELLORA_OFFSCREEN is unset, otherwise offscreen), or the one a test installed.
+TWindowBackend& CurrentBackend();
+// Installs a backend for the process (nullptr: choose again at next use). Only before windows exist.
+void SetBackend(std::unique_ptr<TWindowBackend> backend);
+bool HasBackend();
+
+} // namespace vcl::backend
