@@ -443,35 +443,45 @@ TModalResult TCustomForm::ShowModal() {
         Show();
         backend::TWindowBackend& be = backend::CurrentBackend();
         be.ModalLoopStarted(*this);
-        while (FModalResult == mrNone) {
-            if (Application && Application->Terminated()) {
-                FModalResult = mrCancel;
-                break;
-            }
-            if (be.BlockingModalLoops()) {
-                rtl::WatchMainThreadQueue();
-                rtl::ServeMainThreadQueue();
-                g_main_context_iteration(nullptr, TRUE);
-            } else {
-                // Offscreen: never wait for input that cannot come.
-                rtl::ServeMainThreadQueue();
-                if (!g_main_context_iteration(nullptr, FALSE) && FModalResult == mrNone)
+        bool forcedCancel = false;
+        for (;;) {
+            if (FModalResult == mrNone) {
+                if (Application && Application->Terminated())
                     FModalResult = mrCancel;
-            }
-            if (FModalResult != mrNone) {
-                // The close protocol may refuse: then the dialog stays.
-                if (!CloseQuery()) {
-                    FModalResult = mrNone;
-                    continue;
+                else if (be.BlockingModalLoops()) {
+                    rtl::WatchMainThreadQueue();
+                    rtl::ServeMainThreadQueue();
+                    g_main_context_iteration(nullptr, TRUE);
+                } else {
+                    // Offscreen: never wait for input that cannot come.
+                    rtl::ServeMainThreadQueue();
+                    if (!g_main_context_iteration(nullptr, FALSE) && FModalResult == mrNone) {
+                        if (forcedCancel)
+                            break; // a dialog that refuses to close even then: give up
+                        forcedCancel = true;
+                        FModalResult = mrCancel;
+                    }
                 }
-                TCloseAction action = caHide;
-                DoClose(action);
-                if (action == caNone)
-                    FModalResult = mrNone;
-                else if (action == caFree)
-                    Release();
             }
+            if (FModalResult == mrNone)
+                continue;
+            // The close protocol may refuse: then the dialog stays.
+            if (!CloseQuery()) {
+                FModalResult = mrNone;
+                continue;
+            }
+            TCloseAction action = caHide;
+            DoClose(action);
+            if (action == caNone) {
+                FModalResult = mrNone;
+                continue;
+            }
+            if (action == caFree)
+                Release();
+            break;
         }
+        if (FModalResult == mrNone)
+            FModalResult = mrCancel;
         Hide();
     } catch (...) {
         restore();

@@ -1,0 +1,205 @@
+#include "tests/platform/vcl/framework/Framework.h"
+
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
+
+#include <string>
+#include <vector>
+
+using namespace vcl;
+
+using FormTest = FrameworkTest;
+
+namespace {
+
+// An overlay in the manner of the programs' image windows: borderless, topmost, click-through,
+// no task-bar entry, never activated.
+class TOverlay : public TForm {
+public:
+    explicit TOverlay(TComponent* owner) : TForm(owner) {
+        SetBorderStyle(bsNone);
+        SetPosition(poDesigned);
+    }
+
+protected:
+    void CreateParams(TCreateParams& params) override {
+        TForm::CreateParams(params);
+        params.ExStyle |= 0x080000A8;
+        params.WndParent = nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(FormTest, ShowModalRunsUntilModalResultAndReenablesOtherForms) {
+    TForm* main = ShowForm();
+    auto* dialog = Create<TForm>(App.get());
+    bool mainDisabledDuringDialog = false;
+    Backend->ModalScript = [&](TCustomForm& form) {
+        EXPECT_EQ(&form, dialog);
+        mainDisabledDuringDialog = !main->Enabled();
+        form.SetModalResult(mrYes);
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    EXPECT_TRUE(mainDisabledDuringDialog);
+    EXPECT_TRUE(main->Enabled());
+    EXPECT_FALSE(dialog->Visible());
+
+    // A close query that refuses keeps the dialog; with nothing left to do the offscreen loop
+    // ends with mrCancel instead of hanging.
+    int queries = 0;
+    dialog->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+    Backend->ModalScript = [&](TCustomForm& form) { form.SetModalResult(mrOk); };
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(queries, 2);
+    Backend->ModalScript = nullptr;
+    dialog->Show();
+    EXPECT_THROW(dialog->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormTest, CloseWithFreeIsDeferredUntilTheHandlerReturned) {
+    ShowForm(); // the main form
+    auto* form = Create<TForm>(App.get());
+    form->SetPosition(poDesigned);
+    form->SetBounds(600, 100, 100, 100);
+    form->Show();
+    bool destroyed = false;
+    form->OnDestroy = [&](TObject*) { destroyed = true; };
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    form->OnClick = [&](TObject* sender) {
+        static_cast<TForm*>(sender)->Close();
+        EXPECT_FALSE(destroyed); // still alive inside its own handler
+    };
+    Backend->Click({650, 150});
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(destroyed);
+    App->ProcessMessages();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Screen->FormCount(), 1);
+}
+
+TEST_F(FormTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
+    TForm* main = ShowForm();
+    App->SetMainForm(main);
+    bool allow = false;
+    main->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+    Backend->RequestClose(Backend->Windows().front());
+    EXPECT_FALSE(App->Terminated());
+    allow = true;
+    main->Close();
+    EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(FormTest, OverlayStaysOnTopTakesNoFocusAndLetsClicksThrough) {
+    TForm* main = ShowForm();
+    int mainClicks = 0;
+    main->OnClick = [&](TObject*) { ++mainClicks; };
+    auto* overlay = Create<TOverlay>(App.get());
+    overlay->SetBounds(150, 150, 50, 50);
+    overlay->SetAlphaBlend(true);
+    overlay->SetAlphaBlendValue(153);
+    overlay->Show();
+    const backend::TWindowOptions& o =
+        static_cast<backend::TOffscreenWindow*>(overlay->NativeWindow())->Options();
+    EXPECT_TRUE(o.StayOnTop);
+    EXPECT_TRUE(o.ClickThrough);
+    EXPECT_TRUE(o.ToolWindow);
+    EXPECT_TRUE(o.NoActivate);
+    EXPECT_EQ(o.Alpha, 153);
+    EXPECT_TRUE(main->Active());
+    EXPECT_FALSE(overlay->Active());
+    EXPECT_EQ(Backend->Windows().front()->Options().Bounds, overlay->BoundsRect());
+    // The click at the overlay's place reaches the window below, which stays active.
+    Backend->Click({160, 160});
+    EXPECT_EQ(mainClicks, 1);
+    EXPECT_TRUE(main->Active());
+    EXPECT_EQ(FormFromPoint({160, 160}), main);
+    // A normal window raised later stays below the topmost one.
+    main->Show();
+    EXPECT_EQ(Backend->Windows().front()->Options().Bounds, overlay->BoundsRect());
+}
+
+TEST_F(FormTest, TransparentColourBecomesFullyTransparent) {
+    auto* form = Create<TForm>(App.get());
+    form->SetBorderStyle(bsNone);
+    form->SetPosition(poDesigned);
+    form->SetBounds(0, 0, 20, 10);
+    form->SetColor(clFuchsia);
+    form->SetTransparentColorValue(clFuchsia);
+    form->SetTransparentColor(true);
+    form->OnPaint = [](TObject* sender) {
+        auto* f = static_cast<TForm*>(sender);
+        cairo_surface_t* s = f->BackingSurface();
+        ASSERT_NE(s, nullptr);
+    };
+    form->ShowNoActivate();
+    EXPECT_EQ(form->PresentedPixel(5, 5), 0u);
+    form->SetTransparentColor(false);
+    App->ProcessMessages();
+    EXPECT_EQ(form->PresentedPixel(5, 5), 0xFFFF00FFu);
+}
+
+TEST_F(FormTest, PositionsOnTheFakeScreen) {
+    Backend->SetMonitors({{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), true},
+                          {Rect(1920, 0, 3200, 1024), Rect(1920, 0, 3200, 1024), false}});
+    Screen->UpdateMonitors();
+    EXPECT_EQ(Screen->MonitorCount(), 2);
+    EXPECT_EQ(Screen->PrimaryMonitor()->BoundsRect(), Rect(0, 0, 1920, 1080));
+    EXPECT_EQ(Screen->DesktopRect(), Rect(0, 0, 3200, 1080));
+    EXPECT_EQ(Screen->WorkAreaRect(), Rect(0, 0, 1920, 1040));
+    EXPECT_EQ(Screen->MonitorFromPoint({2000, 10})->MonitorNum(), 1);
+    auto* form = Create<TForm>(App.get());
+    form->SetPosition(poScreenCenter);
+    form->SetBounds(0, 0, 400, 200);
+    form->Show();
+    EXPECT_EQ(form->BoundsRect(), Bounds(760, 440, 400, 200));
+    EXPECT_EQ(Screen->ActiveForm(), form);
+    Backend->SetCursorPos({5, 6});
+    EXPECT_EQ(Mouse.CursorPos(), (TPoint{5, 6}));
+}
+
+TEST_F(FormTest, TimerTicksOnTheMainLoopAndStopsWithItsOwner) {
+    auto* form = Create<TForm>(App.get());
+    auto* timer = Create<TTimer>(form);
+    int ticks = 0;
+    timer->SetInterval(5); // the floor is 10 ms
+    timer->SetOnTimer([&](TObject* sender) {
+        EXPECT_EQ(sender, timer);
+        ++ticks;
+    });
+    Timers.Advance(35);
+    EXPECT_EQ(ticks, 3);
+    timer->SetEnabled(true); // no restart of the countdown
+    Timers.Advance(5);
+    EXPECT_EQ(ticks, 4);
+    delete form;
+    Timers.Advance(100);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(Timers.Count(), 0u);
+}
+
+TEST_F(FormTest, ClipboardKeepsTextWithoutADisplay) {
+    EXPECT_FALSE(Clipboard().HasText());
+    Clipboard().SetAsText("Grüße");
+    EXPECT_TRUE(Clipboard().HasText());
+    EXPECT_EQ(Clipboard().AsText(), "Grüße");
+}
+
+TEST_F(FormTest, HandlerExceptionsGoToTheApplication) {
+    TForm* form = ShowForm();
+    std::string seen;
+    App->OnException = [&](TObject*, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            seen = ex.what();
+        }
+    };
+    form->OnClick = [](TObject*) { throw rtl::Exception("boom"); };
+    Backend->Click({150, 150});
+    EXPECT_EQ(seen, "boom");
+    seen.clear();
+    form->OnClick = [](TObject*) { rtl::Abort(); };
+    Backend->Click({150, 150});
+    EXPECT_EQ(seen, ""); // EAbort is silent
+}
