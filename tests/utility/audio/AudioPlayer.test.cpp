@@ -57,12 +57,13 @@ TEST_F(AudioPlayer, MissingOrDamagedFilesOpenNothing) {
 
 TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     const std::string file = Dir / "ramp.wav";
-    const std::vector<float> ramp = Ramp(22050);
+    // Four seconds, so that even a slow, loaded machine pauses it long before its end.
+    const std::vector<float> ramp = Ramp(4 * 44100);
     WriteSound(file, Wav16, 44100, 2, ramp);
     TAudioPlayer player;
     ASSERT_TRUE(player.OpenFile(file));
-    EXPECT_EQ(player.GetDuration(), 500);
-    EXPECT_EQ(player.GetByteLength(), 22050 * 4);
+    EXPECT_EQ(player.GetDuration(), 4000);
+    EXPECT_EQ(player.GetByteLength(), 4 * 44100 * 4);
     player.Play();
     EXPECT_TRUE(WaitUntil([&] { return player.GetPosition() >= 100; }));
     player.Pause();
@@ -80,7 +81,7 @@ TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     WaitForOutput(1024);
     player.Play();
     ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
-    EXPECT_EQ(player.GetPosition(), 500);
+    EXPECT_EQ(player.GetPosition(), 4000);
 
     // After the stop the sound started again from its first frame.
     const std::vector<float> out = Output();
