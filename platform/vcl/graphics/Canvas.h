@@ -161,7 +161,7 @@ protected:
     virtual void SurfaceWritten() {}
 
 private:
-    friend class TCanvasDraw;
+    friend class TGPGraphics;
     cairo_t* BeginDraw();
     void EndDraw(cairo_t* cr);
     void StrokeOutline(cairo_t* cr);
