@@ -1,0 +1,104 @@
+#include "platform/vcl/graphics/Picture.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/GifImage.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/graphics/PngImage.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace vcl {
+
+TGraphicKind DetectFileKind(const uint8_t* data, size_t size) {
+    if (!data)
+        return TGraphicKind::Unknown;
+    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0)
+        return TGraphicKind::Png;
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return TGraphicKind::Jpeg;
+    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
+        return TGraphicKind::Gif;
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        return TGraphicKind::Bmp;
+    return TGraphicKind::Unknown;
+}
+
+std::unique_ptr<TGraphic> CreateGraphic(TGraphicKind kind) {
+    switch (kind) {
+    case TGraphicKind::Png:
+        return std::make_unique<TPngImage>();
+    case TGraphicKind::Jpeg:
+        return std::make_unique<TJPEGImage>();
+    case TGraphicKind::Gif:
+        return std::make_unique<TGIFImage>();
+    case TGraphicKind::Bmp:
+        return std::make_unique<TBitmap>();
+    default:
+        return nullptr;
+    }
+}
+
+TGraphicKind GraphicKindForExtension(const std::string& extension) {
+    std::string ext = extension;
+    if (!ext.empty() && ext[0] == '.')
+        ext.erase(0, 1);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png")
+        return TGraphicKind::Png;
+    if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif")
+        return TGraphicKind::Jpeg;
+    if (ext == "gif")
+        return TGraphicKind::Gif;
+    if (ext == "bmp" || ext == "dib")
+        return TGraphicKind::Bmp;
+    return TGraphicKind::Unknown;
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed() {
+    if (OnChange)
+        OnChange(*this);
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic) {
+    SetGraphic(graphic ? graphic->Clone() : nullptr);
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
+    FGraphic = std::move(graphic);
+    Changed();
+}
+
+void TPicture::LoadFromFile(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                ? ""
+                                : fileName.substr(dot + 1);
+    const TGraphicKind kind = GraphicKindForExtension(ext);
+    if (kind == TGraphicKind::Unknown)
+        throw rtl::EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(kind);
+    graphic->LoadFromFile(fileName);
+    SetGraphic(std::move(graphic));
+}
+
+void TPicture::LoadFromMemory(const uint8_t* data, size_t size) {
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(DetectFileKind(data, size));
+    if (!graphic)
+        throw rtl::EInvalidGraphic("Unknown picture format");
+    graphic->LoadFromMemory(data, size);
+    SetGraphic(std::move(graphic));
+}
+
+void TPicture::Assign(const TPicture& source) {
+    if (&source != this)
+        SetGraphic(source.Graphic());
+}
+
+} // namespace vcl

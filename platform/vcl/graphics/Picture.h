@@ -1,0 +1,51 @@
+#pragma once
+// A picture holder: loads a file into the graphic class its extension names (PNG, GIF, JPEG, BMP)
+// and owns that graphic.
+
+#include "platform/vcl/graphics/Graphic.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vcl {
+
+enum class TGraphicKind : uint8_t { Unknown, Bmp, Png, Jpeg, Gif };
+
+// The kind of picture data by its first bytes.
+TGraphicKind DetectFileKind(const uint8_t* data, size_t size);
+// A new empty graphic for a kind (Unknown gives nullptr).
+std::unique_ptr<TGraphic> CreateGraphic(TGraphicKind kind);
+// The kind a file extension names (".png", "JPG", ...), Unknown for others.
+TGraphicKind GraphicKindForExtension(const std::string& extension);
+
+class TPicture {
+public:
+    TPicture();
+    ~TPicture();
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    TGraphic* Graphic() const { return FGraphic.get(); }
+    // Takes a copy of graphic (nullptr empties the picture).
+    void SetGraphic(const TGraphic* graphic);
+    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    int Width() const { return FGraphic ? FGraphic->Width() : 0; }
+    int Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+    // The graphic class by the file's extension; raises rtl::EInvalidGraphic "Unknown picture file
+    // extension (.xyz)" for others, rtl::EFOpenError for a missing file and rtl::EInvalidGraphic for
+    // damaged data. The picture is unchanged after a failure.
+    void LoadFromFile(const std::string& fileName);
+    // The graphic class by the data's first bytes.
+    void LoadFromMemory(const uint8_t* data, size_t size);
+    void Assign(const TPicture& source);
+
+    std::function<void(TPicture&)> OnChange;
+
+private:
+    void Changed();
+    std::unique_ptr<TGraphic> FGraphic;
+};
+
+} // namespace vcl

@@ -1,0 +1,217 @@
+// Text on the canvas, checked against pango's own layout of the same font rather than against
+// pixel values of one font version: alignment, word break, ellipsis, vertical centring, CalcRect,
+// font sizes and the icon-font table.
+
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/FontMapping.h"
+#include "platform/vcl/graphics/TextContext.h"
+
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+using namespace vcl;
+
+namespace {
+
+// The bounding box of every pixel that is not white.
+TRect InkBounds(TBitmap& bmp) {
+    TRect r(bmp.Width(), bmp.Height(), -1, -1);
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            if (bmp.Pixel(x, y) != clWhite) {
+                r.Left = std::min(r.Left, x), r.Top = std::min(r.Top, y);
+                r.Right = std::max(r.Right, x + 1), r.Bottom = std::max(r.Bottom, y + 1);
+            }
+    return r.Right < 0 ? TRect() : r;
+}
+
+struct TextFixture : testing::Test {
+    TBitmap Bmp{300, 120, pf24bit};
+    TCanvas& C() { return Bmp.Canvas(); }
+    void SetUp() override {
+        C().Brush().SetColor(clWhite);
+        C().FillRect(TRect(0, 0, 300, 120));
+        C().Brush().SetStyle(bsClear);
+        C().Font().SetName("Segoe UI");
+        C().Font().SetSize(12);
+        C().Font().SetColor(clBlack);
+    }
+    // Pango's width of text in the canvas font, one line.
+    int PangoWidth(const std::string& text) {
+        PangoLayout* layout = CreateTextLayout(C().Font(), text);
+        int w, h;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        g_object_unref(layout);
+        return w;
+    }
+    int PangoLines(const std::string& text, int width) {
+        PangoLayout* layout = CreateTextLayout(C().Font(), text);
+        pango_layout_set_width(layout, width * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+        const int lines = pango_layout_get_line_count(layout);
+        g_object_unref(layout);
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(TextFixture, MeasuresLikePango) {
+    EXPECT_EQ(C().TextWidth("Hello, world"), PangoWidth("Hello, world"));
+    EXPECT_EQ(C().TextHeight(""), 0);
+    EXPECT_EQ(C().TextWidth(""), 0);
+    EXPECT_GT(C().TextHeight("x"), 12);
+    EXPECT_EQ(C().TextHeight("x"), C().TextHeight("Xg"));
+    const int normal = C().TextWidth("Settings");
+    C().Font().SetStyle(fsBold);
+    EXPECT_GT(C().TextWidth("Settings"), normal);
+}
+
+TEST_F(TextFixture, SizeAndHeightAt96Dpi) {
+    TFont f;
+    f.SetSize(9);
+    EXPECT_EQ(f.Height(), -12);
+    f.SetHeight(-16);
+    EXPECT_EQ(f.Size(), 12);
+    TCanvas measure; // without a surface text still measures
+    measure.Font().SetHeight(-20);
+    const int big = measure.TextWidth("MMMM");
+    measure.Font().SetHeight(-10);
+    EXPECT_NEAR(measure.TextWidth("MMMM") * 2, big, 4);
+}
+
+TEST_F(TextFixture, HorizontalAlignment) {
+    const std::string text = "Align me";
+    const int width = PangoWidth(text);
+    TRect r(10, 10, 290, 40);
+    C().TextRect(r, text, tfRight | tfSingleLine);
+    TRect ink = InkBounds(Bmp);
+    EXPECT_LE(ink.Right, 290);
+    EXPECT_GE(ink.Right, 290 - 4);
+    EXPECT_NEAR(ink.Left, 290 - width, 4);
+    SetUp();
+    C().TextRect(r, text, tfCenter | tfSingleLine);
+    ink = InkBounds(Bmp);
+    EXPECT_NEAR((ink.Left + ink.Right) / 2, 150, 3);
+    SetUp();
+    C().TextRect(r, text, tfLeft | tfSingleLine);
+    EXPECT_NEAR(InkBounds(Bmp).Left, 10, 3);
+}
+
+TEST_F(TextFixture, VerticalCentreAndBottomOnSingleLines) {
+    TRect r(0, 0, 300, 120);
+    C().TextRect(r, "Middle", tfSingleLine | tfVerticalCenter);
+    TRect ink = InkBounds(Bmp);
+    EXPECT_NEAR((ink.Top + ink.Bottom) / 2, 60, 4);
+    SetUp();
+    C().TextRect(r, "Bottom", tfSingleLine | tfBottom);
+    ink = InkBounds(Bmp);
+    EXPECT_GT(ink.Top, 90);
+    EXPECT_LE(ink.Bottom, 120);
+}
+
+TEST_F(TextFixture, WordBreakGivesPangosLinesAndCalcRectItsHeight) {
+    const std::string text = "the quick brown fox jumps over the lazy dog";
+    const int lines = PangoLines(text, 100);
+    ASSERT_GT(lines, 2);
+    TRect calc(0, 0, 100, 0);
+    const int height = C().TextRect(calc, text, tfWordBreak | tfCalcRect);
+    EXPECT_EQ(height, lines * C().TextHeight("x"));
+    EXPECT_EQ(calc.Bottom, height);
+    EXPECT_LE(calc.Right, 100);
+    EXPECT_EQ(InkBounds(Bmp), TRect()); // CalcRect draws nothing
+
+    TRect r(0, 0, 100, 120);
+    C().TextRect(r, text, tfWordBreak);
+    const TRect ink = InkBounds(Bmp);
+    EXPECT_LE(ink.Right, 100);
+    EXPECT_GT(ink.Height(), (lines - 1) * C().TextHeight("x"));
+}
+
+TEST_F(TextFixture, SingleLineIgnoresLineBreaks) {
+    TRect r(0, 0, 300, 120);
+    C().TextRect(r, "one\ntwo", tfSingleLine | tfCalcRect);
+    EXPECT_EQ(r.Height(), C().TextHeight("x"));
+    TRect m(0, 0, 300, 120);
+    C().TextRect(m, "one\ntwo", tfCalcRect);
+    EXPECT_EQ(m.Height(), 2 * C().TextHeight("x"));
+}
+
+TEST_F(TextFixture, EllipsisKeepsTheTextInsideItsRectangle) {
+    const std::string text = "A rather long caption that cannot fit";
+    TRect r(10, 10, 110, 40);
+    C().TextRect(r, text, tfSingleLine | tfNoClip);
+    EXPECT_GT(InkBounds(Bmp).Right, 120); // without ellipsis it runs out
+    for (TTextFormat ellipsis : {tfEndEllipsis, tfPathEllipsis, tfWordEllipsis}) {
+        SetUp();
+        TRect e = r;
+        C().TextRect(e, text, tfSingleLine | tfNoClip | ellipsis);
+        const TRect ink = InkBounds(Bmp);
+        EXPECT_LE(ink.Right, 110);
+        EXPECT_GT(ink.Width(), 50);
+    }
+}
+
+TEST_F(TextFixture, PrefixUnlessNoPrefix) {
+    TRect a(0, 0, 300, 40), b(0, 0, 300, 40);
+    C().TextRect(a, "&Save", tfCalcRect);
+    C().TextRect(b, "&Save", tfCalcRect | tfNoPrefix);
+    EXPECT_EQ(a.Width(), PangoWidth("Save"));
+    EXPECT_EQ(b.Width(), PangoWidth("&Save"));
+}
+
+TEST_F(TextFixture, ClipsToTheRectangle) {
+    TRect r(0, 0, 30, 40);
+    C().TextRect(r, "Clipped text here", tfSingleLine);
+    EXPECT_LE(InkBounds(Bmp).Right, 30);
+}
+
+TEST_F(TextFixture, SolidBrushFillsBehindText) {
+    C().Brush().SetColor(clYellow);
+    C().TextOut(5, 5, "Hi");
+    EXPECT_EQ(Bmp.Pixel(5, 5), clYellow);
+    EXPECT_EQ(C().PenPos().X, 5 + C().TextWidth("Hi"));
+}
+
+TEST_F(TextFixture, IconFontDrawsMappedGlyphsAndNothingForUnknownCodePoints) {
+    C().Font().SetName("Segoe Fluent Icons");
+    C().Font().SetHeight(-32);
+    EXPECT_EQ(IconFontGlyph(0xE711), 0xE5CDu);
+    EXPECT_EQ(IconFontGlyph(0xE999), 0u);
+    C().TextOut(10, 10, "\xEE\x9C\x91"); // U+E711
+    const TRect ink = InkBounds(Bmp);
+    EXPECT_GT(ink.Width(), 10);
+    EXPECT_GT(ink.Height(), 10);
+    SetUp();
+    C().Font().SetName("Segoe MDL2 Assets");
+    C().TextOut(10, 10, "\xEE\xA6\x99"); // U+E999: not in the table
+    EXPECT_EQ(InkBounds(Bmp), TRect());
+    EXPECT_EQ(C().TextWidth("\xEE\xA6\x99"), 0);
+}
+
+TEST(FontMapping, NamesResolveToInstalledFamilies) {
+    EXPECT_EQ(ResolveFontName("Segoe UI").Family, "DejaVu Sans");
+    EXPECT_TRUE(ResolveFontName("Segoe UI Bold").Bold);
+    EXPECT_TRUE(ResolveFontName("segoe fluent icons").Icon);
+    // The family fontconfig hands out for the resolved names is the one asked for.
+    for (const char* name : {"Segoe UI", "Segoe Fluent Icons", "Calibri"}) {
+        TFont font;
+        font.SetName(name);
+        PangoFontDescription* desc = font.CreateDescription();
+        PangoFont* loaded = pango_context_load_font(SharedTextContext(), desc);
+        ASSERT_NE(loaded, nullptr);
+        PangoFontDescription* got = pango_font_describe(loaded);
+        EXPECT_STREQ(pango_font_description_get_family(got), ResolveFontName(name).Family.c_str()) << name;
+        pango_font_description_free(got);
+        g_object_unref(loaded);
+        pango_font_description_free(desc);
+    }
+}
+
+TEST(FontMapping, IconTextKeepsOrdinaryCharacters) {
+    EXPECT_EQ(IconFontText("a\xEE\xA6\x99"
+                           "b"),
+              "ab");
+    EXPECT_EQ(IconFontText("\xEE\x9C\x91"), "\xEE\x97\x8D"); // U+E711 -> U+E5CD
+}
