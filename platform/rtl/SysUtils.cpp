@@ -136,44 +136,64 @@ std::string BoolToStr(bool value, bool useBoolStrs) {
     return value ? "-1" : "0";
 }
 
-std::string FloatToStr(double value) {
+char* FloatToText(char* buffer, double value) {
+    const auto put = [&](std::string_view text) { return std::copy(text.begin(), text.end(), buffer); };
     if (std::isnan(value))
-        return "NAN";
+        return put("NAN");
     if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
+        return put(value > 0 ? "INF" : "-INF");
     if (value == 0)
-        return "0";
-    // 15 significant digits, rounded: d.dddddddddddddde±XX
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    std::string_view text(buffer, end - buffer);
-    const bool negative = text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    const size_t e = text.find('e');
-    std::string digits;
-    for (char c : text.substr(0, e))
-        if (c != '.')
-            digits += c;
+        return put("0");
+    // The digits rounded to 15 significant places, and the exponent of the first. For a normal
+    // number whose shortest exact text has at most 15 digits, those are the same digits.
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    const bool normal = std::fabs(value) >= std::numeric_limits<double>::min();
+    const char* e = std::find(text, result.ptr, 'e');
+    if (!normal || e - text - (text[0] == '-') > 16)
+        result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    e = std::find(text, result.ptr, 'e');
+    const bool negative = text[0] == '-';
+    char digits[20];
+    int count = 0;
+    for (const char* c = text + negative; c < e; ++c)
+        if (*c != '.')
+            digits[count++] = *c;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
     int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    std::from_chars(e + 1 + (e[1] == '+'), result.ptr, exponent);
 
-    std::string out = negative ? "-" : "";
+    char* out = buffer;
+    if (negative)
+        *out++ = '-';
     if (exponent < -4 || exponent >= 15) {
-        out += digits[0];
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + count, out);
+        }
+        *out++ = 'E';
+        out = std::to_chars(out, out + 8, exponent).ptr;
     } else if (exponent < 0) {
-        out += "0." + std::string(-exponent - 1, '0') + digits;
-    } else if (static_cast<int>(digits.size()) <= exponent + 1) {
-        out += digits + std::string(exponent + 1 - digits.size(), '0');
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -exponent - 1, '0');
+        out = std::copy(digits, digits + count, out);
+    } else if (count <= exponent + 1) {
+        out = std::copy(digits, digits + count, out);
+        out = std::fill_n(out, exponent + 1 - count, '0');
     } else {
-        out += digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+        out = std::copy(digits, digits + exponent + 1, out);
+        *out++ = '.';
+        out = std::copy(digits + exponent + 1, digits + count, out);
     }
     return out;
+}
+
+std::string FloatToStr(double value) {
+    char buffer[FloatTextSize];
+    return std::string(buffer, FloatToText(buffer, value));
 }
 
 std::string FloatToStr(double value, const TFormatSettings& settings) {

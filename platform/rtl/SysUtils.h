@@ -33,6 +33,9 @@ std::string BoolToStr(bool value, bool useBoolStrs = false);
 // Shortest text of 15 significant digits: fixed notation, or scientific when the exponent is below
 // -4 or above 15 ("1E-5", "1.5E20"); -0 gives "0". Decimal separator ".": the locale never matters.
 std::string FloatToStr(double value);
+// The same text written into buffer (at least FloatTextSize bytes); returns the end of the text.
+constexpr int FloatTextSize = 32;
+char* FloatToText(char* buffer, double value);
 // The same with the decimal separator of the given settings.
 std::string FloatToStr(double value, const TFormatSettings& settings);
 // Decimal text with the settings' separator (blanks around are accepted; no thousands separators).

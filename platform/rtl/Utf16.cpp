@@ -6,8 +6,6 @@ namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
-// Decodes one code point at text[i], advancing i. Returns Replacement for malformed input
-// (one byte consumed). Surrogate code points encoded in three bytes are accepted.
 char32_t DecodeOne(std::string_view text, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char b0 = byte(i);
@@ -49,6 +47,10 @@ char32_t DecodeOne(std::string_view text, size_t& i) {
 }
 
 } // namespace
+
+char32_t DecodeUtf8(std::string_view text, size_t& i) {
+    return DecodeOne(text, i);
+}
 
 void AppendCodePoint(std::string& out, char32_t cp) {
     if (cp < 0x80) {

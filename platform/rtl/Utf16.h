@@ -22,6 +22,10 @@ int Pos(std::u16string_view sub, std::u16string_view text, int offset = 1);
 void Delete(std::u16string& text, int index, int count);
 void Insert(std::u16string_view sub, std::u16string& text, int index);
 
+// Decodes the code point at text[i] and moves i past it; malformed input gives U+FFFD and moves
+// one byte. Surrogates encoded in three bytes come back as themselves.
+char32_t DecodeUtf8(std::string_view text, size_t& i);
+
 // Appends the UTF-8 encoding of one code point (surrogates included).
 void AppendCodePoint(std::string& out, char32_t codePoint);
 

@@ -1,0 +1,79 @@
+#include "app/ActionsFile.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+#include "utility/Tarn.IniSettings.h"
+
+namespace Quellora {
+
+std::string DatabaseFolder;
+
+std::string ActionsFilePath() {
+    return DatabaseFolder + "actions.json";
+}
+
+Tarn::IJObject ToJson(const TActionData& action) {
+    const Tarn::IJObject object = Tarn::TJObject::CreateNew();
+    object->Put("k", static_cast<int32_t>(action.Kind));
+    object->Put("ta", action.TAlarmTime);
+    object->Put("tw", static_cast<double>(action.TWaitDuration));
+    object->Put("d", static_cast<double>(action.Duration));
+    object->Put("a", action.AssetId);
+    return object;
+}
+
+void FromJson(TActionData& action, const Tarn::IJObject& value) {
+    action.Clear();
+    if (value->KeyExists("k"))
+        action.Kind = static_cast<TActionKind>(value->GetMemory("k")->AsInteger() & 0xFF);
+    if (value->KeyExists("ta"))
+        action.TAlarmTime = value->GetMemory("ta")->AsFloat();
+    if (value->KeyExists("tw"))
+        action.TWaitDuration = static_cast<uint32_t>(value->GetMemory("tw")->AsInteger());
+    if (value->KeyExists("d"))
+        action.Duration = static_cast<uint32_t>(value->GetMemory("d")->AsInteger());
+    if (value->KeyExists("a"))
+        action.AssetId = value->GetMemory("a")->AsString();
+}
+
+void LoadActions() {
+    SessionActions.clear();
+    const std::string path = ActionsFilePath();
+    if (!rtl::FileExists(path))
+        return;
+    try {
+        const Tarn::IJArray root = Tarn::TJValue::LoadFromFile(path)->AsArray();
+        std::vector<TActionData> loaded;
+        for (int i = 0; i < root->Count(); ++i) {
+            TActionData action;
+            FromJson(action, root->GetMemory(i)->AsObject());
+            loaded.push_back(std::move(action));
+        }
+        SessionActions = std::move(loaded);
+    } catch (const rtl::Exception&) {
+        // Damaged: keep it for the player instead of overwriting it with an empty list at close.
+        rtl::RenameFile(path, path + ".bad");
+    }
+}
+
+void SaveActions() {
+    const Tarn::IJArray array = Tarn::TJArray::CreateNew();
+    for (const TActionData& action : SessionActions)
+        array->Add(ToJson(action));
+    Tarn::TJValue::SaveToFile(array, ActionsFilePath(), Tarn::FlushFileToDisk);
+}
+
+bool ActionsCloseRequest(Tarn::TSettingsManager& status,
+                         const std::function<void(const std::exception&)>& report) {
+    try {
+        SaveActions();
+        status.Put<double>("Last ran", "App", rtl::Now());
+    } catch (const std::exception& e) {
+        if (report)
+            report(e);
+    }
+    return true;
+}
+
+} // namespace Quellora

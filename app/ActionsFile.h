@@ -1,0 +1,40 @@
+#pragma once
+// The session's actions in "actions.json" in the database folder: read once at start-up, written
+// on every close request of the main window.
+
+#include "app/SessionModel.h"
+#include "utility/Tarn.JSON.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace Tarn {
+class TSettingsManager;
+}
+
+namespace Quellora {
+
+// The "Database" folder of the data folder, with a trailing delimiter; set by the start-up code.
+extern std::string DatabaseFolder;
+
+std::string ActionsFilePath();
+
+// One action as {"k":kind,"ta":alarm time,"tw":wait,"d":duration,"a":asset}, in this order.
+Tarn::IJObject ToJson(const TActionData& action);
+// Clears the action, then reads the members the object holds; others keep their cleared values.
+void FromJson(TActionData& action, const Tarn::IJObject& value);
+
+// Fills SessionActions from the file (empty when there is none). A file that cannot be read is
+// kept aside as "actions.json.bad" (replacing an older one) and the session starts empty, so the
+// next save never overwrites it.
+void LoadActions();
+// Writes SessionActions, replacing the file whole; raises on failure.
+void SaveActions();
+
+// The main window's close request: saves the actions, then [App] "Last ran" in the status file.
+// A failed write is handed to report and the window still closes; always true.
+bool ActionsCloseRequest(Tarn::TSettingsManager& status,
+                         const std::function<void(const std::exception&)>& report);
+
+} // namespace Quellora

@@ -1,0 +1,57 @@
+#pragma once
+// INI files: "[Section]" headers and "Name=Value" lines. Every read looks at the file as it is now
+// and every write replaces the file at once (temporary file, flush, rename), so other objects and
+// programs on the same file see each change. Section and value names are compared without regard
+// to case; a missing file reads as empty. A write that fails raises EIniFileException
+// "Unable to write to <path>".
+
+#include <string>
+#include <vector>
+
+namespace rtl {
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+    virtual ~TIniFile() = default;
+
+    const std::string& FileName() const { return FFileName; }
+
+    // Values are read without the blanks around them (and without one pair of enclosing quotes).
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& fallback) const;
+    // Decimal or "0x" hexadecimal; the fallback when absent, empty or no number.
+    int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t fallback) const;
+    // The user's decimal separator, or the other one of "." and ",", so that a change of the
+    // number format never turns a stored 0.6 into the fallback.
+    double ReadFloat(const std::string& section, const std::string& ident, double fallback) const;
+    bool ReadBool(const std::string& section, const std::string& ident, bool fallback) const;
+
+    // Line breaks in a value are written as blanks: a value cannot start new lines of the file.
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
+    // 15 significant digits with the user's decimal separator.
+    void WriteFloat(const std::string& section, const std::string& ident, double value);
+    void WriteBool(const std::string& section, const std::string& ident, bool value); // "1" or "0"
+
+    bool ValueExists(const std::string& section, const std::string& ident) const;
+    // A section counts only when it holds at least one value.
+    bool SectionExists(const std::string& section) const;
+    // The section's names, or its lines as "Name=Value", in file order.
+    std::vector<std::string> ReadSection(const std::string& section) const;
+    std::vector<std::string> ReadSectionValues(const std::string& section) const;
+    // Every section header in file order.
+    std::vector<std::string> ReadSections() const;
+
+    void DeleteKey(const std::string& section, const std::string& ident);
+    void EraseSection(const std::string& section);
+
+private:
+    struct TLine;
+    std::vector<TLine> Load(bool forWrite) const;
+    void Save(const std::vector<TLine>& lines) const;
+
+    std::string FFileName;
+};
+
+} // namespace rtl

@@ -1,0 +1,117 @@
+#include "app/ActionsFile.h"
+
+#include "platform/rtl/Files.h"
+#include "tests/support/Sandbox.h"
+#include "utility/Tarn.IniSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quellora;
+
+namespace {
+
+const std::string Bom = "\xEF\xBB\xBF";
+const std::string Asset = "0123456789abcdef0123456789abcdef";
+
+class ActionsFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DatabaseFolder = rtl::IncludeTrailingPathDelimiter(Dir.Path());
+        SessionActions.clear();
+    }
+    void TearDown() override {
+        SessionActions.clear();
+        DatabaseFolder.clear();
+    }
+    void SetFile(const std::string& bytes) { rtl::WriteFileAtomically(ActionsFilePath(), bytes); }
+
+    testing_support::TempDir Dir;
+};
+
+} // namespace
+
+TEST_F(ActionsFileTest, RoundTripKeepsMemberOrder) {
+    TActionData alarm;
+    alarm.Kind = TActionKind::Alarm;
+    alarm.TAlarmTime = 0.75;
+    alarm.AssetId = Asset;
+    TActionData timer;
+    timer.Kind = TActionKind::Timer;
+    timer.TWaitDuration = 90;
+    timer.Duration = 5;
+    SessionActions = {alarm, timer};
+    SaveActions();
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath()), Bom + R"([{"k":1,"ta":0.75,"tw":0,"d":60,"a":")" +
+                                                         Asset +
+                                                         R"("},{"k":2,"ta":0,"tw":90,"d":5,"a":""}])");
+
+    SessionActions.clear();
+    LoadActions();
+    ASSERT_EQ(SessionActions.size(), 2u);
+    EXPECT_EQ(SessionActions[0].Kind, TActionKind::Alarm);
+    EXPECT_EQ(SessionActions[0].TAlarmTime, 0.75);
+    EXPECT_EQ(SessionActions[0].AssetId, Asset);
+    EXPECT_EQ(SessionActions[1].TWaitDuration, 90u);
+    EXPECT_EQ(SessionActions[1].Duration, 5u);
+    EXPECT_EQ(ToJson(SessionActions[1])->ToJSON(), R"({"k":2,"ta":0,"tw":90,"d":5,"a":""})");
+
+    SessionActions.clear();
+    SaveActions();
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath()), Bom + "[]");
+}
+
+TEST_F(ActionsFileTest, MissingMembersKeepClearedValues) {
+    SetFile(R"([{}, {"k":3,"tw":7}, {"d":0,"a":"x","other":1}, {"k":9}])"); // no byte-order mark
+    LoadActions();
+    ASSERT_EQ(SessionActions.size(), 4u);
+    EXPECT_EQ(SessionActions[0].Kind, TActionKind::None);
+    EXPECT_EQ(SessionActions[0].Duration, 60u);
+    EXPECT_EQ(SessionActions[1].Kind, TActionKind::Interval);
+    EXPECT_EQ(SessionActions[1].TWaitDuration, 7u);
+    EXPECT_EQ(SessionActions[2].Duration, 0u);
+    EXPECT_EQ(SessionActions[2].AssetId, "x");
+    EXPECT_EQ(static_cast<int>(SessionActions[3].Kind), 9); // kept; such an action never fires
+}
+
+TEST_F(ActionsFileTest, ModeFollowsTheNumberOfLoadedActions) {
+    const std::pair<const char*, bool> cases[] = {{nullptr, true}, {"[{}]", false}, {"[{},{}]", true}};
+    for (const auto& [text, sequence] : cases) {
+        rtl::DeleteFile(ActionsFilePath());
+        if (text)
+            SetFile(text);
+        LoadActions();
+        ChooseModeOnLoad();
+        EXPECT_EQ(SequenceMode, sequence) << (text ? text : "no file");
+        EXPECT_EQ(SessionActions.size(), text ? std::string(text).size() / 3 : 0u);
+    }
+}
+
+TEST_F(ActionsFileTest, UnreadableFilesAreKeptAside) {
+    const char* damaged[] = {"not json", "{}", "[1]", R"([{"d":1.5}])", "[{\"k\":", "\xFF\xFE"};
+    for (const char* text : damaged) {
+        rtl::WriteFileAtomically(ActionsFilePath() + ".bad", "older");
+        SetFile(text);
+        SessionActions = {TActionData{}};
+        LoadActions();
+        EXPECT_TRUE(SessionActions.empty()) << text;
+        EXPECT_FALSE(rtl::FileExists(ActionsFilePath())) << text;
+        EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath() + ".bad"), text);
+    }
+}
+
+TEST_F(ActionsFileTest, CloseRequestSavesAndReportsFailures) {
+    Tarn::TSettingsManager status(Dir / "status.ini");
+    SessionActions = {TActionData{}};
+    int reports = 0;
+    const auto report = [&](const std::exception&) { ++reports; };
+    EXPECT_TRUE(ActionsCloseRequest(status, report));
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(rtl::FileExists(ActionsFilePath()));
+    EXPECT_GT(status.Get<double>("Last ran", "App", 0), 0);
+
+    status.DeleteValue("Last ran", "App");
+    DatabaseFolder = Dir / "missing/";
+    EXPECT_TRUE(ActionsCloseRequest(status, report)); // the window still closes
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(status.Exists("Last ran", "App"));
+}
