@@ -293,7 +293,11 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     EndDraw(cr);
 }
 
-void TCanvas::RoundRect(int left, int top, int right, int bottom, int cx, int cy) {
+// A closed curved shape in the box: filled with the brush over the box, outlined with the pen
+// half a pixel inside it (or half the pen width for psInsideFrame). shrink narrows the outline's
+// corner ellipses by one pixel, as the outline runs one pixel inside.
+void TCanvas::CurvedShape(int left, int top, int right, int bottom,
+                          const std::function<void(cairo_t*, double, double, double, double, double)>& path) {
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
@@ -302,37 +306,29 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cx, int cy
     if (!cr)
         return;
     if (FBrush.Style() == bsSolid) {
-        RoundRectPath(cr, left, top, right, bottom, cx, cy);
+        path(cr, left, top, right, bottom, 0);
         SetColor(cr, FBrush.Color());
         cairo_fill(cr);
     }
     if (FPen.Style() != psClear) {
         const double inset = FPen.Style() == psInsideFrame ? FPen.Width() / 2.0 : 0.5;
-        RoundRectPath(cr, left + inset, top + inset, right - inset, bottom - inset, cx - 1, cy - 1);
+        path(cr, left + inset, top + inset, right - inset, bottom - inset, 1);
         StrokeOutline(cr);
     }
     EndDraw(cr);
 }
 
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cx, int cy) {
+    CurvedShape(left, top, right, bottom,
+                [cx, cy](cairo_t* cr, double l, double t, double r, double b, double shrink) {
+                    RoundRectPath(cr, l, t, r, b, cx - shrink, cy - shrink);
+                });
+}
+
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    cairo_t* cr = BeginDraw();
-    if (!cr)
-        return;
-    if (FBrush.Style() == bsSolid) {
-        EllipsePath(cr, left, top, right, bottom);
-        SetColor(cr, FBrush.Color());
-        cairo_fill(cr);
-    }
-    if (FPen.Style() != psClear) {
-        const double inset = FPen.Style() == psInsideFrame ? FPen.Width() / 2.0 : 0.5;
-        EllipsePath(cr, left + inset, top + inset, right - inset, bottom - inset);
-        StrokeOutline(cr);
-    }
-    EndDraw(cr);
+    CurvedShape(left, top, right, bottom, [](cairo_t* cr, double l, double t, double r, double b, double) {
+        EllipsePath(cr, l, t, r, b);
+    });
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {

@@ -165,6 +165,8 @@ private:
     cairo_t* BeginDraw();
     void EndDraw(cairo_t* cr);
     void StrokeOutline(cairo_t* cr);
+    void CurvedShape(int left, int top, int right, int bottom,
+                     const std::function<void(cairo_t*, double, double, double, double, double)>& path);
     void DrawPixelLine(cairo_t* cr, TPoint from, TPoint to, bool lastPixel);
 
     cairo_surface_t* FTarget = nullptr;
