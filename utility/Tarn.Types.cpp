@@ -1,6 +1,7 @@
 #include "utility/Tarn.Types.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 namespace Tarn {
@@ -123,6 +124,17 @@ std::vector<vcl::TRect> CalculateDrawRects(vcl::TSize imageSize, vcl::TRect rect
         for (vcl::TRect& r : result)
             Shrink(r, options.Inset);
     return result;
+}
+
+std::string IntToStrPadded(int Value, int Width) {
+    // The magnitude in 64 bits, so the smallest 32-bit integer has one too.
+    const int64_t magnitude = Value < 0 ? -static_cast<int64_t>(Value) : Value;
+    std::string digits = std::to_string(magnitude);
+    if (Width > 0 && digits.size() < static_cast<size_t>(Width))
+        digits.insert(0, static_cast<size_t>(Width) - digits.size(), '0');
+    if (Value < 0)
+        digits.insert(0, 1, '-');
+    return digits;
 }
 
 } // namespace Tarn

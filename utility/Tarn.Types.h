@@ -1,11 +1,12 @@
 #pragma once
-// Placement of a picture in a rectangle: the options record and the layout routine that the
-// drawing routines (and the design system) use.
+// Small shared types and helpers of the utility library: picture placement (the options record and
+// the layout routine that the drawing routines and the design system use) and padded numbers.
 
 #include "platform/vcl/graphics/Graphics.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace Tarn {
@@ -52,5 +53,9 @@ TDrawOptions DefaultDrawOptions();
 // centring divisor of 0.
 std::vector<vcl::TRect> CalculateDrawRects(vcl::TSize imageSize, vcl::TRect rect,
                                            const TDrawOptions& options);
+
+// The decimal digits of |Value| with leading zeros up to Width digits, then "-" in front of a
+// negative value (the sign does not count toward Width): (-5, 3) gives "-005".
+std::string IntToStrPadded(int Value, int Width);
 
 } // namespace Tarn
