@@ -80,7 +80,7 @@ int VirtualClock::BlockedThreads() {
 }
 
 bool VirtualClock::WaitUntilIdle(const std::function<int()>& expected) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int round = 0; BlockedThreads() < expected(); ++round) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

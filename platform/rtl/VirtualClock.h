@@ -24,7 +24,7 @@ public:
     // Number of threads blocked on this clock that nothing but the passing of time would wake.
     int BlockedThreads();
 
-    // Waits (in real time, at most 10 s) until BlockedThreads() >= expected(); false on the limit.
+    // Waits (in real time, at most 60 s) until BlockedThreads() >= expected(); false on the limit.
     bool WaitUntilIdle(const std::function<int()>& expected);
 
     // Lets the simulated program run for ms of virtual time: whenever every expected thread is

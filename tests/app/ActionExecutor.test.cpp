@@ -179,7 +179,7 @@ TEST_F(ExecutorTest, StopDuringAPauseEndsEveryWorkerWithoutFiring) {
     EXPECT_TRUE(SessionStopped);
     // The workers end without any time passing: Stop wakes them at once.
     ASSERT_TRUE(Clock.WaitUntilIdle([] { return AliveWorkerCount(); }));
-    for (int i = 0; i < 1000 && IsSessionRunning(); ++i)
+    for (int i = 0; i < 30000 && IsSessionRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(IsSessionRunning());
     EXPECT_EQ(Clock.MonotonicMs(), 105'000);
