@@ -59,6 +59,28 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The character of a one-letter escape ("\n" gives a line feed), or 0 for any other letter.
+char SimpleEscape(char letter) {
+    switch (letter) {
+    case '"':
+    case '/':
+    case '\\':
+        return letter;
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
 // Four hexadecimal digits at text[i], or -1.
 int HexUnit(std::string_view text, size_t i) {
     if (i + 4 > text.size())
@@ -258,31 +280,12 @@ void UnescapeInner(std::string_view inner, std::string& out) {
             throw rtl::Exception("Invalid escape sequence in JSON string");
         const char e = inner[i + 1];
         i += 2;
+        if (const char simple = SimpleEscape(e)) {
+            out += simple;
+            run = i;
+            continue;
+        }
         switch (e) {
-        case '"':
-            out += '"';
-            break;
-        case '/':
-            out += '/';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
         case 'u': {
             const int unit = HexUnit(inner, i);
             if (unit < 0) {
@@ -465,46 +468,21 @@ bool TJsonParser::FastString(std::string& out) {
         out.append(run, FP);
         if (FEnd - FP < 2)
             return false;
-        switch (FP[1]) {
-        case '"':
-            out += '"';
-            break;
-        case '/':
-            out += '/';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case 'b':
-            out += '\b';
-            break;
-        case 'f':
-            out += '\f';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'u': {
-            size_t next = static_cast<size_t>(FP - FBegin) + 2;
-            const int unit = HexUnit(text, next);
-            if (unit < 0)
-                return false;
-            next += 4;
-            AppendEscapedUnit(out, static_cast<unsigned>(unit), text, next, text.size());
-            FP = FBegin + next;
+        if (const char simple = SimpleEscape(FP[1])) {
+            out += simple;
+            FP += 2;
             run = FP;
             continue;
         }
-        default:
+        if (FP[1] != 'u')
             return false;
-        }
-        FP += 2;
+        size_t next = static_cast<size_t>(FP - FBegin) + 2;
+        const int unit = HexUnit(text, next);
+        if (unit < 0)
+            return false;
+        next += 4;
+        AppendEscapedUnit(out, static_cast<unsigned>(unit), text, next, text.size());
+        FP = FBegin + next;
         run = FP;
     }
     return false;
