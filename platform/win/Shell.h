@@ -1,0 +1,38 @@
+#pragma once
+// ShellExecute: starting programs, documents, folders and links.
+//   "open":  a program file is started with posix_spawn and an argument vector parsed from the
+//            Windows-quoted parameters (never through a shell); documents, folders, URLs and mailto
+//            links go to the desktop's default handler (GIO). "taskkill /PID n [/F]" ends a process
+//            and "explorer.exe <path>" opens the path with the default handler.
+//   "runas": the program is started through pkexec, keeping the display; fails cleanly when pkexec
+//            is not installed.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace winapi {
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+
+// Results above 32 mean success, as the shell's do; the others are these errors.
+constexpr int SE_ERR_FNF = 2;          // file not found
+constexpr int SE_ERR_ACCESSDENIED = 5; // elevation not available
+constexpr int SE_ERR_NOASSOC = 31;     // no handler for the document or link
+constexpr int SE_ERR_DDEFAIL = 29;     // the start failed
+constexpr int ShellExecuteSucceeded = 42;
+
+int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& file,
+                 const std::string& parameters, const std::string& directory, int showCommand);
+
+// Splits Windows-quoted text into arguments: blanks separate, double quotes group, 2n backslashes
+// before a quote give n and the quote toggles, 2n+1 give n and a literal quote, "" inside quotes is one.
+std::vector<std::string> ParseCommandLine(const std::string& text);
+
+// Tests replace how a URI reaches the default handler and which program elevates (an empty value
+// restores GIO and "pkexec" from PATH).
+void SetDefaultHandlerLauncher(std::function<bool(const std::string& uri)> launcher);
+void SetElevationProgram(const std::string& path);
+
+} // namespace winapi
