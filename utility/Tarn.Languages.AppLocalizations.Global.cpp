@@ -1,5 +1,7 @@
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
+#include "utility/Tarn.Languages.AppLocalizations.Objects.h"
+
 #include "platform/rtl/Exception.h"
 
 namespace Tarn {
@@ -44,6 +46,12 @@ std::string LangStr(const std::string& AString, const std::string& APage) {
 
 std::string LangParse(const std::string& AString) {
     return RequireManager().ParseStrAll(AString);
+}
+
+void LangApplyToComponent(vcl::TComponent* Component, bool Recursive) {
+    if (!Component)
+        return;
+    ApplyLanguageToComponent(Component, RequireManager(), Recursive);
 }
 
 } // namespace Tarn

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace vcl {
+class TComponent;
+}
+
 namespace Tarn {
 
 // The current manager, or nullptr before one has been created.
@@ -25,5 +29,8 @@ void FreeLanguageManager();
 std::string LangStr(const std::string& AString, const std::string& APage);
 // Every reference inside the text replaced.
 std::string LangParse(const std::string& AString);
+// Translates the component (and with Recursive its owned components and child controls) through
+// the global manager; see ApplyLanguageToComponent. Nothing happens for a nil component.
+void LangApplyToComponent(vcl::TComponent* Component, bool Recursive);
 
 } // namespace Tarn
