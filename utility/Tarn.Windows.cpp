@@ -1,0 +1,40 @@
+#include "utility/Tarn.Windows.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+#include "platform/win/User.h"
+#include "utility/Tarn.Files.h"
+
+namespace Tarn {
+
+std::string GetCurrentUserName() {
+    return winapi::GetUserName();
+}
+
+std::string GetUserDisplayName() {
+    return winapi::GetUserDisplayName();
+}
+
+std::string GetUserSID() {
+    return winapi::GetUserSid(GetCurrentUserName());
+}
+
+std::string GetAccountPicture(const std::string& size) {
+    const std::string folder = rtl::IncludeTrailingPathDelimiter(
+        rtl::ToNativePath(ExpandPath("%PUBLIC%\\AccountPictures\\") + GetUserSID() + "\\"));
+    if (!rtl::DirectoryExists(folder)) {
+        const std::string picture = winapi::GetAccountPicturePath();
+        if (picture.empty())
+            throw rtl::EDirectoryNotFoundException("The specified path was not found");
+        return picture;
+    }
+    const std::vector<std::string> files = rtl::TDirectory::GetFiles(folder, "*");
+    if (files.empty())
+        return "";
+    for (const std::string& file : files)
+        if (file.find("Image" + size) != std::string::npos)
+            return file;
+    return files.front();
+}
+
+} // namespace Tarn

@@ -1,0 +1,17 @@
+#pragma once
+// The current user's names, account identifier and account picture.
+
+#include <string>
+
+namespace Tarn {
+
+// Raise EOSError when the system cannot tell.
+std::string GetCurrentUserName();
+std::string GetUserDisplayName();
+std::string GetUserSID();
+// The account picture: a file of %PUBLIC%\AccountPictures\<SID>\ whose path contains "Image" + size,
+// else the first file there; when that folder does not exist, the desktop's account picture.
+// Raises EDirectoryNotFoundException when there is neither.
+std::string GetAccountPicture(const std::string& size);
+
+} // namespace Tarn
