@@ -1,0 +1,126 @@
+#include "design/core/Lumo.Utilities.h"
+
+#include "design/core/Lumo.Files.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Params.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
+#include "platform/win/Version.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace Lumo {
+
+float GetWindowsVersion() {
+    const winapi::TOSVersionInfo version = winapi::GetOSVersion();
+    return static_cast<float>(version.Major) + static_cast<float>(version.Minor) / 10.0f;
+}
+
+bool WindowsBuildAtLeast(unsigned build) {
+    const winapi::TOSVersionInfo version = winapi::GetOSVersion();
+    return version.Major > 10 || (version.Major == 10 && version.Minor == 0 && version.Build >= build);
+}
+
+int WheelScrollLines() {
+    winapi::TRegistry registry(winapi::KEY_READ);
+    if (!registry.OpenKeyReadOnly("Control Panel\\Desktop"))
+        return 3;
+    try {
+        int32_t lines = 0;
+        return rtl::TryStrToInt(registry.ReadString("WheelScrollLines"), lines) ? lines : 3;
+    } catch (const rtl::Exception&) {
+        return 3;
+    }
+}
+
+int WheelScrollAmount(int delta, int pageSize) {
+    if (delta == 0)
+        return 0;
+    const int sign = delta / std::abs(delta);
+    const int lines = WheelScrollLines();
+    return lines == -1 ? -sign * pageSize : -sign * lines * 25;
+}
+
+void ShellOpen(const std::string& fileName, const std::string& parameters) {
+    winapi::ShellExecute(nullptr, "open", fileName, parameters, "", winapi::SW_SHOWNORMAL);
+}
+
+TFileKind DetectFileKind(const std::string& fileName) {
+    const std::string bytes = rtl::ReadFileBytes(fileName);
+    std::string hex;
+    for (size_t i = 0; i < bytes.size() && i < 16; ++i)
+        hex += rtl::IntToHex(static_cast<unsigned char>(bytes[i]), 2);
+    if (hex.empty())
+        return TFileKind::Unknown;
+    struct Signature {
+        TFileKind Kind;
+        std::vector<const char*> Starts;
+    };
+    static const Signature signatures[] = {
+        {TFileKind::Bitmap, {"424D"}},
+        {TFileKind::Png, {"89504E470D0A1A0A"}},
+        {TFileKind::Jpeg, {"FFD8FF", "49460001"}},
+        {TFileKind::Gif, {"474946"}},
+        {TFileKind::Tiff, {"49492A00", "4D4D002A"}},
+        {TFileKind::Mp3, {"494433", "FFFB", "FFF3", "FFF2"}},
+        {TFileKind::Flac, {"664C6143"}},
+        {TFileKind::Midi, {"4D546864"}},
+        {TFileKind::Ogg, {"4F676753"}},
+        {TFileKind::Au, {"2E736E64"}},
+        {TFileKind::M3u, {"23455854 4D3355"}},
+        {TFileKind::Executable, {"4D5A"}},
+        {TFileKind::CompoundFile, {"D0CF11E0A1B11AE1"}},
+        {TFileKind::Zip, {"504B0304", "504B0506", "504B0708"}},
+        {TFileKind::Gzip, {"1F8B"}},
+        {TFileKind::SevenZip, {"377ABCAF271C"}},
+        {TFileKind::Cab, {"4D534346"}},
+        {TFileKind::Tar, {"7573746172003030", "7573746172202000"}},
+        {TFileKind::Rar, {"526172211A0700", "526172211A070100"}},
+        {TFileKind::Lzip, {"4C5A4950"}},
+        {TFileKind::Iso, {"4344303031", "49735A21"}},
+        {TFileKind::Pdf, {"255044462D"}},
+        {TFileKind::Hlp, {"3F5F"}},
+        {TFileKind::Chm, {"4954534603000000"}},
+    };
+    for (const Signature& signature : signatures) {
+        for (const char* start : signature.Starts) {
+            std::string prefix = start;
+            std::erase(prefix, ' ');
+            if (hex.rfind(prefix, 0) == 0)
+                return signature.Kind;
+        }
+    }
+    return TFileKind::Unknown;
+}
+
+std::string AppDataFolder() {
+    return rtl::IncludeTrailingPathDelimiter(ExpandPath("%APPDATA%"));
+}
+
+std::string GetParameter(int index) {
+    std::string argument = rtl::ParamStr(index);
+    // Only a switch name changes: "/silent" becomes "-silent", "/home/user/file" stays a path.
+    if (argument.size() > 1 && argument[0] == '/' && argument.find('/', 1) == std::string::npos)
+        argument[0] = '-';
+    return argument;
+}
+
+int FindParameter(const std::string& name) {
+    for (int i = 1; i <= rtl::ParamCount(); ++i) {
+        const std::string argument = GetParameter(i);
+        if (argument.size() <= 1 || argument[0] != '-')
+            continue;
+        if (rtl::LowerCase(argument.substr(1)) == name)
+            return i;
+    }
+    return -1;
+}
+
+bool HasParameter(const std::string& name) {
+    return FindParameter(name) != -1;
+}
+
+} // namespace Lumo

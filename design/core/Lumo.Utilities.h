@@ -1,0 +1,55 @@
+#pragma once
+// Windows version tests, wheel scrolling steps, opening files through the shell, file kinds by
+// their leading bytes, the data folder and the command-line switch helpers.
+
+#include <string>
+
+namespace Lumo {
+
+enum class TFileKind {
+    Unknown = 0,
+    Bitmap = 1,
+    Png = 2,
+    Jpeg = 3,
+    Gif = 4,
+    Tiff = 6,
+    Mp3 = 7,
+    Flac = 9,
+    Midi = 10,
+    Ogg = 11,
+    Au = 12,
+    M3u = 13,
+    Executable = 14,
+    CompoundFile = 15,
+    Zip = 16,
+    Gzip = 17,
+    SevenZip = 18,
+    Cab = 19,
+    Tar = 20,
+    Rar = 21,
+    Lzip = 22,
+    Iso = 23,
+    Pdf = 24,
+    Hlp = 25,
+    Chm = 26
+};
+
+float GetWindowsVersion();
+bool WindowsBuildAtLeast(unsigned build);
+int WheelScrollLines();
+int WheelScrollAmount(int delta, int pageSize);
+void ShellOpen(const std::string& fileName, const std::string& parameters);
+// Raises the platform's file error when the file cannot be read.
+TFileKind DetectFileKind(const std::string& fileName);
+std::string AppDataFolder();
+
+// The argument at index; a leading "/" of a switch name becomes "-". An argument that is a path
+// ("/" followed by text holding another "/") is returned as it is.
+std::string GetParameter(int index);
+int FindParameter(const std::string& name);
+bool HasParameter(const std::string& name);
+
+// GAP: CaptureScreenArea needs the framework's bitmap and screen device context; it follows when
+// platform/vcl offers them.
+
+} // namespace Lumo
