@@ -1,0 +1,47 @@
+#include "installer/shared/Tarn.SysUtils.h"
+
+#include "design/core/Lumo.Utilities.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Params.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace Tarn {
+
+std::string GetParametersLine() {
+    std::string line;
+    for (int i = 1; i <= rtl::ParamCount(); ++i) {
+        std::string argument = Lumo::GetParameter(i);
+        if (argument.find(' ') != std::string::npos)
+            argument = "\"" + argument + "\"";
+        line += (line.empty() ? "" : " ") + argument;
+    }
+    return line;
+}
+
+std::string GetParameterValue(const std::string& name) {
+    const int index = Lumo::FindParameter(name);
+    return index < 0 ? "" : rtl::ParamStr(index + 1);
+}
+
+void GetIconLocation(const std::string& location, std::string& fileName, int& index) {
+    fileName = location;
+    index = 0;
+    if (rtl::FileExists(location))
+        return;
+    const std::string folder = rtl::ExtractFilePath(location);
+    const std::string name = rtl::ExtractFileName(location);
+    const size_t comma = name.rfind(',');
+    if (comma == std::string::npos)
+        return;
+    std::string number = name.substr(comma + 1);
+    std::erase(number, ' ');
+    int32_t value = 0;
+    if (!rtl::TryStrToInt(number, value))
+        return;
+    fileName = rtl::IncludeTrailingPathDelimiter(folder) + name.substr(0, comma);
+    if (folder.empty())
+        fileName = name.substr(0, comma);
+    index = value;
+}
+
+} // namespace Tarn

@@ -1,0 +1,47 @@
+#pragma once
+// The installer's and uninstaller's process, shell and folder routines.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tarn {
+
+struct TProcess {
+    std::string Module;   // the program file's name as the process list gives it
+    std::string FileName; // full path of the program file; empty when it cannot be read
+    std::string Command;  // best effort
+    int32_t PID = 0;
+    int32_t ParentPID = 0;
+    int32_t Modules = 0;
+    int32_t Threads = 0;
+    int32_t Priority = 0;
+    int32_t Flags = 0;
+
+    // Ask the process to end, or end it at once ("taskkill /PID "n" [/F]", hidden). Neither waits.
+    void CloseProcess() const;
+    void KillProcess() const;
+    // GAP: GetIcon needs the framework's TIcon; it follows when platform/vcl offers it.
+};
+
+bool IsAdministrator();
+std::vector<TProcess> GetRunningProcesses();
+
+// A shell link to target (a .desktop file; see winapi::ShellLinkFileName for the name it gets),
+// started in the target's folder. Raises when the file cannot be written.
+void CreateShortcut(const std::string& target, const std::string& linkFile, const std::string& description,
+                    const std::string& arguments);
+// Opens the path with the desktop's default handler, as the desktop shell would.
+void OpenInExplorer(const std::string& path);
+
+// Folders by the index tables of the user's and the machine's shell folders; empty outside them.
+std::string GetUserShellFolder(int index);
+std::string GetCommonShellFolder(int index);
+// kind 0: local application data, 1: roaming application data, 2: "%userprofile%\AppData\LocalLow";
+// then publisher and appName, each with a trailing delimiter. With create, missing folders are made.
+std::string GetAppDataFolder(const std::string& appName, const std::string& publisher, int kind, bool create);
+std::string GetAppDataFolder(const std::string& appName, int kind,
+                             bool create); // publisher "Varnel Software"
+std::string GetSystemDrive();
+
+} // namespace Tarn
