@@ -3,6 +3,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Canvas.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -18,6 +19,7 @@ TScreen* Screen = nullptr;
 namespace detail {
 void SetMouseControl(TControl* control);
 }
+std::unique_ptr<TCanvas> MakeControlCanvas(TControl& control);
 
 namespace {
 
@@ -614,6 +616,12 @@ bool TCustomForm::DoKeyPress(std::string& key) {
 }
 
 // ---- painting ----
+
+TCanvas& TCustomForm::Canvas() {
+    if (!FCanvas)
+        FCanvas = MakeControlCanvas(*this);
+    return *FCanvas;
+}
 
 cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {

@@ -132,6 +132,8 @@ public:
     TMonitor* Monitor() const;
 
     // Painting into the backing surface (see Controls.h for the control canvases).
+    // The form's own canvas: its whole client area (clipped to the repainted part in OnPaint).
+    TCanvas& Canvas();
     cairo_surface_t* BackingSurface();
     void InvalidateFormRect(const TRect& rect);
     // Paints what was invalidated and hands it to the window.
@@ -231,6 +233,7 @@ private:
     bool FCreated = false;
     uint32_t FExStyle = 0;
     std::unique_ptr<backend::INativeWindow> FWindow;
+    std::unique_ptr<TCanvas> FCanvas;
     cairo_surface_t* FBacking = nullptr;
     cairo_surface_t* FPresented = nullptr;
     TRect FDirty;

@@ -1,0 +1,423 @@
+#include "app/AssetPresentation.h"
+#include "app/ActionExecutor.h"
+#include "app/AssetDisplayUI.h"
+#include "app/AssetRecords.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/rtl/VirtualClock.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Offscreen.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "tests/support/Sandbox.h"
+#include "utility/Tarn.IniSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+using namespace Quellora;
+using vcl::Rect;
+using vcl::TRect;
+
+namespace {
+
+const std::string ImageId = "0123456789abcdef0123456789abcdef";
+const std::string SoundId = "fedcba9876543210fedcba9876543210";
+
+// A 1920 x 1080 primary monitor on the offscreen backend, manual timers, a sandboxed asset store.
+class PresentationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
+        Backend = backend.get();
+        Backend->SetMonitors({{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), true}});
+        vcl::backend::SetBackend(std::move(backend));
+        rtl::SetCurrentTimerService(&Timers);
+        App = vcl::Make<vcl::TApplication>();
+        AssetStoreFolder = Store.Path() + "/";
+        SessionStopped = false;
+    }
+    void TearDown() override {
+        App.reset();
+        rtl::SetCurrentTimerService(nullptr);
+        vcl::backend::SetBackend(nullptr);
+        AssetLibrary.clear();
+        AssetStoreFolder.clear();
+        SessionStopped = false;
+    }
+
+    // A picture file of one colour but for its bottom-left pixel, the key colour of a transparent
+    // bitmap.
+    std::string WritePicture(const std::string& name, int width, int height, vcl::TColor color = 0x3366CC) {
+        vcl::TBitmap bitmap(width, height, vcl::pf24bit);
+        bitmap.Canvas().Brush().SetColor(color);
+        bitmap.Canvas().FillRect(Rect(0, 0, width, height));
+        bitmap.SetPixel(0, height - 1, vcl::clWhite);
+        const std::string path = Store / name;
+        bitmap.SaveToFile(path);
+        return path;
+    }
+    void AddImageAsset(const std::string& path) {
+        AssetLibrary.push_back({ImageId, path, "picture.bmp", TAssetKind::Image});
+    }
+
+    std::vector<TAssetDisplay*> Overlays() const {
+        std::vector<TAssetDisplay*> list;
+        for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+            if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Screen->Forms(i)))
+                list.push_back(overlay);
+        return list;
+    }
+    // Moves the timers on and lets self-freeing windows go.
+    void Advance(int64_t ms) {
+        Timers.Advance(ms);
+        App->ProcessMessages();
+    }
+
+    testing_support::TempDir Store;
+    rtl::ManualTimerService Timers;
+    vcl::backend::TOffscreenBackend* Backend = nullptr;
+    std::unique_ptr<vcl::TApplication> App;
+};
+
+struct PlacementCase {
+    TIconAnchor Anchor;
+    int Width, Left, Top;
+    TRect Expected;
+};
+
+} // namespace
+
+TEST_F(PresentationTest, BoxFollowsTheAnchorAndPushesAwayFromItsEdges) {
+    const PlacementCase cases[] = {
+        {TIconAnchor::TopLeft, 250, 25, 25, Rect(25, 25, 275, 275)},
+        {TIconAnchor::TopRight, 250, 25, 25, Rect(1645, 25, 1895, 275)},
+        {TIconAnchor::BottomLeft, 250, 25, 25, Rect(25, 805, 275, 1055)},
+        {TIconAnchor::BottomRight, 250, 25, 25, Rect(1645, 805, 1895, 1055)},
+        {TIconAnchor::Center, 200, 25, 25, Rect(885, 465, 1085, 665)},
+        // Centre rounds toward zero; negative offsets pull toward the edge.
+        {TIconAnchor::Center, 251, -10, 0, Rect(824, 414, 1075, 665)},
+        {TIconAnchor::BottomRight, 100, -5, -5, Rect(1825, 985, 1925, 1085)},
+        // A value outside the enumeration counts as top-left.
+        {static_cast<TIconAnchor>(7), 250, 25, 25, Rect(25, 25, 275, 275)},
+    };
+    for (const PlacementCase& c : cases)
+        EXPECT_EQ(GetAssetDisplayBound(c.Anchor, c.Width, c.Width, c.Left, c.Top), c.Expected)
+            << "anchor " << int(c.Anchor) << " width " << c.Width;
+
+    EXPECT_EQ(IconAnchorFromOrdinal(4), TIconAnchor::Center);
+    EXPECT_EQ(IconAnchorFromOrdinal(5), TIconAnchor::TopLeft);
+    EXPECT_EQ(IconAnchorFromOrdinal(-1), TIconAnchor::TopLeft);
+}
+
+TEST_F(PresentationTest, BoxLiesOnThePrimaryMonitorWhereverItSits) {
+    App.reset();
+    Backend->SetMonitors({{Rect(1280, 0, 3200, 1080), Rect(1280, 0, 3200, 1040), true},
+                          {Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), false}});
+    App = vcl::Make<vcl::TApplication>();
+    EXPECT_EQ(GetAssetDisplayBound(TIconAnchor::TopLeft, 250, 250, 25, 25), Rect(1305, 25, 1555, 275));
+    EXPECT_EQ(GetAssetDisplayBound(TIconAnchor::BottomRight, 250, 250, 25, 25), Rect(2925, 805, 3175, 1055));
+}
+
+TEST_F(PresentationTest, ImageWithoutSettingsFileUsesTheDefaults) {
+    AddImageAsset(WritePicture("wide.bmp", 500, 250));
+    ShowAsset(0, 5);
+
+    ASSERT_EQ(Overlays().size(), 1u);
+    TAssetDisplay* overlay = Overlays()[0];
+    // Top-left box of 250 at (25, 25); one pixel wider, half as high: round(125.5) = 126.
+    EXPECT_EQ(overlay->BoundsRect(), vcl::Bounds(25, 25, 251, 126));
+    EXPECT_TRUE(overlay->AlphaBlend());
+    EXPECT_EQ(overlay->AlphaBlendValue(), 153); // round(0.6 * 255)
+    EXPECT_FALSE(rtl::FileExists(GetAssetSettingsFile(ImageId)));
+}
+
+TEST_F(PresentationTest, ImageFollowsItsSettingsFile) {
+    AddImageAsset(WritePicture("square.bmp", 64, 64));
+    {
+        Tarn::TSettingsManager settings(GetAssetSettingsFile(ImageId));
+        settings.Put<int32_t>("width", "cfg", 200);
+        settings.Put<int32_t>("anchor", "cfg", 3);
+        settings.Put<int32_t>("left", "cfg", 10);
+        settings.Put<int32_t>("top", "cfg", 20);
+        settings.Put<double>("opacity", "cfg", 1.0);
+    }
+    ShowAsset(0, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    EXPECT_EQ(Overlays()[0]->BoundsRect(), vcl::Bounds(1710, 860, 201, 201));
+    EXPECT_EQ(Overlays()[0]->AlphaBlendValue(), 255);
+}
+
+TEST_F(PresentationTest, HandEditedSettingsOutsideTheirRangesStayUsable) {
+    AddImageAsset(WritePicture("square.bmp", 64, 64));
+    {
+        Tarn::TSettingsManager settings(GetAssetSettingsFile(ImageId));
+        settings.Put<int32_t>("anchor", "cfg", 9);
+        settings.Put<double>("opacity", "cfg", 0.0);
+    }
+    ShowAsset(0, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    EXPECT_EQ(Overlays()[0]->BoundsRect(), vcl::Bounds(25, 25, 251, 251));
+    EXPECT_EQ(Overlays()[0]->AlphaBlendValue(), 26); // kept at the lowest level, 0.1
+
+    // A box of no width shows nothing.
+    Tarn::TSettingsManager(GetAssetSettingsFile(ImageId)).Put<int32_t>("width", "cfg", -1);
+    ShowAsset(0, 5);
+    EXPECT_EQ(Overlays().size(), 1u);
+}
+
+TEST_F(PresentationTest, OverlayIsAClickThroughTopmostWindowThatNeverActivates) {
+    auto* normal = vcl::Create<vcl::TForm>(App.get());
+    normal->SetPosition(vcl::poDesigned);
+    normal->SetBounds(0, 0, 800, 600);
+    normal->Show();
+    ASSERT_TRUE(normal->Active());
+
+    AddImageAsset(WritePicture("wide.bmp", 500, 250, 0x3366CC));
+    ShowAsset(0, 5);
+    TAssetDisplay* overlay = Overlays().at(0);
+
+    EXPECT_EQ(overlay->ExStyle() & 0x080000A8u, 0x080000A8u);
+    const auto* window = Backend->Windows().front();
+    EXPECT_EQ(static_cast<const vcl::backend::INativeWindow*>(window), overlay->NativeWindow())
+        << "the overlay is the front window";
+    EXPECT_FALSE(window->Options().Decorated);
+    EXPECT_TRUE(window->Options().StayOnTop);
+    EXPECT_TRUE(window->Options().ClickThrough);
+    EXPECT_TRUE(window->Options().ToolWindow);
+    EXPECT_TRUE(window->Options().NoActivate);
+    EXPECT_TRUE(normal->Active());
+    EXPECT_FALSE(overlay->Active());
+
+    // Clicks at its place reach the window below.
+    int clicks = 0;
+    normal->OnMouseDown = [&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
+        ++clicks;
+        EXPECT_EQ(vcl::TPoint(x, y), vcl::TPoint(100, 60));
+    };
+    Backend->Click({100, 60});
+    EXPECT_EQ(clicks, 1);
+
+    // The picture starts one pixel in: column 0 stays see-through.
+    EXPECT_EQ(overlay->PresentedPixel(0, 50) >> 24, 0u);
+    EXPECT_EQ(overlay->PresentedPixel(1, 50), 0xFF3366CCu);
+    EXPECT_EQ(overlay->PresentedPixel(250, 125), 0xFF3366CCu);
+}
+
+TEST_F(PresentationTest, OverlayClosesAfterItsDuration) {
+    AddImageAsset(WritePicture("wide.bmp", 500, 250));
+    ShowAsset(0, 5);
+    Advance(4999);
+    EXPECT_EQ(Overlays().size(), 1u);
+    Advance(1);
+    EXPECT_TRUE(Overlays().empty());
+}
+
+TEST_F(PresentationTest, OverlayClosesAtTheFirstCheckAfterAStop) {
+    AddImageAsset(WritePicture("wide.bmp", 500, 250));
+    ShowAsset(0, 60);
+    ShowAsset(0, 60);
+    ASSERT_EQ(Overlays().size(), 2u);
+    EXPECT_EQ(Overlays()[0]->BoundsRect(), Overlays()[1]->BoundsRect()) << "stacked at the same place";
+    Advance(1200);
+    SessionStopped = true;
+    Advance(299);
+    EXPECT_EQ(Overlays().size(), 2u);
+    Advance(1);
+    EXPECT_TRUE(Overlays().empty());
+}
+
+TEST_F(PresentationTest, OverlayOfASessionThatEndedByItselfRunsItsFullDuration) {
+    AddImageAsset(WritePicture("wide.bmp", 500, 250));
+    ShowAsset(0, 3);
+    Advance(2999); // SessionStopped stays false: no stop, the session only ran out
+    EXPECT_EQ(Overlays().size(), 1u);
+    Advance(1);
+    EXPECT_TRUE(Overlays().empty());
+}
+
+TEST_F(PresentationTest, PictureWithoutPixelsIsNotPresented) {
+    vcl::TBitmap empty;
+    EXPECT_EQ(DisplayAsset(empty, 5, 0.6f, Rect(25, 25, 275, 275)), nullptr);
+    vcl::TBitmap flat(40, 0);
+    EXPECT_EQ(DisplayAsset(flat, 5, 0.6f, Rect(25, 25, 275, 275)), nullptr);
+    vcl::TBitmap thin(0, 40);
+    EXPECT_EQ(DisplayAsset(thin, 5, 0.6f, Rect(25, 25, 275, 275)), nullptr);
+    EXPECT_TRUE(Overlays().empty());
+}
+
+TEST_F(PresentationTest, UnreadablePictureRaisesAndShowsNothing) {
+    AddImageAsset(Store / "missing.png");
+    EXPECT_THROW(ShowAsset(0, 5), rtl::Exception);
+    const std::string damaged = Store / "damaged.png";
+    rtl::WriteFileAtomically(damaged, "not a picture");
+    AssetLibrary[0].FilePath = damaged;
+    EXPECT_THROW(ShowAsset(0, 5), rtl::Exception);
+    EXPECT_TRUE(Overlays().empty());
+    // Unknown kinds and indices outside the library present nothing.
+    AssetLibrary[0].Kind = TAssetKind::Unknown;
+    ShowAsset(0, 5);
+    ShowAsset(3, 5);
+    EXPECT_TRUE(Overlays().empty());
+}
+
+// ---- sounds ----
+
+namespace {
+
+// A player whose sound lasts LengthMs of the test's virtual time.
+struct FakeSound {
+    std::mutex Lock;
+    int64_t LengthMs = 60000;
+    bool Opens = true;
+    bool ThrowOnPlay = false;
+    std::string OpenedPath;
+    float Volume = -1;
+    int64_t PlayedAt = -1;
+    int64_t ClosedAt = -1;
+};
+
+class FakePlayer final : public IAssetPlayer {
+public:
+    FakePlayer(FakeSound& sound, rtl::Clock& clock) : FSound(sound), FClock(clock) {}
+    bool OpenFile(const std::string& filePath) override {
+        std::lock_guard guard(FSound.Lock);
+        FSound.OpenedPath = filePath;
+        FOpen = FSound.Opens;
+        return FOpen;
+    }
+    void SetVolume(float value) override {
+        std::lock_guard guard(FSound.Lock);
+        FSound.Volume = value;
+    }
+    void Play() override {
+        std::lock_guard guard(FSound.Lock);
+        if (FSound.ThrowOnPlay)
+            throw rtl::Exception("no device");
+        if (FOpen)
+            FSound.PlayedAt = FClock.MonotonicMs();
+    }
+    Tarn::TPlayStatus GetPlayStatus() const override {
+        std::lock_guard guard(FSound.Lock);
+        if (!FOpen || FSound.PlayedAt < 0)
+            return Tarn::psStopped;
+        return FClock.MonotonicMs() - FSound.PlayedAt >= FSound.LengthMs ? Tarn::psStopped : Tarn::psPlaying;
+    }
+    bool IsFileOpen() const override { return FOpen; }
+    void CloseFile() override {
+        std::lock_guard guard(FSound.Lock);
+        FSound.ClosedAt = FClock.MonotonicMs();
+        FOpen = false;
+    }
+
+private:
+    FakeSound& FSound;
+    rtl::Clock& FClock;
+    bool FOpen = false;
+};
+
+class PlaybackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        rtl::SetCurrentClock(&Clock);
+        SetAssetPlayerFactory([this] { return std::make_unique<FakePlayer>(Sound, Clock); });
+        AssetStoreFolder = Store.Path() + "/";
+        SessionStopped = false;
+    }
+    void TearDown() override {
+        ShutdownPlayback();
+        SetAssetPlayerFactory(nullptr);
+        rtl::SetCurrentClock(nullptr);
+        AssetLibrary.clear();
+        AssetStoreFolder.clear();
+        SessionStopped = false;
+    }
+    // Runs virtual time until every playback has ended (at most limitMs).
+    void RunPlayback(int64_t limitMs) {
+        ASSERT_TRUE(Clock.Run(limitMs, ActivePlaybackCount));
+        EXPECT_EQ(ActivePlaybackCount(), 0);
+    }
+    // Checks that the playbacks run until the virtual time atMs and have ended then.
+    void EndsAt(int64_t atMs) {
+        ASSERT_TRUE(Clock.Run(atMs - 1 - Clock.MonotonicMs(), ActivePlaybackCount));
+        EXPECT_GT(ActivePlaybackCount(), 0) << "still playing at " << Clock.MonotonicMs();
+        RunPlayback(1);
+    }
+
+    testing_support::TempDir Store;
+    rtl::VirtualClock Clock{rtl::EncodeDate(2026, 12, 12) + rtl::EncodeTime(12, 0, 0, 0)};
+    FakeSound Sound;
+};
+
+struct EndCase {
+    const char* Name;
+    uint32_t Duration;
+    int64_t LengthMs;
+    int64_t StopAtMs; // -1: no stop
+    int64_t EndsAtMs;
+};
+
+} // namespace
+
+TEST_F(PlaybackTest, PlaybackEndsAtTheFirstOfStopDurationOrSoundEnd) {
+    const EndCase cases[] = {
+        {"duration first", 5, 60000, -1, 5000},
+        {"sound end first", 60, 2200, -1, 2500},
+        {"stop first", 60, 60000, 1200, 1500},
+        {"stop before the first check", 60, 60000, 0, 500},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sound.LengthMs = c.LengthMs;
+        Sound.ClosedAt = -1;
+        SessionStopped = false;
+        const int64_t start = Clock.MonotonicMs();
+        PlaybackAsset("/assets/bell.mp3", c.Duration, 0.5f);
+        if (c.StopAtMs >= 0) {
+            ASSERT_TRUE(Clock.Run(c.StopAtMs, ActivePlaybackCount));
+            SessionStopped = true;
+        }
+        EndsAt(start + c.EndsAtMs);
+        EXPECT_EQ(Sound.OpenedPath, "/assets/bell.mp3");
+        EXPECT_FLOAT_EQ(Sound.Volume, 0.5f);
+        EXPECT_EQ(Sound.ClosedAt - start, c.EndsAtMs);
+    }
+}
+
+TEST_F(PlaybackTest, SoundThatCannotBeOpenedEndsAtTheFirstCheck) {
+    Sound.Opens = false;
+    PlaybackAsset("/assets/missing.mp3", 60, 1.0f);
+    EndsAt(500);
+    EXPECT_EQ(Sound.ClosedAt, -1) << "nothing was open";
+
+    Sound.Opens = true;
+    Sound.ThrowOnPlay = true;
+    PlaybackAsset("/assets/bell.mp3", 60, 1.0f);
+    EndsAt(1000);
+    EXPECT_EQ(Sound.ClosedAt, 1000) << "an open stream is closed even after a failure";
+}
+
+TEST_F(PlaybackTest, SoundAssetReadsItsVolumeWithDefault) {
+    AssetLibrary.push_back({SoundId, "/assets/bell.mp3", "bell.mp3", TAssetKind::Audio});
+    ShowAsset(0, 1);
+    RunPlayback(10000);
+    EXPECT_FLOAT_EQ(Sound.Volume, 1.0f);
+
+    Tarn::TSettingsManager(GetAssetSettingsFile(SoundId)).Put<double>("volume", "cfg", 0.35);
+    ShowAsset(0, 1);
+    RunPlayback(10000);
+    EXPECT_FLOAT_EQ(Sound.Volume, 0.35f);
+}
+
+TEST_F(PlaybackTest, ShutdownStopsAndJoinsEveryPlayback) {
+    PlaybackAsset("/assets/a.mp3", 3600, 1.0f);
+    PlaybackAsset("/assets/b.mp3", 3600, 1.0f);
+    ASSERT_TRUE(Clock.WaitUntilIdle([] { return 2; }));
+    EXPECT_EQ(ActivePlaybackCount(), 2);
+    // No virtual time passes: the stop request alone ends them.
+    ShutdownPlayback();
+    EXPECT_EQ(ActivePlaybackCount(), 0);
+    EXPECT_EQ(Sound.ClosedAt, 0);
+}
