@@ -64,7 +64,11 @@ const char* CursorName(TCursor cursor) {
 class TGtkWindow final : public INativeWindow {
 public:
     TGtkWindow(IWindowHost& host, const TWindowOptions& options) : FHost(host), FOptions(options) {
-        FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // A click-through window is not managed by the window manager (override-redirect): a
+        // manager's frame around it would take the clicks that the window itself lets through,
+        // and it could neither be moved nor focused by the user anyway. It keeps its place above
+        // the managed windows and never receives the focus.
+        FWindow = gtk_window_new(options.ClickThrough ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         g_object_ref_sink(FWindow);
         GtkWidget* w = FWindow;
         GdkScreen* screen = gtk_widget_get_screen(w);
@@ -92,6 +96,7 @@ public:
         gtk_window_set_gravity(GTK_WINDOW(w), GDK_GRAVITY_STATIC);
         gtk_window_set_default_size(GTK_WINDOW(w), std::max(1, options.Bounds.Width()),
                                     std::max(1, options.Bounds.Height()));
+        FixSize(options.Bounds);
         gtk_window_move(GTK_WINDOW(w), options.Bounds.Left, options.Bounds.Top);
         SetSizeLimits(options.MinSize, options.MaxSize);
         gtk_widget_add_events(w, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -111,12 +116,22 @@ public:
         g_signal_connect(w, "focus-out-event", G_CALLBACK(OnFocus), this);
         g_signal_connect(w, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(w, "realize", G_CALLBACK(OnRealize), this);
-        if (options.Alpha != 255)
-            gtk_widget_set_opacity(w, options.Alpha / 255.0);
+        ApplyOpacity();
+        g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
+        if (options.ClickThrough) {
+            // An empty input shape: every click falls through to the window below. Set on the
+            // widget: GTK puts the widget's shape back on the window whenever it realizes it.
+            cairo_region_t* empty = cairo_region_create();
+            gtk_widget_input_shape_combine_region(w, empty);
+            cairo_region_destroy(empty);
+        }
     }
 
     ~TGtkWindow() override {
+        if (FShape)
+            cairo_region_destroy(FShape);
         g_signal_handlers_disconnect_by_data(FWindow, this);
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(FWindow), this);
         gtk_widget_destroy(FWindow);
         g_object_unref(FWindow);
     }
@@ -127,6 +142,7 @@ public:
         const bool focus = activate && !FOptions.NoActivate;
         gtk_window_set_focus_on_map(Gtk(), focus);
         gtk_window_move(Gtk(), FOptions.Bounds.Left, FOptions.Bounds.Top);
+        FixSize(FOptions.Bounds);
         gtk_window_resize(Gtk(), std::max(1, FOptions.Bounds.Width()), std::max(1, FOptions.Bounds.Height()));
         if (focus)
             gtk_window_present(Gtk());
@@ -138,10 +154,14 @@ public:
     void SetBounds(const TRect& bounds) override {
         FOptions.Bounds = bounds;
         gtk_window_move(Gtk(), bounds.Left, bounds.Top);
+        FixSize(bounds);
         gtk_window_resize(Gtk(), std::max(1, bounds.Width()), std::max(1, bounds.Height()));
     }
     void SetCaption(const std::string& caption) override { gtk_window_set_title(Gtk(), caption.c_str()); }
-    void SetAlpha(uint8_t alpha) override { gtk_widget_set_opacity(FWindow, alpha / 255.0); }
+    void SetAlpha(uint8_t alpha) override {
+        FOptions.Alpha = alpha;
+        ApplyOpacity();
+    }
     void SetStayOnTop(bool value) override { gtk_window_set_keep_above(Gtk(), value); }
     void SetSizeLimits(TSize minSize, TSize maxSize) override {
         GdkGeometry g{};
@@ -160,6 +180,8 @@ public:
     }
     void SetEnabled(bool value) override { FEnabled = value; }
     void Flush(const TRect& rect) override {
+        if (FOptions.PerPixelAlpha)
+            UpdateShape(FWindow, FHost.HostPresentSurface());
         gtk_widget_queue_draw_area(FWindow, rect.Left, rect.Top, rect.Width(), rect.Height());
     }
     void Activate() override { gtk_window_present(Gtk()); }
@@ -179,20 +201,34 @@ public:
     void BeginMoveDrag(TPoint screenPos) override {
         gtk_window_begin_move_drag(Gtk(), 1, screenPos.X, screenPos.Y, GDK_CURRENT_TIME);
     }
+    uintptr_t NativeHandle() const override {
+        GdkWindow* g = gtk_widget_get_window(FWindow);
+        return g ? static_cast<uintptr_t>(GDK_WINDOW_XID(g)) : 0;
+    }
 
 private:
-    static void OnRealize(GtkWidget* w, TGtkWindow* self) {
-        GdkWindow* g = gtk_widget_get_window(w);
-        if (self->FOptions.ClickThrough) {
-            // An empty input shape: every click falls through to the window below.
-            cairo_region_t* empty = cairo_region_create();
-            gdk_window_input_shape_combine_region(g, empty, 0, 0);
-            cairo_region_destroy(empty);
-        }
-        if (self->FOptions.NoActivate)
-            gdk_window_set_accept_focus(g, FALSE);
+    // GTK sizes a window that the user may not resize by its size request (at least 200 x 200 for
+    // a window without child widgets): the request is the form's size.
+    void FixSize(const TRect& bounds) {
+        if (!FOptions.Resizable)
+            gtk_widget_set_size_request(FWindow, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
     }
-    static gboolean OnDraw(GtkWidget*, cairo_t* cr, TGtkWindow* self) {
+    // Whole-window opacity needs a compositor. Without one GTK would blend the window with black
+    // instead of with what lies below it: the window is then shown opaque.
+    void ApplyOpacity() {
+        const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(FWindow));
+        gtk_widget_set_opacity(FWindow, composited ? FOptions.Alpha / 255.0 : 1.0);
+    }
+    static void OnCompositedChanged(GdkScreen*, TGtkWindow* self) {
+        self->ApplyOpacity();
+        if (self->FOptions.PerPixelAlpha)
+            self->UpdateShape(self->FWindow, self->FHost.HostPresentSurface());
+    }
+    static void OnRealize(GtkWidget* w, TGtkWindow* self) {
+        if (self->FOptions.NoActivate)
+            gdk_window_set_accept_focus(gtk_widget_get_window(w), FALSE);
+    }
+    static gboolean OnDraw(GtkWidget* w, cairo_t* cr, TGtkWindow* self) {
         cairo_surface_t* s = self->FHost.HostPresentSurface();
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (s) {
@@ -200,6 +236,23 @@ private:
             cairo_paint(cr);
         }
         return TRUE;
+    }
+    // Without a compositor the alpha of an RGBA window does not reach the screen: its see-through
+    // pixels would show black. The window is then cut to its visible pixels instead.
+    void UpdateShape(GtkWidget* w, cairo_surface_t* s) {
+        cairo_region_t* visible = nullptr;
+        if (s && !gdk_screen_is_composited(gtk_widget_get_screen(w)))
+            visible = gdk_cairo_region_create_from_surface(s);
+        const bool same = visible && FShape ? cairo_region_equal(visible, FShape) : visible == FShape;
+        if (same) {
+            if (visible)
+                cairo_region_destroy(visible);
+            return;
+        }
+        if (FShape)
+            cairo_region_destroy(FShape);
+        FShape = visible;
+        gtk_widget_shape_combine_region(w, FShape);
     }
     static gboolean OnButton(GtkWidget*, GdkEventButton* e, TGtkWindow* self) {
         if (!self->FEnabled || e->type == GDK_3BUTTON_PRESS)
@@ -287,6 +340,8 @@ private:
     TWindowOptions FOptions;
     GtkWidget* FWindow = nullptr;
     bool FEnabled = true;
+    // The bounding shape in use (nullptr: none).
+    cairo_region_t* FShape = nullptr;
     double FSmooth = 0;
 };
 

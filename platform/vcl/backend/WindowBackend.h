@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Controls.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ public:
     virtual void SetCursor(TCursor cursor) = 0;
     // Starts a window-manager move with the mouse (the title-bar drag).
     virtual void BeginMoveDrag(TPoint screenPos) {}
+    // The window system's id of the window (an X window id), 0 when it has none yet.
+    virtual uintptr_t NativeHandle() const { return 0; }
 };
 
 struct TMonitorInfo {

@@ -1,0 +1,260 @@
+#include "tests/support/XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts a program found on $PATH with its output discarded; extraFd (if any) stays open in the
+// child as descriptor 3. Returns 0 when it cannot be started.
+pid_t Spawn(std::vector<std::string> args, int extraFd = -1) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (extraFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : pid;
+}
+
+// Asks a child to end and reaps it (killing it when it does not end within a few seconds).
+void EndChild(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool Exited(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+// Reads the display number that Xvfb writes to its -displayfd pipe.
+std::string ReadDisplayNumber(int fd, pid_t server) {
+    std::string text;
+    const auto limit = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < limit) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, 100);
+        if (ready > 0) {
+            char buffer[32];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return {};
+            text.append(buffer, static_cast<size_t>(n));
+            if (text.find('\n') != std::string::npos)
+                return text.substr(0, text.find('\n'));
+        } else if (ready < 0 && errno != EINTR) {
+            return {};
+        }
+        if (Exited(server))
+            return {};
+    }
+    return {};
+}
+
+// Errors of requests about windows that may be gone are expected: they are ignored while a trap
+// is set (the handler is process-wide, so the trap syncs before and after).
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+class TErrorTrap {
+public:
+    explicit TErrorTrap(Display* display) : FDisplay(display) {
+        XSync(FDisplay, False);
+        FPrevious = XSetErrorHandler(IgnoreErrors);
+    }
+    ~TErrorTrap() {
+        XSync(FDisplay, False);
+        XSetErrorHandler(FPrevious);
+    }
+
+private:
+    Display* FDisplay;
+    XErrorHandler FPrevious;
+};
+
+bool WindowManagerRunning(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
+    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return running;
+}
+
+} // namespace
+
+TXServer::~TXServer() {
+    Stop();
+}
+
+bool TXServer::Start(int width, int height, std::string& why) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        why = "no pipe";
+        return false;
+    }
+    // Above the standard descriptors, so that the child's dup2 onto 3 always makes a fresh one.
+    const int writeFd = fcntl(pipeFds[1], F_DUPFD_CLOEXEC, 10);
+    close(pipeFds[1]);
+    FServer =
+        Spawn({"Xvfb", "-displayfd", "3", "-screen", "0",
+               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
+              writeFd);
+    close(writeFd);
+    const std::string number = FServer ? ReadDisplayNumber(pipeFds[0], FServer) : std::string();
+    close(pipeFds[0]);
+    if (number.empty()) {
+        why = FServer ? "Xvfb did not start" : "Xvfb is not installed";
+        Stop();
+        return false;
+    }
+    FDisplayName = ":" + number;
+    setenv("DISPLAY", FDisplayName.c_str(), 1);
+
+    for (auto limit = Clock::now() + std::chrono::seconds(10); !FConnection && Clock::now() < limit;) {
+        FConnection = XOpenDisplay(FDisplayName.c_str());
+        if (!FConnection)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!FConnection) {
+        why = "cannot connect to Xvfb on " + FDisplayName;
+        Stop();
+        return false;
+    }
+
+    FWindowManager = Spawn({"openbox", "--sm-disable"});
+    if (!FWindowManager) {
+        why = "openbox is not installed";
+        Stop();
+        return false;
+    }
+    const auto limit = Clock::now() + std::chrono::seconds(15);
+    while (!WindowManagerRunning(FConnection)) {
+        if (Clock::now() > limit || Exited(FWindowManager)) {
+            FWindowManager = 0;
+            why = "openbox did not start";
+            Stop();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void TXServer::Stop() {
+    if (FConnection) {
+        XCloseDisplay(FConnection);
+        FConnection = nullptr;
+    }
+    EndChild(FWindowManager);
+    FWindowManager = 0;
+    EndChild(FServer);
+    FServer = 0;
+}
+
+uint32_t TXServer::PixelAt(int x, int y) const {
+    TErrorTrap trap(FConnection);
+    XImage* image = XGetImage(FConnection, DefaultRootWindow(FConnection), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<uint32_t>(pixel & 0xFFFFFF);
+}
+
+unsigned long TXServer::FocusedWindow() const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FConnection, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+unsigned long TXServer::TopLevelOf(unsigned long window) const {
+    TErrorTrap trap(FConnection);
+    const Window root = DefaultRootWindow(FConnection);
+    Window current = window;
+    while (current && current != root) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(FConnection, current, &rootReturn, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return current;
+        current = parent;
+    }
+    return 0;
+}
+
+std::vector<unsigned long> TXServer::StackingOrder() const {
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> order;
+    if (XQueryTree(FConnection, DefaultRootWindow(FConnection), &rootReturn, &parent, &children, &count)) {
+        order.assign(children, children + count);
+        if (children)
+            XFree(children);
+    }
+    return order;
+}
+
+bool TXServer::WindowViewable(unsigned long window) const {
+    TErrorTrap trap(FConnection);
+    XWindowAttributes attributes{};
+    return window && XGetWindowAttributes(FConnection, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+bool TXServer::Click(int x, int y) const {
+    const pid_t pid = Spawn({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    if (!pid)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace testing_support

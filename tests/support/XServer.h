@@ -1,0 +1,49 @@
+#pragma once
+// A private X server for end-to-end tests and benchmarks: Xvfb on a free display number with the
+// openbox window manager, and a connection of its own to look at the screen and drive the mouse.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace testing_support {
+
+class TXServer {
+public:
+    TXServer() = default;
+    ~TXServer();
+    TXServer(const TXServer&) = delete;
+    TXServer& operator=(const TXServer&) = delete;
+
+    // Starts Xvfb with one screen of width x height and openbox on it, and points $DISPLAY at it.
+    // False (with the reason) when either is missing or does not come up.
+    bool Start(int width, int height, std::string& why);
+    // Ends openbox and the server. Every other client must have closed its connection before.
+    void Stop();
+
+    const std::string& DisplayName() const { return FDisplayName; }
+    Display* Connection() const { return FConnection; }
+
+    // The colour on the screen as 0xRRGGBB.
+    uint32_t PixelAt(int x, int y) const;
+    // The window that has the input focus (0 when none).
+    unsigned long FocusedWindow() const;
+    // The child of the root window that holds window (its frame when the window manager made one).
+    unsigned long TopLevelOf(unsigned long window) const;
+    // The children of the root window, bottom to top.
+    std::vector<unsigned long> StackingOrder() const;
+    bool WindowViewable(unsigned long window) const;
+    // Moves the pointer and clicks the left button (through xdotool).
+    bool Click(int x, int y) const;
+
+private:
+    pid_t FServer = 0;
+    pid_t FWindowManager = 0;
+    std::string FDisplayName;
+    Display* FConnection = nullptr;
+};
+
+} // namespace testing_support
