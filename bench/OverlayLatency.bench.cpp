@@ -1,0 +1,151 @@
+// The time from a worker raising its fire flag to the overlay of the action's image being mapped
+// on the screen, on a private X server (Xvfb with openbox) through the GTK backend: the 10 ms pass,
+// the settings file, loading and scaling the picture, creating and showing the window.
+// Goal: 20 ms median. Prints the median and the 90th percentile as ratios to the goal.
+
+#include "app/ActionExecutor.h"
+#include "app/AssetDisplayUI.h"
+#include "app/AssetPresentation.h"
+#include "app/AssetRecords.h"
+#include "app/SessionModel.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Gtk.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "tests/support/XServer.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+using namespace Quellora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double GoalSeconds = 0.020;
+
+testing_support::TXServer* Server = nullptr;
+
+TAssetDisplay* FindOverlay() {
+    for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+        if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Screen->Forms(i)))
+            return overlay;
+    return nullptr;
+}
+
+bool OverlayMapped() {
+    TAssetDisplay* overlay = FindOverlay();
+    return overlay && overlay->NativeWindow() &&
+           Server->WindowViewable(overlay->NativeWindow()->NativeHandle());
+}
+
+// Runs the main loop until done() (at most 5 s); false on the limit.
+template <class F> bool Pump(F done) {
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (Clock::now() > limit)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    return true;
+}
+
+double Percentile(std::vector<double> samples, double p) {
+    std::sort(samples.begin(), samples.end());
+    return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
+}
+
+void FireFlagToMappedOverlay(benchmark::State& state) {
+    std::vector<double> samples;
+    std::minstd_rand chance(20);
+    for (auto _ : state) {
+        // Workers fire at any moment of the pass's 10 ms period.
+        const auto phase = Clock::now() + std::chrono::microseconds(chance() % 10000);
+        Pump([&] { return Clock::now() >= phase; });
+        const auto raised = Clock::now();
+        FireFlags[0].store(true); // as the action's worker does
+        if (!Pump(OverlayMapped)) {
+            state.SkipWithError("the overlay was not mapped within 5 s");
+            break;
+        }
+        const std::chrono::duration<double> took = Clock::now() - raised;
+        samples.push_back(took.count());
+        state.SetIterationTime(took.count());
+        FindOverlay()->Close();
+        if (!Pump([] { return FindOverlay() == nullptr; })) {
+            state.SkipWithError("the overlay did not close");
+            break;
+        }
+    }
+    if (samples.empty())
+        return;
+    state.counters["median_ratio_to_20ms_goal"] = Percentile(samples, 0.5) / GoalSeconds;
+    state.counters["p90_ratio_to_20ms_goal"] = Percentile(samples, 0.9) / GoalSeconds;
+}
+BENCHMARK(FireFlagToMappedOverlay)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+std::string WritePicture(const std::string& folder) {
+    vcl::TBitmap bitmap(500, 500, vcl::pf24bit);
+    bitmap.Canvas().Brush().SetColor(0x2277EE);
+    bitmap.Canvas().FillRect(vcl::Rect(0, 0, 500, 500));
+    bitmap.SetPixel(0, 499, vcl::clWhite);
+    const std::string path = folder + "picture.bmp";
+    bitmap.SaveToFile(path);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    testing_support::TXServer server;
+    std::string why;
+    if (!server.Start(1920, 1080, why)) {
+        std::printf("overlay latency: skipped, %s\n", why.c_str());
+        return 0;
+    }
+    Server = &server;
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    auto backend = vcl::backend::CreateGtkBackend();
+    if (!backend) {
+        std::printf("overlay latency: skipped, GTK cannot open %s\n", server.DisplayName().c_str());
+        return 0;
+    }
+    vcl::backend::SetBackend(std::move(backend));
+
+    char folderTemplate[] = "/tmp/overlay-bench-XXXXXX";
+    const std::string folder = std::string(mkdtemp(folderTemplate)) + "/";
+    {
+        auto app = vcl::Make<vcl::TApplication>();
+        AssetStoreFolder = folder;
+        AssetLibrary = {
+            {"0123456789abcdef0123456789abcdef", WritePicture(folder), "picture.bmp", TAssetKind::Image}};
+        TActionData action;
+        action.Kind = TActionKind::Timer;
+        action.Duration = 60;
+        action.AssetId = AssetLibrary[0].Id;
+        SessionActions = {action};
+        FireFlags = std::vector<std::atomic<bool>>(1);
+        auto* pass = vcl::Create<vcl::TTimer>(app.get());
+        pass->SetInterval(10);
+        pass->SetOnTimer([](vcl::TObject*) { ExecutorPass(ShowAsset); });
+
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    std::filesystem::remove_all(folder);
+    // GTK keeps its connection to the end of the process; nothing reads it once the server is gone.
+    vcl::backend::SetBackend(nullptr);
+    server.Stop();
+    return 0;
+}
