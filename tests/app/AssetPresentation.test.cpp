@@ -207,6 +207,7 @@ TEST_F(PresentationTest, OverlayIsAClickThroughTopmostWindowThatNeverActivates) 
 }
 
 TEST_F(PresentationTest, OverlayClosesAfterItsDuration) {
+    // Without a stop (a session that ran out by itself) the overlay stays for its whole duration.
     AddImageAsset(WritePicture("wide.bmp", 500, 250));
     ShowAsset(0, 5);
     Advance(4999);
@@ -225,15 +226,6 @@ TEST_F(PresentationTest, OverlayClosesAtTheFirstCheckAfterAStop) {
     SessionStopped = true;
     Advance(299);
     EXPECT_EQ(Overlays().size(), 2u);
-    Advance(1);
-    EXPECT_TRUE(Overlays().empty());
-}
-
-TEST_F(PresentationTest, OverlayOfASessionThatEndedByItselfRunsItsFullDuration) {
-    AddImageAsset(WritePicture("wide.bmp", 500, 250));
-    ShowAsset(0, 3);
-    Advance(2999); // SessionStopped stays false: no stop, the session only ran out
-    EXPECT_EQ(Overlays().size(), 1u);
     Advance(1);
     EXPECT_TRUE(Overlays().empty());
 }
