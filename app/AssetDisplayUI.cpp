@@ -32,11 +32,7 @@ TAssetDisplay::TAssetDisplay(TComponent* owner) : TForm(owner) {
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
 }
 
-TAssetDisplay::~TAssetDisplay() {
-    // The base destructor would run OnDestroy after this object's own part is gone.
-    OnDestroy = nullptr;
-    FormDestroy(this);
-}
+TAssetDisplay::~TAssetDisplay() = default;
 
 void TAssetDisplay::CreateParams(TCreateParams& params) {
     TForm::CreateParams(params);

@@ -170,8 +170,15 @@ void TComponent::DestroyComponents() {
         TComponent* last = FComponents.back();
         Remove(last);
         last->FOwner = nullptr;
-        delete last; // owned
+        Free(last); // owned
     }
+}
+
+void Free(TComponent* component) {
+    if (!component)
+        return;
+    component->BeforeDestruction();
+    delete component;
 }
 
 void TComponent::Destroying() {

@@ -110,6 +110,9 @@ public:
 
     // Runs once the object is complete (virtual calls reach the derived class here).
     virtual void AfterConstruction() {}
+    // Runs once before the object is deleted (Free, the owner), while every derived part still
+    // exists: the place for destroy events. Marks the component and its own as destroying.
+    virtual void BeforeDestruction() { Destroying(); }
 
     TComponent* Owner() const { return FOwner; }
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
@@ -197,9 +200,18 @@ template <class T, class... A> T* Create(TComponent* owner, A&&... args) {
 }
 
 // Creates a component without owner, owned by the returned pointer.
-template <class T, class... A> std::unique_ptr<T> Make(A&&... args) {
+// Deletes a component as its owner does: BeforeDestruction, then the destructors.
+void Free(TComponent* component);
+
+struct TComponentDeleter {
+    void operator()(TComponent* component) const { Free(component); }
+};
+// A component without owner, held by its creator.
+template <class T> using TOwned = std::unique_ptr<T, TComponentDeleter>;
+
+template <class T, class... A> TOwned<T> Make(A&&... args) {
     static_assert(std::is_base_of_v<TComponent, T>);
-    std::unique_ptr<T> made(new T(nullptr, std::forward<A>(args)...));
+    TOwned<T> made(new T(nullptr, std::forward<A>(args)...));
     made->AfterConstruction();
     return made;
 }

@@ -785,7 +785,7 @@ TWinControl::~TWinControl() {
     while (!FControls.empty()) {
         TControl* child = FControls.back();
         RemoveControl(child);
-        delete child; // a child of a parent being destroyed is destroyed with it
+        Free(child); // a child of a parent being destroyed is destroyed with it
     }
 }
 

@@ -35,7 +35,7 @@ void DeleteReleasedForms() {
     auto list = std::move(PendingReleases());
     PendingReleases().clear();
     for (TCustomForm* form : list)
-        delete form; // the owner's list lets go of it in the destructor
+        Free(form); // the owner's list lets go of it in the destructor
 }
 
 void RunGuarded(const std::function<void()>& handler) {
@@ -106,10 +106,21 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
         Screen->AddForm(this);
 }
 
-TCustomForm::~TCustomForm() {
-    Destroying();
-    if (FCreated)
+void TCustomForm::BeforeDestruction() {
+    TWinControl::BeforeDestruction();
+    if (FCreated && !FDestroyEventDone) {
+        FDestroyEventDone = true;
         RunGuarded([this] { DoDestroy(); });
+    }
+}
+
+TCustomForm::~TCustomForm() {
+    // A form deleted without Free still hears its destroy event, though derived parts are gone.
+    Destroying();
+    if (FCreated && !FDestroyEventDone) {
+        FDestroyEventDone = true;
+        RunGuarded([this] { DoDestroy(); });
+    }
     auto& pending = PendingReleases();
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     if (FPaintSource)
@@ -118,7 +129,7 @@ TCustomForm::~TCustomForm() {
     while (!FControls.empty()) {
         TControl* child = FControls.back();
         RemoveControl(child);
-        delete child;
+        Free(child);
     }
     FActiveControl = nullptr;
     FWindow.reset();

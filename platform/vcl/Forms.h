@@ -75,6 +75,7 @@ class TCustomForm : public TWinControl, private backend::IWindowHost {
 public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
+    void BeforeDestruction() override;
     const TClassInfo& ClassInfo() const override;
     void AfterConstruction() override;
 
@@ -231,6 +232,7 @@ private:
     bool FWindowShown = false;
     bool FPositioned = false;
     bool FCreated = false;
+    bool FDestroyEventDone = false;
     uint32_t FExStyle = 0;
     std::unique_ptr<backend::INativeWindow> FWindow;
     std::unique_ptr<TCanvas> FCanvas;

@@ -79,7 +79,7 @@ protected:
     testing_support::TempDir Store;
     rtl::ManualTimerService Timers;
     vcl::backend::TOffscreenBackend* Backend = nullptr;
-    std::unique_ptr<vcl::TApplication> App;
+    vcl::TOwned<vcl::TApplication> App;
 };
 
 struct PlacementCase {

@@ -40,7 +40,7 @@ protected:
     using Events = std::vector<std::string>;
 
     rtl::ManualTimerService Timers;
-    std::unique_ptr<vcl::TApplication> App;
+    vcl::TOwned<vcl::TApplication> App;
     TDelayedTask* Task = nullptr;
     Events Log;
 };

@@ -112,8 +112,8 @@ protected:
     }
 
     rtl::ManualTimerService Timers;
-    std::unique_ptr<vcl::TApplication> App;
-    std::unique_ptr<vcl::TComponent> Holder;
+    vcl::TOwned<vcl::TApplication> App;
+    vcl::TOwned<vcl::TComponent> Holder;
     vcl::TForm* Form = nullptr;
     TRecordingControl *Panel = nullptr, *First = nullptr, *Outsider = nullptr, *Inner = nullptr;
     Writes Log;

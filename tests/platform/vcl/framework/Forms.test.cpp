@@ -203,3 +203,31 @@ TEST_F(FormTest, HandlerExceptionsGoToTheApplication) {
     Backend->Click({150, 150});
     EXPECT_EQ(seen, ""); // EAbort is silent
 }
+
+namespace {
+
+// A form whose destroy handler uses a member of its own class.
+class TNotesForm final : public vcl::TForm {
+public:
+    TNotesForm(vcl::TComponent* owner, std::vector<std::string>* log) : vcl::TForm(owner), FLog(log) {
+        OnDestroy = [this](vcl::TObject*) { FLog->push_back(FWhole ? "whole" : "half gone"); };
+    }
+    ~TNotesForm() override { FWhole = false; }
+
+private:
+    std::vector<std::string>* FLog;
+    bool FWhole = true;
+};
+
+} // namespace
+
+TEST_F(FormTest, DestroyEventSeesTheWholeForm) {
+    std::vector<std::string> log;
+    // Freed by its owner, by Free, and by a deferred release.
+    vcl::Create<TNotesForm>(App.get(), &log);
+    vcl::Free(vcl::Create<TNotesForm>(App.get(), &log));
+    vcl::Create<TNotesForm>(App.get(), &log)->Release();
+    rtl::MainLoop::ProcessMessages();
+    App.reset();
+    EXPECT_EQ(log, std::vector<std::string>(3, "whole"));
+}

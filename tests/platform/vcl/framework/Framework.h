@@ -35,5 +35,5 @@ protected:
 
     rtl::ManualTimerService Timers;
     vcl::backend::TOffscreenBackend* Backend = nullptr;
-    std::unique_ptr<vcl::TApplication> App;
+    vcl::TOwned<vcl::TApplication> App;
 };
