@@ -1,5 +1,7 @@
 #include "platform/vcl/backend/Gtk.h"
 
+#include "platform/vcl/MessageBox.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -360,13 +362,13 @@ public:
     void MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
         GtkMessageType kind = GTK_MESSAGE_OTHER;
         switch (type & 0xF0) {
-        case 0x10:
+        case MB_ICONERROR:
             kind = GTK_MESSAGE_ERROR;
             break;
-        case 0x30:
+        case MB_ICONWARNING:
             kind = GTK_MESSAGE_WARNING;
             break;
-        case 0x40:
+        case MB_ICONINFORMATION:
             kind = GTK_MESSAGE_INFO;
             break;
         default:
