@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/User.h"
 #include "utility/Tarn.Files.h"
 
@@ -35,6 +36,17 @@ std::string GetAccountPicture(const std::string& size) {
         if (file.find("Image" + size) != std::string::npos)
             return file;
     return files.front();
+}
+
+void BringWindowToFront(vcl::TCustomForm* form) {
+    if (!form)
+        return;
+    form->Perform(vcl::WM_SYSCOMMAND, vcl::SC_RESTORE);
+    // The foreground and active window: activation (refused by windows that never take it).
+    form->SetFocus();
+    form->BringToFront();
+    // The whole window with every control on it.
+    form->Repaint();
 }
 
 } // namespace Tarn

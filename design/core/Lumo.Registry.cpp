@@ -2,8 +2,8 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/MessageBox.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace Lumo {
@@ -35,12 +35,10 @@ void ShowRegistryError(TRegistryError kind) {
         std::lock_guard<std::mutex> guard(HandlerLock);
         handler = MessageHandler;
     }
-    // GAP: the plain platform message box is installed by the program through the handler once
-    // the window framework offers one; until then the text goes to standard error.
     if (handler)
         handler(text);
     else
-        std::fprintf(stderr, "%s\n", text);
+        vcl::MessageBox(text);
 }
 
 const std::pair<const char*, HKEY> HiveNames[] = {{"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},

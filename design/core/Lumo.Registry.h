@@ -17,8 +17,8 @@ using winapi::TRegDataType;
 enum class TRegistryMode { rmUnloaded, rmWindows32, rmWindows64, rmAutomatic };
 enum class TRegistryError { reNone, reAccessDenied, reKeyNoExist, reReadError };
 
-// Where the failure messages go. The default shows them on standard error until the program
-// installs its message box (SetRegistryMessageHandler).
+// Where the failure messages go instead of the platform's plain message box (vcl::MessageBox, the
+// default; an empty handler restores it).
 void SetRegistryMessageHandler(std::function<void(const std::string& text)> handler);
 
 class FXRegistry {

@@ -5,9 +5,14 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Version.h"
+
+#include <cairo.h>
 
 #include <cstdlib>
 #include <vector>
@@ -121,6 +126,28 @@ int FindParameter(const std::string& name) {
 
 bool HasParameter(const std::string& name) {
     return FindParameter(name) != -1;
+}
+
+void CaptureScreenArea(vcl::TBitmap& bitmap, int monitor) {
+    vcl::TScreen own;
+    vcl::TScreen& screen = vcl::Screen ? *vcl::Screen : own;
+    vcl::TRect area;
+    if (monitor == -2)
+        area = screen.DesktopRect();
+    else if (monitor == -1)
+        area = screen.PrimaryMonitor()->BoundsRect();
+    else
+        area = screen.Monitors(monitor)->BoundsRect();
+    bitmap.SetSize(area.Width(), area.Height());
+    cairo_surface_t* pixels = vcl::backend::CurrentBackend().CaptureScreen(area);
+    if (!pixels)
+        return;
+    {
+        vcl::TCanvas screenCanvas(pixels);
+        vcl::TCanvas& canvas = bitmap.Canvas();
+        canvas.CopyRect(canvas.ClipRect(), screenCanvas, vcl::Rect(0, 0, area.Width(), area.Height()));
+    }
+    cairo_surface_destroy(pixels);
 }
 
 } // namespace Lumo

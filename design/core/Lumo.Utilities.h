@@ -1,8 +1,12 @@
 #pragma once
 // Windows version tests, wheel scrolling steps, opening files through the shell, file kinds by
-// their leading bytes, the data folder and the command-line switch helpers.
+// their leading bytes, screen capture, the data folder and the command-line switch helpers.
 
 #include <string>
+
+namespace vcl {
+class TBitmap;
+}
 
 namespace Lumo {
 
@@ -49,7 +53,9 @@ std::string GetParameter(int index);
 int FindParameter(const std::string& name);
 bool HasParameter(const std::string& name);
 
-// GAP: CaptureScreenArea needs the framework's bitmap and screen device context; it follows when
-// platform/vcl offers them.
+// Copies an area of the screen into bitmap, resized to it: the whole virtual desktop for monitor
+// -2, the primary monitor for -1, else the monitor at that index (EArgumentOutOfRangeException
+// when there is none). Where the platform cannot read the screen the bitmap stays black.
+void CaptureScreenArea(vcl::TBitmap& bitmap, int monitor);
 
 } // namespace Lumo

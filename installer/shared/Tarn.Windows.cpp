@@ -1,7 +1,9 @@
 #include "installer/shared/Tarn.Windows.h"
 
 #include "installer/shared/Tarn.Registry.h"
+#include "installer/shared/Tarn.SysUtils.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/ShellIcon.h"
 #include "platform/win/Processes.h"
 #include "platform/win/Shell.h"
 #include "platform/win/ShellLink.h"
@@ -81,6 +83,27 @@ void TProcess::CloseProcess() const {
 
 void TProcess::KillProcess() const {
     RunTaskKill(PID, true);
+}
+
+std::unique_ptr<vcl::TIcon> TProcess::GetIcon() const {
+    auto icon = std::make_unique<vcl::TIcon>();
+    icon->SetTransparent(true);
+    if (!vcl::ExtractAssociatedIcon(FileName, *icon))
+        return nullptr;
+    return icon;
+}
+
+bool GetFileIcon(const std::string& iconLocation, vcl::TIcon& icon) {
+    std::string fileName;
+    int index = 0;
+    GetIconLocation(iconLocation, fileName, index);
+    vcl::TIcon found;
+    found.SetTransparent(true);
+    if (!vcl::ExtractAssociatedIcon(fileName, found))
+        return false;
+    icon.Assign(found);
+    icon.SetTransparent(true);
+    return true;
 }
 
 bool IsAdministrator() {

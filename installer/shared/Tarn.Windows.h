@@ -2,8 +2,13 @@
 // The installer's and uninstaller's process, shell and folder routines.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vcl {
+class TIcon;
+}
 
 namespace Tarn {
 
@@ -21,8 +26,15 @@ struct TProcess {
     // Ask the process to end, or end it at once ("taskkill /PID "n" [/F]", hidden). Neither waits.
     void CloseProcess() const;
     void KillProcess() const;
-    // GAP: GetIcon needs the framework's TIcon; it follows when platform/vcl offers it.
+    // The icon the desktop shows for FileName (transparent), or nullptr when the file does not
+    // exist or has none.
+    std::unique_ptr<vcl::TIcon> GetIcon() const;
 };
+
+// The icon of the file an icon location names ("file,index"; see GetIconLocation) into icon, made
+// transparent. The index chooses nothing here: a file has one icon. False, with icon unchanged,
+// when the file does not exist or has no icon.
+bool GetFileIcon(const std::string& iconLocation, vcl::TIcon& icon);
 
 bool IsAdministrator();
 std::vector<TProcess> GetRunningProcesses();

@@ -609,6 +609,17 @@ void TCustomForm::Dispatch(TMessage& message) {
     case WM_CLOSE:
         Close();
         return;
+    case WM_SYSCOMMAND:
+        if ((message.WParam & 0xFFF0) == SC_RESTORE) {
+            // A minimised window comes back; a maximised one returns to its normal state.
+            if (FWindowState != wsNormal)
+                SetWindowState(wsNormal);
+            if (!FVisible)
+                ShowNoActivate();
+            return;
+        }
+        TWinControl::Dispatch(message);
+        return;
     default:
         TWinControl::Dispatch(message);
     }
@@ -1139,6 +1150,13 @@ TControl* FindDragTarget(TPoint screenPos, bool allowDisabled) {
     if (!form)
         return nullptr;
     return form->DeepControlAtPos(form->ScreenToClient(screenPos), allowDisabled);
+}
+
+TWinControl* WindowFromPoint(TPoint screenPos) {
+    TControl* control = FindDragTarget(screenPos, false);
+    while (control && !control->IsWindowed())
+        control = control->Parent();
+    return static_cast<TWinControl*>(control);
 }
 
 TPoint TMouse::CursorPos() const {

@@ -356,5 +356,9 @@ extern TScreen* Screen;
 
 // The form under a screen point (skipping hidden, disabled and click-through windows), or nullptr.
 TCustomForm* FormFromPoint(TPoint screenPos);
+// The windowed control of the program at a screen point: the deepest visible, enabled TWinControl
+// there that does not hand the mouse through (HTTRANSPARENT), in the form FormFromPoint finds;
+// nullptr when no form of the program lies there.
+TWinControl* WindowFromPoint(TPoint screenPos);
 
 } // namespace vcl

@@ -1,5 +1,7 @@
 #include "platform/vcl/backend/Gtk.h"
 
+#include "platform/vcl/MessageBox.h"
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -392,6 +394,49 @@ public:
         GtkClipboard* c = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         gtk_clipboard_set_text(c, text.c_str(), static_cast<gint>(text.size()));
         gtk_clipboard_store(c);
+    }
+    // The X11 root window holds the whole virtual screen.
+    cairo_surface_t* CaptureScreen(const TRect& area) override {
+        GdkWindow* root = gdk_get_default_root_window();
+        if (!root || area.IsEmpty())
+            return nullptr;
+        GdkPixbuf* pixels =
+            gdk_pixbuf_get_from_window(root, area.Left, area.Top, area.Width(), area.Height());
+        if (!pixels)
+            return nullptr;
+        cairo_surface_t* result =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width(), area.Height());
+        cairo_t* cr = cairo_create(result);
+        gdk_cairo_set_source_pixbuf(cr, pixels, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        g_object_unref(pixels);
+        cairo_surface_flush(result);
+        return result;
+    }
+    void MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
+        GtkMessageType kind = GTK_MESSAGE_OTHER;
+        switch (type & 0xF0) {
+        case MB_ICONERROR:
+            kind = GTK_MESSAGE_ERROR;
+            break;
+        case MB_ICONWARNING:
+            kind = GTK_MESSAGE_WARNING;
+            break;
+        case MB_ICONINFORMATION:
+            kind = GTK_MESSAGE_INFO;
+            break;
+        default:
+            break;
+        }
+        GtkWidget* dialog =
+            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", text.c_str());
+        if (!caption.empty())
+            gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+        gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+        gtk_dialog_run(GTK_DIALOG(dialog));
+        gtk_widget_destroy(dialog);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/vcl/backend/Offscreen.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 
 namespace vcl::backend {
@@ -8,7 +10,56 @@ TOffscreenBackend::TOffscreenBackend() {
     FMonitors.push_back({Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), true});
 }
 
-TOffscreenBackend::~TOffscreenBackend() = default;
+TOffscreenBackend::~TOffscreenBackend() {
+    if (FScreenImage)
+        cairo_surface_destroy(FScreenImage);
+}
+
+void TOffscreenBackend::SetScreenImage(cairo_surface_t* image, TPoint origin) {
+    if (image)
+        cairo_surface_reference(image);
+    if (FScreenImage)
+        cairo_surface_destroy(FScreenImage);
+    FScreenImage = image;
+    FScreenOrigin = origin;
+}
+
+cairo_surface_t* TOffscreenBackend::CaptureScreen(const TRect& area) {
+    if (!FScreenImage || area.IsEmpty())
+        return nullptr;
+    cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width(), area.Height());
+    cairo_t* cr = cairo_create(result);
+    // Parts of the area outside the picture stay black, as a screen without content would be.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, FScreenImage, FScreenOrigin.X - area.Left, FScreenOrigin.Y - area.Top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(result);
+    return result;
+}
+
+void TOffscreenBackend::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+    TMessageBoxRecord record{text, caption, type};
+    {
+        std::lock_guard<std::mutex> guard(FMessageLock);
+        FMessageBoxes.push_back(record);
+    }
+    if (MessageBoxScript)
+        MessageBoxScript(record);
+}
+
+std::vector<TOffscreenBackend::TMessageBoxRecord> TOffscreenBackend::MessageBoxes() const {
+    std::lock_guard<std::mutex> guard(FMessageLock);
+    return FMessageBoxes;
+}
+
+std::vector<TOffscreenBackend::TMessageBoxRecord> TOffscreenBackend::TakeMessageBoxes() {
+    std::lock_guard<std::mutex> guard(FMessageLock);
+    std::vector<TMessageBoxRecord> taken;
+    taken.swap(FMessageBoxes);
+    return taken;
+}
 
 std::unique_ptr<INativeWindow> TOffscreenBackend::CreateNativeWindow(IWindowHost& host,
                                                                      const TWindowOptions& options) {

@@ -7,6 +7,7 @@
 #include "platform/vcl/backend/WindowBackend.h"
 
 #include <functional>
+#include <mutex>
 
 namespace vcl::backend {
 
@@ -34,10 +35,28 @@ public:
         if (ModalScript)
             ModalScript(form);
     }
+    cairo_surface_t* CaptureScreen(const TRect& area) override;
+    // Never blocks: the box is recorded (any thread may show one) and MessageBoxScript, when set,
+    // is called with it, as if the user had read it and pressed OK.
+    void MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
 
     // The fake screen: monitors, the primary first.
     void SetMonitors(std::vector<TMonitorInfo> monitors) { FMonitors = std::move(monitors); }
     std::function<void(TCustomForm&)> ModalScript;
+
+    // What the fake screen shows: a picture whose top-left pixel lies at origin on the virtual
+    // screen (the backend keeps a reference). Without one, or outside it, captures are blank.
+    void SetScreenImage(cairo_surface_t* image, TPoint origin = {});
+
+    struct TMessageBoxRecord {
+        std::string Text;
+        std::string Caption;
+        uint32_t Type = 0;
+    };
+    // The message boxes shown so far, oldest first; TakeMessageBoxes also forgets them.
+    std::vector<TMessageBoxRecord> MessageBoxes() const;
+    std::vector<TMessageBoxRecord> TakeMessageBoxes();
+    std::function<void(const TMessageBoxRecord&)> MessageBoxScript;
 
     // Windows front to back (visible and hidden).
     const std::vector<TOffscreenWindow*>& Windows() const { return FWindows; }
@@ -79,6 +98,10 @@ private:
     TPoint FCursor;
     std::string FClipboard;
     bool FHasClipboard = false;
+    cairo_surface_t* FScreenImage = nullptr;
+    TPoint FScreenOrigin;
+    mutable std::mutex FMessageLock;
+    std::vector<TMessageBoxRecord> FMessageBoxes;
 };
 
 class TOffscreenWindow final : public INativeWindow {

@@ -105,6 +105,12 @@ public:
     virtual bool BlockingModalLoops() const { return true; }
     // Called once when a modal loop starts for form (tests script the dialog here).
     virtual void ModalLoopStarted(class TCustomForm& form) {}
+    // The pixels of an area of the virtual screen as a new ARGB32 surface of the area's size (the
+    // caller destroys it), or nullptr when the screen cannot be read (the capture is then blank).
+    virtual cairo_surface_t* CaptureScreen(const TRect& area) { return nullptr; }
+    // A plain modal message box with an OK button (type: the MB_ICON... bits of vcl::MessageBox);
+    // returns when it was closed.
+    virtual void MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
 };
 
 // The backend in use: chosen at first use (GTK when a display can be opened and

@@ -1,0 +1,21 @@
+#pragma once
+// The platform's plain modal message box: a text, a caption and an OK button, at the default
+// position, outside the design system's themed dialogs.
+
+#include <cstdint>
+#include <string>
+
+namespace vcl {
+
+constexpr uint32_t MB_OK = 0x00000000;
+constexpr uint32_t MB_ICONERROR = 0x00000010;
+constexpr uint32_t MB_ICONWARNING = 0x00000030;
+constexpr uint32_t MB_ICONINFORMATION = 0x00000040;
+constexpr int IDOK = 1;
+
+// Shows the box and returns IDOK once it was closed. On the main thread it is modal (the GTK
+// backend runs a message dialog; the offscreen backend records it and returns at once). From
+// another thread the box is handed to the main thread and the caller does not wait for it.
+int MessageBox(const std::string& text, const std::string& caption = "", uint32_t type = MB_OK);
+
+} // namespace vcl

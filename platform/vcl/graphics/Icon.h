@@ -1,0 +1,39 @@
+#pragma once
+// An icon: a 32-bit picture with straight alpha. Icons are loaded from PNG data or taken from
+// another picture; the shell's file icons (platform/vcl/ShellIcon.h) arrive this way.
+
+#include "platform/vcl/graphics/Bitmap.h"
+
+namespace vcl {
+
+class TIcon : public TGraphic {
+public:
+    TIcon();
+    ~TIcon() override;
+    TIcon(const TIcon&) = delete;
+    TIcon& operator=(const TIcon&) = delete;
+
+    const char* ClassName() const override { return "TIcon"; }
+    int Width() const override { return FImage.Width(); }
+    int Height() const override { return FImage.Height(); }
+    bool SupportsPartialTransparency() const override { return true; }
+
+    // The pixels: pf32bit, afDefined.
+    const TBitmap& Image() const { return FImage; }
+
+    // Takes icons and bitmaps (24-bit bitmaps and 32-bit ones without alpha become opaque);
+    // other pictures through their conversion to a bitmap.
+    void Assign(const TGraphic& source) override;
+    void AssignTo(TBitmap& dest) const override;
+    std::unique_ptr<TGraphic> Clone() const override;
+    // PNG data; anything else raises rtl::EInvalidGraphic.
+    void LoadFromMemory(const uint8_t* data, size_t size) override;
+    cairo_surface_t* CreateSurface() const override;
+
+private:
+    void TakeBitmap(const TBitmap& source);
+
+    TBitmap FImage;
+};
+
+} // namespace vcl
