@@ -66,6 +66,13 @@ std::string ShellLinkFileName(const std::string& linkFile) {
     return linkFile + ShellLinkExtension;
 }
 
+bool TShellLink::SetAppUserModelID(const std::string& id) {
+    if (id.find('\0') != std::string::npos)
+        return false;
+    FAppUserModelID = id;
+    return true;
+}
+
 std::string TShellLink::ToDesktopEntry(const std::string& name) const {
     std::string exec = ExecArgument(FPath);
     for (const std::string& arg : ParseCommandLine(FArguments))
@@ -77,9 +84,14 @@ std::string TShellLink::ToDesktopEntry(const std::string& name) const {
     text += "Exec=" + EscapeValue(exec) + "\n";
     if (!FWorkingDirectory.empty())
         text += "Path=" + EscapeValue(rtl::ExcludeTrailingPathDelimiter(FWorkingDirectory)) + "\n";
-    if (!FIcon.empty() && FIcon[0] == '/')
+    if (!FIcon.empty() && FIcon[0] == '/') {
         text += "Icon=" + EscapeValue(FIcon) + "\n";
+        if (FIconIndex != 0)
+            text += "X-IconIndex=" + std::to_string(FIconIndex) + "\n";
+    }
     text += "Terminal=false\n";
+    if (!FAppUserModelID.empty())
+        text += "X-AppUserModelID=" + EscapeValue(FAppUserModelID) + "\n";
     return text;
 }
 

@@ -26,8 +26,14 @@ public:
     void Assign(const TGraphic& source) override;
     void AssignTo(TBitmap& dest) const override;
     std::unique_ptr<TGraphic> Clone() const override;
-    // PNG data; anything else raises rtl::EInvalidGraphic.
+    // PNG data, or an icon file whose first image is PNG data or a 32-bit bitmap; anything else
+    // raises rtl::EInvalidGraphic.
     void LoadFromMemory(const uint8_t* data, size_t size) override;
+    // An icon file (".ico") holding the pixels as one 32-bit image, as every desktop reads it. Raises
+    // rtl::EInvalidGraphic for an empty icon, rtl::EFCreateError or rtl::EWriteError when the file cannot be
+    // written.
+    std::vector<uint8_t> SaveToBytes() const;
+    void SaveToFile(const std::string& fileName) const;
     cairo_surface_t* CreateSurface() const override;
 
 private:
