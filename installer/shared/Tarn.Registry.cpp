@@ -147,13 +147,16 @@ bool TWinRegistry::DeleteKey(const std::string& keyLocation) {
 }
 
 bool TWinRegistry::KeyExists(const std::string& keyLocation) {
-    FCatchErrors = false; // failures of KeyExists always reach the caller
-    const bool result = Run(keyLocation, true, KEY_READ, false,
-                            [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                                return opened && !last.empty() && reg.KeyExists(last);
-                            });
-    FCatchErrors = true;
-    return result;
+    // Failures of KeyExists always reach the caller; the next operation catches again either way.
+    struct TCatchAgain {
+        bool& Flag;
+        ~TCatchAgain() { Flag = true; }
+    } catchAgain{FCatchErrors};
+    FCatchErrors = false;
+    return Run(keyLocation, true, KEY_READ, false,
+               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
+                   return opened && !last.empty() && reg.KeyExists(last);
+               });
 }
 
 std::vector<std::string> TWinRegistry::GetKeyNames(const std::string& keyLocation) {

@@ -7,10 +7,25 @@
 
 namespace Tarn {
 
+namespace {
+
+// The switches whose next argument is their value ("-installpath /opt", "-language de").
+bool TakesValue(const std::string& argument) {
+    if (argument.size() <= 1 || argument[0] != '-')
+        return false;
+    const std::string name = rtl::LowerCase(argument.substr(1));
+    return name == "installpath" || name == "language";
+}
+
+} // namespace
+
 std::string GetParametersLine() {
     std::string line;
+    bool isValue = false;
     for (int i = 1; i <= rtl::ParamCount(); ++i) {
-        std::string argument = Lumo::GetParameter(i);
+        // A switch's value is passed on as it stands, also a folder right under the root ("/opt").
+        std::string argument = isValue ? rtl::ParamStr(i) : Lumo::GetParameter(i);
+        isValue = !isValue && TakesValue(argument);
         if (argument.find(' ') != std::string::npos)
             argument = "\"" + argument + "\"";
         line += (line.empty() ? "" : " ") + argument;

@@ -7,7 +7,8 @@
 namespace Tarn {
 
 // Every argument: switch names with a leading "/" as "-", arguments holding a blank in double
-// quotes, joined by single blanks. Paths keep their leading "/".
+// quotes, joined by single blanks. Paths and the values of "-installpath" and "-language" keep their
+// leading "/".
 std::string GetParametersLine();
 // The argument after the switch; empty when the switch or its value is missing.
 std::string GetParameterValue(const std::string& name);

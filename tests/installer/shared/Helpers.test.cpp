@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,13 @@ TEST(InstallerCommandLine, SwitchNamesChangeButPathsStay) {
     EXPECT_EQ(GetParameterValue("target"), "/home/user/My Apps");
     EXPECT_EQ(GetParameterValue("language"), "/opt/x");
     EXPECT_EQ(GetParameterValue("missing"), "");
+
+    // A value right under the root looks like a switch name; it still reaches a restart unchanged.
+    rtl::SetCommandLine({"/silent", "/installpath", "/opt", "-Language", "/de", "/user", "/installpath",
+                         "C:\\My Apps", "/start"});
+    EXPECT_EQ(GetParametersLine(),
+              "-silent -installpath /opt -Language /de -user -installpath \"C:\\My Apps\" -start");
+    EXPECT_EQ(GetParameterValue("installpath"), "/opt");
     rtl::SetCommandLine(std::vector<std::string>{});
 }
 
@@ -130,6 +138,13 @@ TEST(InstallerShortcuts, LinkStartsTheTargetInItsFolder) {
     EXPECT_NE(text.find("Exec=/opt/Quellora/Quellora.exe -force\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Path=/opt/Quellora\n"), std::string::npos);
     EXPECT_NE(text.find("Comment=Session timer\n"), std::string::npos);
+    if (system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        CreateShortcut("/opt/My Apps/Quellora.exe", dir / "Spaced.lnk", "Timer \"for\" 100% of games",
+                       R"(-language de "a b" $HOME back\slash)");
+        const std::string spaced = dir / "Spaced.desktop";
+        EXPECT_EQ(system(("desktop-file-validate '" + spaced + "'").c_str()), 0)
+            << rtl::ReadFileBytes(spaced);
+    }
 
     std::vector<std::string> uris;
     winapi::SetDefaultHandlerLauncher([&](const std::string& uri) {
