@@ -120,18 +120,18 @@ TEST(Thread, SynchronizeRethrowsInTheCallingThread) {
 }
 
 TEST(Thread, RemovedCallsReleaseTheirWaitingCaller) {
-    std::atomic<bool> posted{false};
+    int ownerTag = 0; // any address serves as the owner of the call
     bool delivered = true;
     bool ran = false;
     auto thread = TThread::CreateAnonymousThread([&] {
-        posted = true;
-        delivered = TThread::Synchronize(reinterpret_cast<TThread*>(&posted), [&] { ran = true; });
+        delivered = TThread::Synchronize(reinterpret_cast<TThread*>(&ownerTag), [&] { ran = true; });
     });
-    // The main thread does not serve the queue here; it cancels the pending call instead.
-    while (!posted)
+    // The main thread never serves the queue here: it keeps cancelling until the worker, released
+    // by the cancellation, has finished. The call cannot run before it is cancelled.
+    while (!thread->Finished()) {
+        TThread::RemoveQueuedEvents(reinterpret_cast<TThread*>(&ownerTag));
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    TThread::RemoveQueuedEvents(reinterpret_cast<TThread*>(&posted));
+    }
     thread->WaitFor();
     EXPECT_FALSE(delivered);
     EXPECT_FALSE(ran);
