@@ -26,6 +26,9 @@ namespace {
 
 const std::string Section = "cfg";
 
+// The longest side of a window that X11 and cairo surfaces handle.
+constexpr int MaxOverlaySide = 32767;
+
 // Opacity and volume outside 0.1..1 come only from hand-edited files; they are kept in that range.
 float PresentationLevel(double value) {
     if (!(value >= 0.1)) // also NaN
@@ -98,6 +101,12 @@ private:
 std::vector<std::unique_ptr<TPlaybackThread>> Playbacks;
 TAssetPlayerFactory PlayerFactory;
 
+// A coordinate beyond the range of int is kept at its end.
+int Saturated(int64_t value) {
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void ReapPlaybacks() {
     std::erase_if(Playbacks, [](const std::unique_ptr<TPlaybackThread>& t) { return t->Finished(); });
 }
@@ -120,22 +129,23 @@ std::unique_ptr<Tarn::TSettingsManager> GetAssetSettings(const std::string& id) 
 
 vcl::TRect GetAssetDisplayBound(TIconAnchor anchor, int width, int height, int left, int top) {
     const vcl::TRect monitor = vcl::Screen ? vcl::Screen->PrimaryMonitor()->BoundsRect() : vcl::TRect();
-    const int mw = monitor.Width(), mh = monitor.Height();
-    int x = 0, y = 0, dx = left, dy = top;
+    // Hand-edited settings can hold any 32-bit value: the sums run in 64 bits, so none overflows.
+    const int64_t mw = monitor.Width(), mh = monitor.Height();
+    int64_t x = 0, y = 0, dx = left, dy = top;
     switch (anchor) {
     case TIconAnchor::TopRight:
         x = mw - width;
-        dx = -left;
+        dx = -dx;
         break;
     case TIconAnchor::BottomLeft:
         y = mh - height;
-        dy = -top;
+        dy = -dy;
         break;
     case TIconAnchor::BottomRight:
         x = mw - width;
         y = mh - height;
-        dx = -left;
-        dy = -top;
+        dx = -dx;
+        dy = -dy;
         break;
     case TIconAnchor::Center:
         x = (mw - width) / 2;
@@ -145,7 +155,9 @@ vcl::TRect GetAssetDisplayBound(TIconAnchor anchor, int width, int height, int l
         break;
     }
     // The primary monitor need not sit at the origin of the X screen.
-    return vcl::Bounds(monitor.Left + x + dx, monitor.Top + y + dy, width, height);
+    const int64_t boxLeft = monitor.Left + x + dx, boxTop = monitor.Top + y + dy;
+    return vcl::Rect(Saturated(boxLeft), Saturated(boxTop), Saturated(boxLeft + width),
+                     Saturated(boxTop + height));
 }
 
 void ShowAsset(int index, uint32_t duration) {
@@ -198,11 +210,16 @@ TAssetDisplay* DisplayAsset(vcl::TGraphic& source, uint32_t duration, float opac
         return nullptr;
     source.SetTransparent(true);
     // One pixel wider than the box; the height keeps the picture's proportions.
-    const int width = rect.Width() + 1;
-    const double height = std::nearbyint(static_cast<double>(source.Height()) / source.Width() * width);
-    if (width <= 0 || !(height >= 1) || height > std::numeric_limits<int>::max())
+    const int64_t w = int64_t{rect.Right} - rect.Left + 1;
+    const double height =
+        std::nearbyint(static_cast<double>(source.Height()) / source.Width() * static_cast<double>(w));
+    // An overlay that the window system cannot show (or whose edges leave the coordinate range) is
+    // not presented.
+    if (w < 1 || w > MaxOverlaySide || !(height >= 1) || height > MaxOverlaySide)
         return nullptr;
-    const int h = static_cast<int>(height);
+    const int width = static_cast<int>(w), h = static_cast<int>(height);
+    if (rect.Left > std::numeric_limits<int>::max() - width || rect.Top > std::numeric_limits<int>::max() - h)
+        return nullptr;
 
     auto* display = vcl::Create<TAssetDisplay>(vcl::Application);
     vcl::TBitmap& bitmap = *display->FBitMap;

@@ -36,7 +36,8 @@ std::string GetAssetSettingsFile(const std::string& id);
 std::unique_ptr<Tarn::TSettingsManager> GetAssetSettings(const std::string& id);
 
 // The box of an overlay on the primary monitor (its full bounds): aligned to the anchor, then
-// pushed away from the anchored edges by left and top (for Center: right and down).
+// pushed away from the anchored edges by left and top (for Center: right and down). Edges beyond
+// the range of int are kept at its ends.
 vcl::TRect GetAssetDisplayBound(TIconAnchor anchor, int width, int height, int left, int top);
 
 // Presents AssetLibrary[index] for duration seconds: an image as an overlay, a sound on a thread.
@@ -49,7 +50,8 @@ TAssetDisplay* DisplayAsset(const std::string& filePath, uint32_t duration, floa
                             const vcl::TRect& rect);
 // Shows a graphic as an overlay at rect's top-left corner, one pixel wider than rect and as high as
 // the picture's proportions ask; returns it (it frees itself when it closes), or nullptr when the
-// graphic or the resulting overlay would have no pixels.
+// graphic or the resulting overlay would have no pixels or a side longer than 32767 pixels (the
+// most a window can have).
 TAssetDisplay* DisplayAsset(vcl::TGraphic& source, uint32_t duration, float opacity, const vcl::TRect& rect);
 
 // Plays a sound file on a thread of its own until the first of: the session is stopped, duration

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -82,6 +83,8 @@ protected:
     vcl::TOwned<vcl::TApplication> App;
 };
 
+constexpr int IntMax = std::numeric_limits<int>::max(), IntMin = std::numeric_limits<int>::min();
+
 struct PlacementCase {
     TIconAnchor Anchor;
     int Width, Left, Top;
@@ -102,6 +105,12 @@ TEST_F(PresentationTest, BoxFollowsTheAnchorAndPushesAwayFromItsEdges) {
         {TIconAnchor::BottomRight, 100, -5, -5, Rect(1825, 985, 1925, 1085)},
         // A value outside the enumeration counts as top-left.
         {static_cast<TIconAnchor>(7), 250, 25, 25, Rect(25, 25, 275, 275)},
+        // Hand-edited extremes: edges beyond the range of int stay at its ends.
+        {TIconAnchor::TopLeft, 250, IntMax, 25, Rect(IntMax, 25, IntMax, 275)},
+        {TIconAnchor::TopRight, 250, IntMin, 25, Rect(IntMax, 25, IntMax, 275)},
+        {TIconAnchor::TopRight, IntMax, IntMax, 25, Rect(IntMin, 25, -2147481727, IntMax)},
+        {TIconAnchor::BottomRight, IntMax, IntMin, IntMin, Rect(1921, 1081, IntMax, IntMax)},
+        {TIconAnchor::Center, IntMax, 0, 0, Rect(-1073740863, -1073741283, 1073742784, 1073742364)},
     };
     for (const PlacementCase& c : cases)
         EXPECT_EQ(GetAssetDisplayBound(c.Anchor, c.Width, c.Width, c.Left, c.Top), c.Expected)
@@ -162,9 +171,31 @@ TEST_F(PresentationTest, HandEditedSettingsOutsideTheirRangesStayUsable) {
     EXPECT_EQ(Overlays()[0]->BoundsRect(), vcl::Bounds(25, 25, 251, 251));
     EXPECT_EQ(Overlays()[0]->AlphaBlendValue(), 26); // kept at the lowest level, 0.1
 
-    // A box of no width shows nothing.
-    Tarn::TSettingsManager(GetAssetSettingsFile(ImageId)).Put<int32_t>("width", "cfg", -1);
-    ShowAsset(0, 5);
+    // A box of no width shows nothing, nor does one wider than a window can be or one whose far
+    // edge lies beyond the coordinate range.
+    const struct {
+        int Width, Left;
+    } refused[] = {{-1, 25}, {0x7FFFFFFF, 25}, {40000, 25}, {250, 0x7FFFFFFF}, {250, 0x7FFFFFF0}};
+    for (const auto& r : refused) {
+        Tarn::TSettingsManager settings(GetAssetSettingsFile(ImageId));
+        settings.Put<int32_t>("width", "cfg", r.Width);
+        settings.Put<int32_t>("left", "cfg", r.Left);
+        ShowAsset(0, 5);
+        EXPECT_EQ(Overlays().size(), 1u) << "width " << r.Width << " left " << r.Left;
+    }
+}
+
+TEST_F(PresentationTest, OverlayLongerThanAWindowCanBeIsNotPresented) {
+    // 251 wide: a picture 130 times as high as wide still fits (32630 rows), 131 times does not.
+    vcl::TBitmap fits(1, 130, vcl::pf24bit);
+    TAssetDisplay* overlay = DisplayAsset(fits, 5, 0.6f, Rect(25, 25, 275, 275));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->BoundsRect(), vcl::Bounds(25, 25, 251, 32630));
+    vcl::TBitmap tooTall(1, 131, vcl::pf24bit);
+    EXPECT_EQ(DisplayAsset(tooTall, 5, 0.6f, Rect(25, 25, 275, 275)), nullptr);
+    vcl::TBitmap square(10, 10, vcl::pf24bit);
+    EXPECT_EQ(DisplayAsset(square, 5, 0.6f, vcl::Bounds(0, 0, 40000, 40000)), nullptr);
+    EXPECT_EQ(DisplayAsset(square, 5, 0.6f, Rect(IntMin, 0, IntMax, 10)), nullptr);
     EXPECT_EQ(Overlays().size(), 1u);
 }
 
