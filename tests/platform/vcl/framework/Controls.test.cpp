@@ -2,6 +2,7 @@
 
 #include "platform/vcl/TypInfo.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ public:
     std::vector<uint32_t> Received;
     bool Transparent = false;
     bool Rebroadcast = false;
+    std::function<void(const TMessage&)> OnMessage;
     void WndProc(TMessage& message) override {
+        if (OnMessage)
+            OnMessage(message);
         TCustomControl::WndProc(message);
         if (message.Msg == WM_NCHITTEST && Transparent)
             message.Result = HTTRANSPARENT;
@@ -187,6 +191,45 @@ TEST_F(ControlTreeTest, BroadcastReachesDirectChildrenOnlyUnlessTheyPassItOn) {
     EXPECT_EQ(a->Perform(WM_NCHITTEST), HTCLIENT);
 }
 
+TEST_F(ControlTreeTest, ChangesReachTheControlAsNotifications) {
+    TForm* form = ShowForm();
+    TPanelish* p = Panel(form, Bounds(0, 0, 50, 50));
+    TPanelish* child = Panel(p, Bounds(0, 0, 10, 10));
+    child->SetParentColor(true);
+    std::vector<std::string> log;
+    p->OnMessage = [&](const TMessage& m) {
+        switch (m.Msg) {
+        case WM_MOVE:
+            log.push_back("move " + std::to_string(m.LParam & 0xFFFF) + "," + std::to_string(m.LParam >> 16));
+            break;
+        case WM_SIZE:
+            log.push_back("size " + std::to_string(m.LParam & 0xFFFF) + "," + std::to_string(m.LParam >> 16));
+            break;
+        case CM_VISIBLECHANGED:
+            log.push_back("visible " + std::to_string(m.WParam));
+            break;
+        case CM_ENABLEDCHANGED:
+            log.push_back("enabled");
+            break;
+        }
+    };
+    p->SetBounds(5, 6, 50, 50);
+    p->SetBounds(5, 6, 70, 80);
+    p->SetBounds(5, 6, 70, 80); // no change, no message
+    p->Hide();
+    p->Show();
+    p->SetEnabled(false);
+    p->SetEnabled(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"move 5,6", "size 70,80", "visible 0", "visible 1", "enabled"}));
+    // A child that takes its parent's colour follows every change of it.
+    p->SetColor(0x123456);
+    EXPECT_EQ(child->Color(), TColor(0x123456));
+    child->SetColor(0x654321);
+    EXPECT_FALSE(child->ParentColor());
+    p->SetColor(0x111111);
+    EXPECT_EQ(child->Color(), TColor(0x654321));
+}
+
 // ---- mouse ----
 
 TEST_F(ControlTreeTest, HitTestingPassesThroughTransparentControls) {
@@ -231,6 +274,14 @@ TEST_F(ControlTreeTest, MouseEnterLeaveCaptureAndClickRules) {
     // Released outside: no click. Released inside: a click.
     Backend->Click({150, 150});
     EXPECT_EQ(log.back(), "click a");
+    // A second press in time is a double click, with ssDouble in the shift state.
+    a->OnDblClick = [&](TObject*) { log.push_back("double a"); };
+    a->OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) {
+        log.push_back(shift.Contains(ssDouble) ? "down double" : "down");
+    };
+    Backend->MouseDown({150, 150}, mbLeft, {}, true);
+    EXPECT_EQ(log[log.size() - 2], "double a");
+    EXPECT_EQ(log.back(), "down double");
 }
 
 TEST_F(ControlTreeTest, WheelGoesToTheControlUnderTheMouseAndBubblesUp) {

@@ -78,6 +78,31 @@ TEST_F(FormTest, CloseWithFreeIsDeferredUntilTheHandlerReturned) {
     EXPECT_EQ(Screen->FormCount(), 1);
 }
 
+TEST_F(FormTest, ShownFormIsPlacedLimitedAndActivatedInTurn) {
+    TForm* main = ShowForm(); // (100, 100) 400 x 300
+    std::vector<std::string> log;
+    main->OnActivate = [&](TObject*) { log.push_back("activate main"); };
+    main->OnDeactivate = [&](TObject*) { log.push_back("deactivate main"); };
+    auto* dialog = Create<TForm>(main);
+    dialog->SetPosition(poOwnerFormCenter);
+    dialog->SetBounds(0, 0, 200, 100);
+    dialog->Constraints()->SetMinWidth(150);
+    dialog->Constraints()->SetMaxWidth(300);
+    dialog->OnShow = [&](TObject*) { log.push_back("show dialog"); };
+    dialog->OnActivate = [&](TObject*) { log.push_back("activate dialog"); };
+    dialog->OnDeactivate = [&](TObject*) { log.push_back("deactivate dialog"); };
+    dialog->Show();
+    EXPECT_EQ(dialog->BoundsRect(), Bounds(200, 200, 200, 100)) << "centred on its owner";
+    const auto& options = static_cast<backend::TOffscreenWindow*>(dialog->NativeWindow())->Options();
+    EXPECT_EQ(options.MinSize.cx, 150);
+    EXPECT_EQ(options.MaxSize.cx, 300);
+    dialog->SetBounds(200, 200, 1000, 100);
+    EXPECT_EQ(dialog->Width(), 300);
+    dialog->Hide();
+    EXPECT_EQ(log, (std::vector<std::string>{"show dialog", "deactivate main", "activate dialog",
+                                             "deactivate dialog", "activate main"}));
+}
+
 TEST_F(FormTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
     TForm* main = ShowForm();
     App->SetMainForm(main);
