@@ -3,6 +3,8 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ExtCtrls.h"
 
+#include <glib.h>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +115,29 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
     allow = true;
     main->Close();
     EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(FormTest, RunShowsTheMainFormAndEndsWhenItCloses) {
+    auto* main = App->CreateForm<TForm>();
+    auto* other = App->CreateForm<TForm>();
+    EXPECT_EQ(App->MainForm(), main) << "the first form made is the main form";
+    // Closes the main form from inside the loop, noting whether Run had shown it.
+    struct TInLoop {
+        TForm* Main;
+        bool ShownInLoop = false;
+    } inLoop{main};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* in = static_cast<TInLoop*>(data);
+            in->ShownInLoop = in->Main->Visible();
+            in->Main->Close();
+            return G_SOURCE_REMOVE;
+        },
+        &inLoop);
+    App->Run();
+    EXPECT_TRUE(inLoop.ShownInLoop);
+    EXPECT_TRUE(App->Terminated());
+    EXPECT_FALSE(other->Visible());
 }
 
 TEST_F(FormTest, OverlayStaysOnTopTakesNoFocusAndLetsClicksThrough) {
