@@ -127,4 +127,78 @@ TEST(ShippedPages, EnglishTextsTheWindowsQuote) {
     EXPECT_NE(manager.Str("update_text", "DIALOGS").find("?\nhttps://"), std::string::npos);
 }
 
+struct QuotedText {
+    const char* Page;
+    const char* Key;
+    const char* Text;
+};
+
+// Every English text the windows and dialogs quote, word for word (typing slips included).
+const QuotedText EnglishTexts[] = {
+    {"mainui", "welcomemain", "Welcome back to Quellora"},
+    {"home", "header_mode", "Mode"},
+    {"home", "mode_standard", "Standard"},
+    {"home", "click_to_select_kind", "Click to select kind..."},
+    {"home", "click_to_select_asset", "Click to select an asset..."},
+    {"home", "pick_auto", "Auto"},
+    {"assets", "kind_image", "Image"},
+    {"assets", "kind_audio", "Audio"},
+    {"POPUPS", "t_alarm", "Alarm"},
+    {"POPUPS", "t_timer", "Timer"},
+    {"POPUPS", "t_interval", "Interval"},
+    {"POPUPS", "t_random", "Random"},
+    {"DIALOGS", "L_YES", "Yes"},
+    {"DIALOGS", "L_NO", "No"},
+    {"DIALOGS", "L_OK", "Ok"},
+    {"DIALOGS", "L_CANCEL", "Cancel"},
+    {"DIALOGS", "L_ABORT", "Abort"},
+    {"DIALOGS", "L_RETRY", "Retry"},
+    {"DIALOGS", "L_IGNORE", "Ignore"},
+    {"DIALOGS", "L_ALL", "All"},
+    {"DIALOGS", "L_YESTOALL", "Yes to All"},
+    {"DIALOGS", "L_NOTOALL", "No to All"},
+    {"DIALOGS", "L_HELP", "Help"},
+    {"DIALOGS", "L_CLOSE", "Close"},
+    {"DIALOGS", "g_areyousure", "Are you sure?"},
+    {"DIALOGS", "update_title", "Update check"},
+    {"DIALOGS", "langchanged_title", "Language changed"},
+    {"DIALOGS", "langchanged_text",
+     "The language of the application has changed. In order to load the new language to display an "
+     "application restart is required. Please close the app and re-open it to show the changes."},
+    {"DIALOGS", "noactions_title", "No actions"},
+    {"DIALOGS", "noactions_text",
+     "There are no actions, there is nothing to run. Please add a few than proceed."},
+    {"DIALOGS", "standarddeleteactions_text",
+     "You have multiple actions. If you switch to the standard mode all but the first of your actions will "
+     "be "
+     "deleted. This actions is irreversable. Switch anyways?"},
+    {"eula", "caption", "End-User License Agreement"},
+    {"eula", "btn_agree", "Agree"},
+    {"eula", "btn_disagree", "Disagree"},
+};
+
+TEST(ShippedPages, EnglishTextsAreWordForWord) {
+    TLanguageManager manager(ISO_en);
+    manager.SetReader(std::make_unique<TLanguageManagerDirectoryReader>(Compiled));
+    for (const QuotedText& quoted : EnglishTexts)
+        EXPECT_EQ(manager.Str(quoted.Key, quoted.Page), quoted.Text) << quoted.Page << "@" << quoted.Key;
+}
+
+TEST(ShippedPages, GermanPagesAreTranslated) {
+    // German texts of their own, not English copies; the same words may stay (Standard, Audio).
+    TLanguageManager english(ISO_en), german(ISO_de);
+    english.SetReader(std::make_unique<TLanguageManagerDirectoryReader>(Compiled));
+    german.SetReader(std::make_unique<TLanguageManagerDirectoryReader>(Compiled));
+    size_t same = 0, total = 0;
+    for (const auto& [page, keys] : ExpectedKeys)
+        for (const std::string& key : keys) {
+            ++total;
+            same += german.Str(key, page) == english.Str(key, page);
+        }
+    EXPECT_LT(same * 5, total) << same << " of " << total << " German texts are the English ones";
+    for (const QuotedText& quoted : EnglishTexts)
+        if (std::string(quoted.Text).size() > 12)
+            EXPECT_NE(german.Str(quoted.Key, quoted.Page), quoted.Text) << quoted.Page << "@" << quoted.Key;
+}
+
 } // namespace
