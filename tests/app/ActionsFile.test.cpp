@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Quellora;
 
 namespace {
@@ -114,4 +116,45 @@ TEST_F(ActionsFileTest, CloseRequestSavesAndReportsFailures) {
     EXPECT_TRUE(ActionsCloseRequest(status, report)); // the window still closes
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(status.Exists("Last ran", "App"));
+}
+
+// Whatever the file holds (cut saves, random bytes, deep nesting), loading either reads it or keeps
+// it aside whole and starts empty; nothing escapes and the file is never lost.
+TEST_F(ActionsFileTest, AnyFileLoadsOrIsKeptAside) {
+    TActionData alarm;
+    alarm.Kind = TActionKind::Alarm;
+    alarm.TAlarmTime = 0.75;
+    alarm.AssetId = Asset;
+    SessionActions = {alarm, TActionData{}};
+    SaveActions();
+    const std::string saved = rtl::ReadFileBytes(ActionsFilePath());
+
+    std::vector<std::string> files;
+    for (size_t cut = 0; cut < saved.size(); ++cut)
+        files.push_back(saved.substr(0, cut));
+    std::mt19937 random(31);
+    for (int round = 0; round < 100; ++round) {
+        std::string bytes = saved;
+        for (int e = 0; e < 3; ++e)
+            bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
+        files.push_back(bytes);
+    }
+    files.push_back(std::string(5000, '[') + std::string(5000, ']'));
+
+    int loaded = 0, keptAside = 0;
+    for (const std::string& bytes : files) {
+        rtl::DeleteFile(ActionsFilePath() + ".bad");
+        SetFile(bytes);
+        ASSERT_NO_THROW(LoadActions()) << bytes.substr(0, 80);
+        if (rtl::FileExists(ActionsFilePath())) {
+            EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath()), bytes);
+            ++loaded;
+        } else {
+            EXPECT_TRUE(SessionActions.empty()) << bytes.substr(0, 80);
+            EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath() + ".bad"), bytes);
+            ++keptAside;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(keptAside, 0);
 }

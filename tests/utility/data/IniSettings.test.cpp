@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace Tarn;
 
 namespace {
@@ -104,4 +106,40 @@ TEST_F(IniSettings, MissingFilesReadEmptyAndFailedWritesSaySo) {
         EXPECT_EQ(e.Message(), "Unable to write to " + Dir / "no/folder/settings.ini");
     }
     EXPECT_FALSE(rtl::FileExists(Dir / "no/folder/settings.ini"));
+}
+
+// Cut or damaged files (random bytes, stray brackets, byte-order marks) read as values or defaults,
+// never an error, and a write afterwards reads back.
+TEST_F(IniSettings, AnyFileReadsAsValuesOrDefaults) {
+    const std::string seed = "\xEF\xBB\xBF[App]\r\nTheme=2\nLast ran=46000,5\n[Asset]\nOpacity=0.6\n"
+                             "Name=\"x\"\n;c=1\n[]\n=v\n[Open\nk==\n";
+    std::vector<std::string> files;
+    for (size_t cut = 0; cut < seed.size(); ++cut)
+        files.push_back(seed.substr(0, cut));
+    const std::string alphabet("[]=;\"\r\n\xFF"
+                               "\0"
+                               "aA0x1,.",
+                               16);
+    std::mt19937 random(17);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes(random() % 120, ' ');
+        for (char& c : bytes)
+            c = alphabet[random() % alphabet.size()];
+        files.push_back(bytes);
+    }
+    for (const std::string& bytes : files) {
+        SetFile(bytes);
+        EXPECT_NO_THROW({
+            for (const std::string& section : Settings.GetSections()) {
+                Settings.GetValues(section);
+                Settings.SectionExists(section);
+            }
+            Settings.Get<int32_t>("Theme", "App", -1);
+            Settings.Get<float>("Opacity", "Asset", 1);
+            Settings.Get<TTheme>("k", "Open", TTheme::Light);
+            Settings.Get<std::string>("", "", "");
+        }) << bytes;
+        Settings.Put<int32_t>("Theme", "App", 1);
+        EXPECT_EQ(Settings.Get<int32_t>("Theme", "App", -1), 1) << bytes;
+    }
 }
