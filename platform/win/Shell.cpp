@@ -23,6 +23,7 @@ namespace {
 std::mutex ShellLock;
 std::function<bool(const std::string&)> CustomLauncher;
 std::string CustomElevation;
+TProgramSpawner CustomSpawner;
 std::vector<pid_t> Started; // children reaped on later calls, so none stays a zombie for long
 
 bool LaunchDefault(const std::string& uri) {
@@ -90,6 +91,13 @@ void ReapStarted() {
 }
 
 int Spawn(const std::vector<std::string>& args, const std::string& directory) {
+    TProgramSpawner spawner;
+    {
+        std::lock_guard<std::mutex> guard(ShellLock);
+        spawner = CustomSpawner;
+    }
+    if (spawner)
+        return spawner(args, directory);
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -234,6 +242,11 @@ void SetDefaultHandlerLauncher(std::function<bool(const std::string& uri)> launc
 void SetElevationProgram(const std::string& path) {
     std::lock_guard<std::mutex> guard(ShellLock);
     CustomElevation = path;
+}
+
+void SetProgramSpawner(TProgramSpawner spawner) {
+    std::lock_guard<std::mutex> guard(ShellLock);
+    CustomSpawner = std::move(spawner);
 }
 
 } // namespace winapi

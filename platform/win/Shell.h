@@ -30,9 +30,14 @@ int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& 
 // before a quote give n and the quote toggles, 2n+1 give n and a literal quote, "" inside quotes is one.
 std::vector<std::string> ParseCommandLine(const std::string& text);
 
-// Tests replace how a URI reaches the default handler and which program elevates (an empty value
-// restores GIO and "pkexec" from PATH).
+// Tests replace how a URI reaches the default handler, which program elevates and how a program is
+// spawned (an empty value restores GIO, "pkexec" from PATH and posix_spawn). A spawner gets the full
+// argument vector (the elevation program first when elevated) and the working folder, and returns
+// what ShellExecute returns.
 void SetDefaultHandlerLauncher(std::function<bool(const std::string& uri)> launcher);
 void SetElevationProgram(const std::string& path);
+using TProgramSpawner =
+    std::function<int(const std::vector<std::string>& argv, const std::string& directory)>;
+void SetProgramSpawner(TProgramSpawner spawner);
 
 } // namespace winapi
