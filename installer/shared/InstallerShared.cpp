@@ -1,0 +1,67 @@
+#include "installer/shared/InstallerShared.h"
+
+#include "installer/shared/Tarn.Registry.h"
+#include "installer/shared/Tarn.SysUtils.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Params.h"
+#include "platform/win/Shell.h"
+
+namespace InstallerShared {
+
+namespace {
+
+const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+} // namespace
+
+void GetRegistryRecord(std::string& keyPath, std::string& hiveName, const std::string& appName,
+                       bool perUser) {
+    keyPath = UninstallKey + appName;
+    hiveName = perUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+TPreviousInstall GetPreviousInstall(const std::string& appName, TInstallSupport scope) {
+    TPreviousInstall result;
+    Tarn::TWinRegistry registry;
+    std::string key;
+    const auto search = [&](const char* hive, TInstallSupport kind) {
+        key = std::string(hive) + "\\" + UninstallKey + appName;
+        try {
+            result.Exists = registry.KeyExists(key);
+        } catch (const std::exception&) {
+            result.Exists = false; // an unreadable record counts as missing
+        }
+        result.Kind = kind;
+    };
+    if (scope != TInstallSupport::AllUser)
+        search("HKEY_CURRENT_USER", TInstallSupport::ThisUser);
+    if (!result.Exists && scope != TInstallSupport::ThisUser)
+        search("HKEY_LOCAL_MACHINE", TInstallSupport::AllUser);
+    if (registry.GetValueExists(key, "InstallLocation"))
+        result.InstallPath = registry.GetStringValue(key, "InstallLocation");
+    // A damaged version reads as 0.0.0.0: the record comes from outside and must not end the program.
+    if (registry.GetValueExists(key, "DisplayVersion"))
+        result.Version.TryParse(registry.GetStringValue(key, "DisplayVersion"));
+    return result;
+}
+
+bool FindProcess(const std::string& exeName, Tarn::TProcess& process) {
+    if (exeName.empty())
+        return false;
+    for (Tarn::TProcess& running : Tarn::GetRunningProcesses())
+        if (running.Module == exeName) {
+            process = std::move(running);
+            return true;
+        }
+    return false;
+}
+
+void Relaunch(const std::string& extra, bool elevated) {
+    const std::string parameters = (extra.empty() ? "" : extra + " ") + "-force " + Tarn::GetParametersLine();
+    winapi::ShellExecute(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0), parameters, "",
+                         winapi::SW_SHOWNORMAL);
+    rtl::Sleep(500);
+    rtl::Halt(elevated ? 3 : 4);
+}
+
+} // namespace InstallerShared

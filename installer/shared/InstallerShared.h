@@ -1,0 +1,44 @@
+#pragma once
+// What VarnelSetup and Uninstall share about an installation: the "Uninstall" registry record that
+// describes it, the search for a running program and the relaunch of the own program.
+
+#include "installer/shared/Tarn.Version.h"
+#include "installer/shared/Tarn.Windows.h"
+
+#include <cstdint>
+#include <string>
+
+namespace InstallerShared {
+
+// As a package setting: the scopes an installation may have; as the kind of a found installation:
+// the one it has.
+enum class TInstallSupport : uint8_t { Both, AllUser, ThisUser };
+
+struct TPreviousInstall {
+    bool Exists = false;
+    std::string InstallPath; // "InstallLocation"; empty when the value is missing
+    // ThisUser when found under HKEY_CURRENT_USER, AllUser under HKEY_LOCAL_MACHINE; when nothing
+    // was found, the last scope searched.
+    TInstallSupport Kind = TInstallSupport::Both;
+    Tarn::TVersion Version; // "DisplayVersion"; 0.0.0.0 when missing or damaged
+
+    bool UserInstall() const { return Kind == TInstallSupport::ThisUser; }
+};
+
+// "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\<appName>" and the hive it lives in,
+// "HKEY_CURRENT_USER" for a per-user installation, else "HKEY_LOCAL_MACHINE".
+void GetRegistryRecord(std::string& keyPath, std::string& hiveName, const std::string& appName, bool perUser);
+
+// The installation of appName that the registry records, per-user before all-users (a scope of
+// AllUser or ThisUser searches only that one). A record that cannot be read counts as missing.
+TPreviousInstall GetPreviousInstall(const std::string& appName, TInstallSupport scope);
+
+// The first running process whose program file's name is exactly exeName (with case).
+bool FindProcess(const std::string& exeName, Tarn::TProcess& process);
+
+// Starts the own program again with extra (when not empty), "-force" and the arguments it was
+// started with, elevated ("runas") or not, waits 500 ms and ends the process with exit code 3
+// (elevated) or 4. Whether the new process started is not checked.
+[[noreturn]] void Relaunch(const std::string& extra, bool elevated);
+
+} // namespace InstallerShared

@@ -1,0 +1,187 @@
+#include "installer/shared/InstallerShared.h"
+#include "installer/shared/Tarn.Registry.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Params.h"
+#include "platform/win/Shell.h"
+#include "tests/platform/win/RegistryFixture.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace InstallerShared;
+
+namespace {
+
+const std::string Record = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quellora";
+
+TEST(InstallerRecord, KeyPathAndHiveByScope) {
+    std::string key, hive;
+    GetRegistryRecord(key, hive, "Quellora", true);
+    EXPECT_EQ(key, Record);
+    EXPECT_EQ(hive, "HKEY_CURRENT_USER");
+    GetRegistryRecord(key, hive, "Quellora", false);
+    EXPECT_EQ(hive, "HKEY_LOCAL_MACHINE");
+}
+
+class PreviousInstallTest : public RegistryFixture {
+protected:
+    void Write(const std::string& hive, const std::string& location, const char* version) {
+        Admin = true;
+        Tarn::TWinRegistry registry;
+        ASSERT_TRUE(registry.CreateKey(hive + "\\" + Record));
+        if (!location.empty())
+            registry.WriteStringValue(hive + "\\" + Record, "InstallLocation", location);
+        if (version)
+            registry.WriteStringValue(hive + "\\" + Record, "DisplayVersion", version);
+        Admin = false;
+    }
+};
+
+TEST_F(PreviousInstallTest, PerUserIsFoundFirstAndScopesLimitTheSearch) {
+    Write("HKEY_LOCAL_MACHINE", "/opt/Quellora", "2.0.0.0");
+    Write("HKEY_CURRENT_USER", "/home/u/Quellora", "1.5.0.0");
+    TPreviousInstall found = GetPreviousInstall("Quellora", TInstallSupport::Both);
+    EXPECT_TRUE(found.Exists);
+    EXPECT_TRUE(found.UserInstall());
+    EXPECT_EQ(found.InstallPath, "/home/u/Quellora");
+    EXPECT_EQ(found.Version, Tarn::TVersion(1, 5, 0, 0));
+
+    found = GetPreviousInstall("Quellora", TInstallSupport::AllUser);
+    EXPECT_TRUE(found.Exists);
+    EXPECT_EQ(found.Kind, TInstallSupport::AllUser);
+    EXPECT_EQ(found.InstallPath, "/opt/Quellora");
+
+    found = GetPreviousInstall("Other", TInstallSupport::Both);
+    EXPECT_FALSE(found.Exists);
+    EXPECT_EQ(found.Kind, TInstallSupport::AllUser); // the last scope searched
+    EXPECT_EQ(found.InstallPath, "");
+}
+
+TEST_F(PreviousInstallTest, OnlyAPerUserRecordIsNotFoundForAllUsers) {
+    Write("HKEY_CURRENT_USER", "/home/u/Quellora", "1.0.0.0");
+    const TPreviousInstall found = GetPreviousInstall("Quellora", TInstallSupport::AllUser);
+    EXPECT_FALSE(found.Exists);
+    EXPECT_EQ(found.Kind, TInstallSupport::AllUser);
+    EXPECT_TRUE(found.Version.IsEmpty());
+}
+
+TEST_F(PreviousInstallTest, MissingOrDamagedVersionsReadAsZero) {
+    for (const char* version : {static_cast<const char*>(nullptr), "", "beta", "1.x.3", "99999999999.1"}) {
+        Write("HKEY_CURRENT_USER", "/home/u/Quellora", version);
+        TPreviousInstall found;
+        ASSERT_NO_THROW(found = GetPreviousInstall("Quellora", TInstallSupport::ThisUser));
+        EXPECT_TRUE(found.Exists);
+        EXPECT_EQ(found.Version.ToString(), "0.0.0.0") << (version ? version : "<none>");
+        Tarn::TQuickReg::DeleteKey("HKEY_CURRENT_USER\\" + Record);
+    }
+}
+
+TEST(InstallerProcess, FoundByTheExactProgramName) {
+    testing_support::TempDir dir;
+    const std::string name = "probe-" + std::to_string(getpid()) + ".exe";
+    ASSERT_TRUE(rtl::CopyFile("/bin/sleep", dir / name, false));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl((dir / name).c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Tarn::TProcess process;
+    bool found = false;
+    for (int i = 0; i < 500 && !found; ++i, usleep(2000))
+        found = FindProcess(name, process);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(process.PID, child);
+    std::string upper = name;
+    upper[0] = 'P';
+    EXPECT_FALSE(FindProcess(upper, process));
+    EXPECT_FALSE(FindProcess("", process));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+struct THalted {
+    int Code;
+};
+
+// Records sleeps instead of sleeping.
+class TSleepRecorder final : public rtl::Clock {
+public:
+    rtl::TDateTime Now() override { return FReal.Now(); }
+    int64_t MonotonicMs() override { return FReal.MonotonicMs(); }
+    void Sleep(uint32_t ms) override { Sleeps.push_back(ms); }
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+                 const std::function<bool()>& ready) override {
+        return FReal.WaitFor(lock, cv, timeoutMs, ready);
+    }
+    std::vector<uint32_t> Sleeps;
+
+private:
+    rtl::SystemClock FReal;
+};
+
+class RelaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rtl::SetCurrentClock(&Clock);
+        rtl::SetHaltHandler([](int code) { throw THalted{code}; });
+        winapi::SetProgramSpawner([this](const std::vector<std::string>& argv, const std::string& directory) {
+            Started.push_back(argv);
+            Directories.push_back(directory);
+            return winapi::ShellExecuteSucceeded;
+        });
+        // A stand-in elevation program that exists; the spawner sees it as the first argument.
+        winapi::SetElevationProgram("/bin/true");
+    }
+    void TearDown() override {
+        winapi::SetElevationProgram("");
+        winapi::SetProgramSpawner(nullptr);
+        rtl::SetHaltHandler(nullptr);
+        rtl::SetCurrentClock(nullptr);
+        rtl::SetCommandLine(std::vector<std::string>{});
+    }
+    int RelaunchCode(const std::string& extra, bool elevated) {
+        try {
+            Relaunch(extra, elevated);
+        } catch (const THalted& halted) {
+            return halted.Code;
+        }
+        return -1;
+    }
+
+    TSleepRecorder Clock;
+    std::vector<std::vector<std::string>> Started;
+    std::vector<std::string> Directories;
+};
+
+TEST_F(RelaunchTest, ElevatedWithAnExtraSwitchEndsWithCode3) {
+    rtl::SetCommandLine({"/silent", "/installpath", "C:\\My Apps"});
+    EXPECT_EQ(RelaunchCode("-alluser", true), 3);
+    ASSERT_EQ(Started.size(), 1u);
+    const std::vector<std::string>& argv = Started[0];
+    ASSERT_GE(argv.size(), 7u);
+    EXPECT_EQ(argv[0], "/bin/true");
+    EXPECT_EQ(argv[1], "env");
+    const std::vector<std::string> tail(argv.end() - 6, argv.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{std::filesystem::canonical(rtl::ParamStr(0)).string(), "-alluser",
+                                        "-force", "-silent", "-installpath", "C:\\My Apps"}));
+    EXPECT_EQ(Directories[0], "");
+    EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{500});
+}
+
+TEST_F(RelaunchTest, PlainWithoutExtraEndsWithCode4) {
+    rtl::SetCommandLine({"-language", "de"});
+    EXPECT_EQ(RelaunchCode("", false), 4);
+    ASSERT_EQ(Started.size(), 1u);
+    EXPECT_EQ(Started[0], (std::vector<std::string>{rtl::ParamStr(0), "-force", "-language", "de"}));
+    // Even a start that fails ends the process.
+    winapi::SetProgramSpawner(
+        [](const std::vector<std::string>&, const std::string&) { return winapi::SE_ERR_FNF; });
+    EXPECT_EQ(RelaunchCode("", false), 4);
+}
+
+} // namespace
