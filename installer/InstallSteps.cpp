@@ -1,0 +1,383 @@
+#include "installer/InstallSteps.h"
+
+#include "installer/PackageConfig.h"
+#include "installer/shared/FolderSafety.h"
+#include "installer/shared/InstallerShared.h"
+#include "installer/shared/Tarn.Files.h"
+#include "installer/shared/Tarn.Registry.h"
+#include "installer/shared/Tarn.Windows.h"
+#include "platform/resources/Resources.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Params.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/ZipFile.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
+#include "platform/win/ShellLink.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+namespace VarnelSetup {
+
+bool InstallFailed = false;
+bool InstallSuccess = false;
+std::string TempDir;
+uint8_t FinishAction = 0;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shell-folder indexes: the user's "Desktop" and "Programs", the machine's "Common Desktop" and
+// "Common Programs".
+constexpr int UserDesktop = 14, UserPrograms = 24, CommonDesktop = 3, CommonPrograms = 5;
+
+// What the current run has made, so that a failed run can take it back.
+struct TRunTrace {
+    bool FolderPrepared = false; // step 1 emptied or created the install folder
+    bool FolderExisted = false;
+    std::string FirstCreated; // the uppermost folder step 1 created (the install folder or a parent)
+    std::vector<std::string> Links;
+    bool RecordWritten = false;
+    bool RecordExisted = false;
+    bool RolledBack = false;
+};
+
+TRunTrace Run;
+std::function<void()> QuitRoutine;
+
+bool PerUser() {
+    return InstallOptions.InstallPick == TInstallPick::User;
+}
+
+std::string InstallFolder() {
+    return InstallOptions.InstallPath;
+}
+
+std::string ZipFileName() {
+    if (TempDir.empty())
+        SetupTempDir();
+    return TempDir + "program.zip";
+}
+
+std::unique_ptr<winapi::TRegistry> OpenRecordHive() {
+    auto registry = std::make_unique<winapi::TRegistry>(winapi::KEY_ALL_ACCESS | winapi::KEY_WOW64_64KEY);
+    registry->SetRootKey(
+        Tarn::TWinRegistry::StringToHive(InstallOptions.RegistryHIVE, winapi::HKEY_CURRENT_USER));
+    return registry;
+}
+
+bool RecordExists() {
+    if (InstallOptions.RegistryRecord.empty())
+        return false;
+    return OpenRecordHive()->KeyExists(InstallOptions.RegistryRecord);
+}
+
+template <typename Action> void Guarded(Action&& action) {
+    try {
+        action();
+    } catch (const std::exception&) {
+        InstallFailed = true;
+    }
+}
+
+template <typename Action> void Quietly(Action&& action) {
+    try {
+        action();
+    } catch (const std::exception&) {
+    }
+}
+
+// The uppermost folder of path that does not exist yet; empty when path exists.
+std::string FirstMissingFolder(const std::string& path) {
+    std::error_code error;
+    fs::path missing;
+    for (fs::path p = fs::absolute(path, error).lexically_normal(); !p.empty() && !fs::exists(p, error);
+         p = p.parent_path()) {
+        missing = p;
+        if (p == p.parent_path())
+            break;
+    }
+    return missing.string();
+}
+
+void RemoveFolderContents(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
+}
+
+// Takes back what the failed run made. Runs once per run.
+void RollBack() {
+    if (Run.RolledBack)
+        return;
+    Run.RolledBack = true;
+    if (!TempDir.empty() && rtl::FileExists(TempDir + "program.zip"))
+        rtl::DeleteFile(TempDir + "program.zip");
+    for (const std::string& link : Run.Links)
+        Quietly([&] { rtl::DeleteFile(link); });
+    Run.Links.clear();
+    if (Run.RecordWritten && !Run.RecordExisted)
+        Quietly(DeleteRegistryRecord);
+    const std::string folder = InstallFolder();
+    if (!Run.FolderPrepared || InstallerShared::IsProtectedFolder(folder))
+        return;
+    if (Run.FolderExisted) {
+        RemoveFolderContents(folder);
+        return;
+    }
+    std::error_code error;
+    fs::remove_all(folder, error);
+    // Then the parents that step 1 created, as long as they are empty.
+    if (Run.FirstCreated.empty())
+        return;
+    const fs::path top(Run.FirstCreated);
+    fs::path p =
+        fs::path(rtl::ExcludeTrailingPathDelimiter(fs::absolute(folder, error).string())).parent_path();
+    for (;;) {
+        const fs::path rel = p.lexically_relative(top);
+        if (rel.empty() || *rel.begin() == "..")
+            break;
+        if (!fs::remove(p, error) || p == top) // only an empty folder goes
+            break;
+        p = p.parent_path();
+    }
+}
+
+void Prepare() {
+    InstallerShared::GetRegistryRecord(InstallOptions.RegistryRecord, InstallOptions.RegistryHIVE,
+                                       AppInfo.AppName, PerUser());
+    const std::string folder = InstallFolder();
+    // Checked before anything is deleted: a refused folder is never emptied.
+    if (!InstallFolderAllowed(folder)) {
+        InstallFailed = true;
+        return;
+    }
+    Guarded([&] {
+        Run.FolderExisted = rtl::DirectoryExists(folder);
+        Run.FirstCreated = Run.FolderExisted ? "" : FirstMissingFolder(folder);
+        Run.FolderPrepared = true;
+        if (Run.FolderExisted)
+            rtl::TDirectory::Delete(folder, true);
+        if (!rtl::ForceDirectories(folder))
+            throw rtl::EOSError("Cannot create the folder " + folder, 0);
+    });
+}
+
+void Export() {
+    rtl::TResourceStream program("program");
+    Guarded([&] { program.SaveToFile(ZipFileName()); });
+}
+
+void Extract() {
+    const std::string zip = ZipFileName();
+    if (!rtl::FileExists(zip)) {
+        InstallFailed = true;
+        return;
+    }
+    rtl::TZipFile archive;
+    archive.Open(zip);
+    // The reader refuses entries and links that would lead outside the install folder, before it
+    // writes anything.
+    Guarded([&] { archive.ExtractAll(InstallFolder()); });
+    archive.Close();
+}
+
+void Write() {
+    const std::string zip = ZipFileName();
+    if (rtl::FileExists(zip))
+        rtl::DeleteFile(zip);
+    if (InstallOptions.CreateStartMenu)
+        CreateShortcutIn(PerUser() ? Tarn::GetUserShellFolder(UserPrograms)
+                                   : Tarn::GetCommonShellFolder(CommonPrograms));
+    if (InstallOptions.CreateDesktop)
+        CreateShortcutIn(PerUser() ? Tarn::GetUserShellFolder(UserDesktop)
+                                   : Tarn::GetCommonShellFolder(CommonDesktop));
+    if (InstallOptions.EnableUninstaller) {
+        rtl::TResourceStream uninstaller("uninstall");
+        Guarded([&] {
+            const std::string file = rtl::IncludeTrailingPathDelimiter(InstallFolder()) + "Uninstall.exe";
+            uninstaller.SaveToFile(file);
+            if (chmod(file.c_str(), 0755) != 0)
+                throw rtl::EOSError("Cannot make " + file + " executable", errno);
+        });
+    }
+    if (InstallOptions.AddRecordToRegistry)
+        Guarded([] {
+            Run.RecordExisted = RecordExists();
+            Run.RecordWritten = true;
+            WriteUninstallRecord();
+        });
+}
+
+void Verify() {
+    if (!rtl::DirectoryExists(InstallFolder()))
+        InstallFailed = true;
+    const std::string exe = AppInfo.ExeLocation();
+    if (InstallOptions.CanBeRun && !rtl::FileExists(exe) && !rtl::DirectoryExists(exe))
+        InstallFailed = true;
+    if (!InstallFailed)
+        InstallSuccess = true;
+}
+
+void StartProgram() {
+    const std::string exe = AppInfo.ExeLocation();
+    // An administrator's installer hands the start to the desktop, so the program does not inherit
+    // its rights.
+    if (!AppInfo.AppLaunchArguments.empty() || !Tarn::IsAdministrator())
+        winapi::ShellExecute(nullptr, "open", exe, AppInfo.AppLaunchArguments, rtl::ExtractFileDir(exe),
+                             winapi::SW_SHOWNORMAL);
+    else
+        Tarn::OpenInExplorer(exe);
+}
+
+void Quit() {
+    if (QuitRoutine)
+        QuitRoutine();
+    else
+        rtl::Halt(InstallExitCode());
+}
+
+} // namespace
+
+void SetupTempDir() {
+    TempDir = Tarn::GetAppDataFolder("Varnel Installer", "Varnel Software", 0, true) + "Temp/";
+    rtl::ForceDirectories(TempDir);
+}
+
+void DoInstallStep(int step) {
+    if (step < 1 || step > 5)
+        return;
+    if (step == 1)
+        Run = TRunTrace();
+    if (InstallFailed)
+        return; // a failed run goes no further
+    try {
+        switch (step) {
+        case 1:
+            Prepare();
+            break;
+        case 2:
+            Export();
+            break;
+        case 3:
+            Extract();
+            break;
+        case 4:
+            Write();
+            break;
+        case 5:
+            Verify();
+            break;
+        }
+    } catch (...) {
+        InstallFailed = true;
+        RollBack();
+        throw;
+    }
+    if (InstallFailed)
+        RollBack();
+}
+
+bool InstallFolderAllowed(const std::string& folder) {
+    if (folder.empty() || InstallerShared::IsProtectedFolder(folder))
+        return false;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (!fs::exists(status))
+        return true;
+    if (!fs::is_directory(fs::status(folder, error)))
+        return false;
+    if (fs::is_empty(folder, error) && !error)
+        return true;
+    for (const auto scope :
+         {InstallerShared::TInstallSupport::ThisUser, InstallerShared::TInstallSupport::AllUser}) {
+        const InstallerShared::TPreviousInstall previous =
+            InstallerShared::GetPreviousInstall(AppInfo.AppName, scope);
+        if (previous.Exists && InstallerShared::SameFolder(previous.InstallPath, folder))
+            return true;
+    }
+    return false;
+}
+
+void WriteUninstallRecord() {
+    auto registry = OpenRecordHive();
+    if (!registry->OpenKey(InstallOptions.RegistryRecord, true))
+        throw rtl::ERegistryException("Failed to create key " + InstallOptions.RegistryRecord);
+    const std::string installPath = InstallOptions.InstallPath;
+    const std::string exe = AppInfo.ExeLocation();
+    const int64_t kib = Tarn::GetFolderSize(installPath) / 1024;
+    registry->WriteString("DisplayIcon", exe);
+    registry->WriteString("DisplayName", AppInfo.AppFullName);
+    registry->WriteString("DisplayVersion", AppInfo.ProgramVersion.ToString());
+    registry->WriteInteger("EstimatedSize", static_cast<int32_t>(std::min<int64_t>(kib, INT32_MAX)));
+    registry->WriteString("InstallLocation", installPath);
+    registry->WriteInteger("NoModify", 1);
+    registry->WriteInteger("NoRepair", 1);
+    registry->WriteString("Publisher", AppInfo.Publisher);
+    registry->WriteString("UninstallString",
+                          InstallOptions.EnableUninstaller
+                              ? rtl::IncludeTrailingPathDelimiter(installPath) + "Uninstall.exe"
+                              : exe);
+    if (!AppInfo.HelpLink.empty())
+        registry->WriteString("URLInfoAbout", AppInfo.HelpLink);
+    if (!AppInfo.SupportLink.empty())
+        registry->WriteString("HelpLink", AppInfo.SupportLink);
+    if (!AppInfo.UpdateLink.empty())
+        registry->WriteString("URLUpdateInfo", AppInfo.UpdateLink);
+    registry->CloseKey();
+}
+
+void CreateShortcutIn(const std::string& folder) {
+    if (folder.empty())
+        return;
+    rtl::ForceDirectories(folder);
+    const std::string link = rtl::IncludeTrailingPathDelimiter(folder) + AppInfo.AppName + ".lnk";
+    Run.Links.push_back(winapi::ShellLinkFileName(link));
+    Tarn::CreateShortcut(AppInfo.ExeLocation(), link, AppInfo.AppDescription, AppInfo.AppLaunchArguments);
+}
+
+std::string ReplaceInstallDir(const std::string& text) {
+    return rtl::StringReplace(rtl::ToNativePath(rtl::LowerCase(text)), "%installdir%",
+                              InstallOptions.InstallPath, rtl::rfReplaceAll);
+}
+
+void RunFinishAction() {
+    if (FinishAction == 1) {
+        Quit();
+    } else if (FinishAction == 2) {
+        if (InstallOptions.CanBeRun && InstallSuccess) {
+            StartProgram();
+            rtl::Sleep(500);
+        }
+        Quit();
+    }
+}
+
+void DeleteRegistryRecord() {
+    if (InstallOptions.RegistryRecord.empty())
+        return;
+    auto registry = OpenRecordHive();
+    if (registry->KeyExists(InstallOptions.RegistryRecord))
+        registry->DeleteKey(InstallOptions.RegistryRecord);
+}
+
+int InstallExitCode() {
+    return InstallSuccess ? 0 : InstallFailed ? 2 : 1;
+}
+
+void SetQuitRoutine(std::function<void()> quit) {
+    QuitRoutine = std::move(quit);
+}
+
+} // namespace VarnelSetup

@@ -1,0 +1,54 @@
+#pragma once
+// VarnelSetup's install engine: the five installation steps that turn the embedded "program" archive
+// into an installed program, the "Uninstall" registry record, the shortcuts, the finish action and
+// the removal of the record. No window: the wizard runs one step per tick, the silent mode all five
+// in a row. Everything runs on the main thread and reads AppInfo and InstallOptions.
+//
+// A run stops at its first failure: once InstallFailed is set, later steps do nothing, and what the
+// run had made (the install folder's contents and the folders it created, the shortcuts, the
+// registry record it created, the exported archive) is removed again.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace VarnelSetup {
+
+// Engine state for the run; the flags are only ever set.
+extern bool InstallFailed;
+extern bool InstallSuccess;
+extern std::string TempDir;  // the installer's temporary folder, with a trailing delimiter
+extern uint8_t FinishAction; // 0 nothing, 1 quit, 2 start the installed program and quit
+
+// TempDir := "<local application data>/Varnel Software/Varnel Installer/Temp/", created when missing.
+void SetupTempDir();
+
+// Runs step 1 Prepare, 2 Export, 3 Extract, 4 Write or 5 Verify; other numbers do nothing. Failures
+// of guarded work set InstallFailed; the others (a missing resource, a damaged archive, a shortcut
+// or registration that cannot be made) set it too, undo the run and leave as exceptions.
+void DoInstallStep(int step);
+
+// Whether step 1 may empty and use the folder: it is missing or empty, or it is the recorded
+// installation of this application; never a protected folder (the root, a top-level or system
+// folder, the home folder or one holding it, ...), and never a file.
+bool InstallFolderAllowed(const std::string& folder);
+
+// The "Uninstall" record of RegistryRecord under RegistryHIVE; raises on failure.
+void WriteUninstallRecord();
+// The link <folder>/<AppName>.lnk (saved as a .desktop file) to the program. Does nothing for an
+// empty folder (there is no desktop shared by all users); a missing folder is created.
+void CreateShortcutIn(const std::string& folder);
+// The text lower-cased, then every "%installdir%" replaced by the install path, "\" read as "/".
+std::string ReplaceInstallDir(const std::string& text);
+// Carries out FinishAction. The program is started only after a successful installation.
+void RunFinishAction();
+// Removes the record key of this installation when it exists.
+void DeleteRegistryRecord();
+
+// The exit code a run ends with: 0 after a successful installation, 2 after a failed one, else 1.
+int InstallExitCode();
+// What quitting means; the start-up binds its quit routine. Without one (nullptr), the process ends
+// with InstallExitCode().
+void SetQuitRoutine(std::function<void()> quit);
+
+} // namespace VarnelSetup

@@ -1,0 +1,312 @@
+// Whole installations through the five steps, in a fresh home and system root per test.
+
+#include "installer/InstallSteps.h"
+#include "installer/shared/Tarn.Registry.h"
+#include "platform/resources/Resources.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ZipFile.h"
+#include "tests/installer/setup/InstallFixture.h"
+#include "tests/support/ZipBuilder.h"
+
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+
+using namespace VarnelSetup;
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Every file and folder below a folder, relative, folders with a trailing "/".
+std::set<std::string> TreeOf(const std::string& folder) {
+    std::set<std::string> tree;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        tree.insert(entry.path().lexically_relative(folder).string() + (entry.is_directory() ? "/" : ""));
+    return tree;
+}
+
+// What the embedded package holds, as installed paths.
+std::set<std::string> PackagedTree() {
+    rtl::TResourceStream program("program");
+    rtl::TZipFile zip;
+    zip.Open(program);
+    std::set<std::string> tree;
+    for (std::string name : zip.FileNames()) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        tree.insert(name);
+    }
+    return tree;
+}
+
+bool DesktopFileIsValid(const std::string& file) {
+    return system(("desktop-file-validate '" + file + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+class InstallTest : public InstallFixture {
+protected:
+    // Nothing of an installation is left: no install folder (nor the folder made for it), no links,
+    // no record, no exported archive.
+    void ExpectNothingInstalled(const std::string& folder) {
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+        EXPECT_FALSE(fs::exists(DataHome() + "/Brightvane"));
+        EXPECT_FALSE(fs::exists(System + "/opt"));
+        for (const std::string& link :
+             {UserPrograms() + "/Quellora.desktop", Home + "/Desktop/Quellora.desktop",
+              CommonPrograms() + "/Quellora.desktop"})
+            EXPECT_FALSE(fs::exists(link)) << link;
+        EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
+        EXPECT_FALSE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
+        if (!TempDir.empty()) {
+            EXPECT_FALSE(fs::is_regular_file(TempDir + "program.zip"));
+        }
+        EXPECT_TRUE(InstallFailed);
+        EXPECT_FALSE(InstallSuccess);
+    }
+};
+
+TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
+    PickUser();
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_FALSE(InstallFailed);
+    EXPECT_TRUE(InstallSuccess);
+    const std::string folder = DataHome() + "/Brightvane/Quellora";
+    ASSERT_EQ(InstallOptions.InstallPath, folder);
+
+    std::set<std::string> expected = PackagedTree();
+    expected.insert("Uninstall.exe");
+    EXPECT_EQ(TreeOf(folder), expected);
+    EXPECT_EQ(ModeOf(folder + "/Quellora.exe"), 0755u);
+    EXPECT_EQ(ModeOf(folder + "/Uninstall.exe"), 0755u);
+    EXPECT_EQ(ModeOf(folder + "/Assets"), 0755u);
+    EXPECT_EQ(ModeOf(folder + "/Assets/Bell.mp3"), 0644u);
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/LocalizationExtended/en/eula.rtf"), "{\\rtf1 Licence.\\par}\n");
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/Uninstall.exe"),
+              std::string(rtl::TResourceStream("uninstall").Bytes()));
+    EXPECT_FALSE(fs::exists(TempDir + "program.zip"));
+
+    int64_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            bytes += static_cast<int64_t>(entry.file_size());
+    winapi::TRegistry registry(winapi::KEY_READ);
+    ASSERT_TRUE(registry.OpenKeyReadOnly(RecordKey()));
+    EXPECT_EQ(registry.GetValueNames(),
+              (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion", "EstimatedSize",
+                                        "InstallLocation", "NoModify", "NoRepair", "Publisher",
+                                        "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo"}));
+    EXPECT_EQ(registry.ReadInteger("EstimatedSize"), bytes / 1024);
+    EXPECT_EQ(registry.ReadString("InstallLocation"), folder);
+    EXPECT_EQ(registry.ReadString("UninstallString"), folder + "/Uninstall.exe");
+    EXPECT_FALSE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
+
+    const bool validator = system("command -v desktop-file-validate >/dev/null 2>&1") == 0;
+    for (const std::string& link :
+         {UserPrograms() + "/Quellora.desktop", Home + "/Desktop/Quellora.desktop"}) {
+        ASSERT_TRUE(rtl::FileExists(link)) << link;
+        const std::string text = rtl::ReadFileBytes(link);
+        EXPECT_NE(text.find("Exec=" + folder + "/Quellora.exe"), std::string::npos) << text;
+        EXPECT_NE(text.find("Path=" + folder), std::string::npos) << text;
+        if (validator) {
+            EXPECT_TRUE(DesktopFileIsValid(link)) << text;
+        }
+    }
+}
+
+TEST_F(InstallTest, AllUsersInstallWritesUnderTheSystemRootAndTheMachineHive) {
+    Admin = true;
+    PickAllUsers();
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_TRUE(InstallSuccess);
+    const std::string folder = System + "/opt/Quellora";
+    EXPECT_EQ(ModeOf(folder + "/Quellora.exe"), 0755u);
+    EXPECT_TRUE(rtl::FileExists(folder + "/Uninstall.exe"));
+    EXPECT_TRUE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
+    EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
+    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKLM\\" + RecordKey(), "InstallLocation"), folder + "/");
+    EXPECT_TRUE(rtl::FileExists(CommonPrograms() + "/Quellora.desktop"));
+    // There is no desktop folder shared by all users, and the user's own is not touched.
+    EXPECT_TRUE(fs::is_empty(Home + "/Desktop"));
+    EXPECT_FALSE(fs::exists(UserPrograms()));
+}
+
+TEST_F(InstallTest, WithoutShortcutChoicesNoLinkIsMade) {
+    PickUser();
+    InstallOptions.CreateDesktop = InstallOptions.CreateStartMenu = false;
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_TRUE(InstallSuccess);
+    EXPECT_FALSE(fs::exists(UserPrograms() + "/Quellora.desktop"));
+    EXPECT_TRUE(fs::is_empty(Home + "/Desktop"));
+}
+
+TEST_F(InstallTest, WithoutUninstallerNoUninstallExe) {
+    PickUser();
+    InstallOptions.EnableUninstaller = false;
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_FALSE(fs::exists(InstallOptions.InstallPath + "/Uninstall.exe"));
+    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKCU\\" + RecordKey(), "UninstallString"),
+              InstallOptions.InstallPath + "/Quellora.exe");
+}
+
+TEST_F(InstallTest, AnUpdateStartsFromAnEmptyFolder) {
+    PickUser();
+    ASSERT_EQ(RunSteps(), 0);
+    const std::string folder = InstallOptions.InstallPath;
+    rtl::WriteFileAtomically(folder + "/left-over.txt", "old");
+    InstallSuccess = false;
+    EXPECT_TRUE(InstallFolderAllowed(folder)); // not empty, but the recorded installation
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_TRUE(InstallSuccess);
+    EXPECT_FALSE(fs::exists(folder + "/left-over.txt"));
+    EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+}
+
+TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
+    const std::string data = DataHome();
+    fs::create_directories(Dir / "Documents/Stuff");
+    fs::create_directories(System + "/opt/other");
+    rtl::WriteFileAtomically(Dir / "Documents/Stuff/keep.txt", "mine");
+    rtl::WriteFileAtomically(Dir / "a-file", "mine");
+    rtl::WriteFileAtomically(Home + "/keep.txt", "mine");
+    // A damaged record claims the home folder as the installation: still refused.
+    Tarn::TWinRegistry registry;
+    ASSERT_TRUE(registry.CreateKey("HKCU\\" + RecordKey()));
+    registry.WriteStringValue("HKCU\\" + RecordKey(), "InstallLocation", Home);
+    for (const std::string& path :
+         {Home, Home + "/", Home + "/Desktop/..", data, Dir.Path(), System, System + "/opt",
+          Dir / "Documents/Stuff", Dir / "a-file", std::string(""), Dir / "Documents"}) {
+        SCOPED_TRACE(path);
+        const std::set<std::string> before = TreeOf(Dir.Path());
+        InstallFailed = InstallSuccess = false;
+        InstallOptions.InstallPick = TInstallPick::User;
+        InstallOptions.InstallPath = path;
+        EXPECT_FALSE(InstallFolderAllowed(path));
+        EXPECT_EQ(RunSteps(), 0);
+        EXPECT_TRUE(InstallFailed);
+        EXPECT_FALSE(InstallSuccess);
+        std::set<std::string> after = TreeOf(Dir.Path());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(rtl::ReadFileBytes(Home + "/keep.txt"), "mine");
+    }
+    // The real system's folders, only asked (never handed to the steps).
+    for (const char* path : {"/", "/usr", "/etc/", "/opt", "/bin", "/home", "/usr/local", "/var/lib"})
+        EXPECT_FALSE(InstallFolderAllowed(path)) << path;
+    // A missing or empty folder, or the recorded one, is fine.
+    fs::create_directories(Dir / "empty");
+    for (const std::string& path : {Dir / "empty", Dir / "new/sub", System + "/opt/Quellora"})
+        EXPECT_TRUE(InstallFolderAllowed(path)) << path;
+    registry.WriteStringValue("HKCU\\" + RecordKey(), "InstallLocation", Dir / "Documents/Stuff/");
+    EXPECT_TRUE(InstallFolderAllowed(Dir / "Documents/Stuff"));
+}
+
+TEST_F(InstallTest, ArchivesThatLeadOutsideAreRefusedAndLeaveNothing) {
+    using testing_support::LinkEntry;
+    using testing_support::TZipEntrySpec;
+    const std::vector<std::vector<TZipEntrySpec>> archives = {
+        {{"Quellora.exe", "x", 0100755}, {"..\\evil.txt", "x"}},
+        {{"Quellora.exe", "x", 0100755}, {"Assets\\..\\..\\..\\evil.txt", "x"}},
+        {{"Quellora.exe", "x", 0100755}, {Dir / "evil.txt", "x"}},
+        {{"Quellora.exe", "x", 0100755}, {"C:\\evil.txt", "x"}},
+        {{"Quellora.exe", "x", 0100755}, LinkEntry("escape", "../../.."), {"escape\\evil.txt", "x"}},
+        {{"Quellora.exe", "x", 0100755}, LinkEntry("escape", Dir.Path()), {"escape\\evil.txt", "x"}},
+    };
+    for (size_t i = 0; i < archives.size(); ++i) {
+        SCOPED_TRACE(i);
+        InstallFailed = InstallSuccess = false;
+        PickUser();
+        RunSteps(1, 2);
+        ASSERT_FALSE(InstallFailed);
+        testing_support::WriteZip(TempDir + "program.zip", archives[i]);
+        EXPECT_EQ(RunSteps(3, 5), 0);
+        ExpectNothingInstalled(InstallOptions.InstallPath);
+        EXPECT_EQ(TreeOf(Dir.Path()).count("evil.txt"), 0u);
+        EXPECT_FALSE(fs::exists(Dir / "evil.txt"));
+        EXPECT_FALSE(fs::exists(Home + "/evil.txt"));
+    }
+}
+
+TEST_F(InstallTest, AFailureInAnyStepLeavesNoHalfInstallation) {
+    struct Case {
+        const char* Name;
+        int Step; // the step the failure is injected before
+        std::function<void()> Inject;
+    };
+    const std::string blocker = DataHome() + "/Brightvane";
+    const Case cases[] = {
+        {"install folder cannot be made", 1, [&] { rtl::WriteFileAtomically(blocker, "in the way"); }},
+        {"archive cannot be exported", 2,
+         [&] {
+             SetupTempDir();
+             fs::create_directories(TempDir + "program.zip/x");
+         }},
+        {"archive is damaged", 3, [&] { rtl::WriteFileAtomically(TempDir + "program.zip", "not a zip"); }},
+        {"archive is gone", 3, [&] { fs::remove(TempDir + "program.zip"); }},
+        {"desktop link cannot be made", 4,
+         [&] {
+             fs::remove_all(Home + "/Desktop");
+             rtl::WriteFileAtomically(Home + "/Desktop", "in the way");
+         }},
+        {"record cannot be written", 4,
+         [&] {
+             const std::string hive = winapi::HiveFileName(winapi::HKEY_CURRENT_USER);
+             fs::remove(hive);
+             fs::create_directories(hive + "/x");
+             winapi::RegistryStore::FlushCache();
+         }},
+        {"program is missing at the end", 5,
+         [&] { fs::remove(InstallOptions.InstallPath + "/Quellora.exe"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InstallFailed = InstallSuccess = false;
+        TempDir.clear();
+        PickUser();
+        RunSteps(1, c.Step - 1);
+        ASSERT_FALSE(InstallFailed);
+        c.Inject();
+        RunSteps(c.Step, 5);
+        // Take away what the test put in the way, then nothing of the installation may be left.
+        const std::string hive = winapi::HiveFileName(winapi::HKEY_CURRENT_USER);
+        if (fs::is_directory(hive))
+            fs::remove_all(hive);
+        winapi::RegistryStore::FlushCache();
+        if (fs::is_regular_file(blocker))
+            fs::remove(blocker);
+        if (fs::is_directory(TempDir + "program.zip"))
+            fs::remove_all(TempDir + "program.zip");
+        if (fs::is_regular_file(Home + "/Desktop")) {
+            fs::remove(Home + "/Desktop");
+            fs::create_directories(Home + "/Desktop");
+        }
+        ExpectNothingInstalled(InstallOptions.InstallPath);
+        EXPECT_FALSE(fs::exists(DataHome() + "/Brightvane")) << "the parent made for the folder";
+    }
+}
+
+TEST_F(InstallTest, AllUsersWithoutAdministratorFailsAndTakesItsFilesBack) {
+    PickAllUsers();
+    RunSteps();
+    ExpectNothingInstalled(System + "/opt/Quellora");
+    EXPECT_TRUE(fs::exists(CommonPrograms())); // the folder of the links stays, empty
+}
+
+TEST_F(InstallTest, AFailedUpdateKeepsTheFolderAndItsRecordButNoHalfFiles) {
+    PickUser();
+    ASSERT_EQ(RunSteps(), 0);
+    const std::string folder = InstallOptions.InstallPath;
+    InstallSuccess = false;
+    RunSteps(1, 2);
+    rtl::WriteFileAtomically(TempDir + "program.zip", "not a zip");
+    RunSteps(3, 5);
+    EXPECT_TRUE(InstallFailed);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(RecordExists(winapi::HKEY_CURRENT_USER)); // so that Uninstall still finds it
+}
+
+} // namespace

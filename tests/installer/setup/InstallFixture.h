@@ -1,0 +1,142 @@
+#pragma once
+// A fresh user and machine for each installer test: home, XDG folders and system root in a temporary
+// folder, an empty registry, the administrator test, the end of the process, program starts and
+// sleeps all under the test's control, and the package loaded anew.
+
+#include "installer/InstallSteps.h"
+#include "installer/PackageConfig.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Params.h"
+#include "platform/win/DesktopSettings.h"
+#include "platform/win/Registry.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/win/Shell.h"
+#include "platform/win/User.h"
+#include "tests/support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct THalted {
+    int Code;
+};
+
+// Records sleeps instead of sleeping.
+class TSleepRecorder final : public rtl::Clock {
+public:
+    rtl::TDateTime Now() override { return FReal.Now(); }
+    int64_t MonotonicMs() override { return FReal.MonotonicMs(); }
+    void Sleep(uint32_t ms) override { Sleeps.push_back(ms); }
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+                 const std::function<bool()>& ready) override {
+        return FReal.WaitFor(lock, cv, timeoutMs, ready);
+    }
+    std::vector<uint32_t> Sleeps;
+
+private:
+    rtl::SystemClock FReal;
+};
+
+class InstallFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "PLATFORM_SYSTEM_ROOT"})
+            Saved[name] = std::getenv(name) ? std::getenv(name) : "";
+        Home = Dir / "home";
+        System = Dir / "system";
+        for (const std::string& folder :
+             {Home + "/Desktop", Home + "/.config", Home + "/.local/share", System})
+            fs::create_directories(folder);
+        setenv("HOME", Home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (Home + "/.local/share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (Home + "/.cache").c_str(), 1);
+        setenv("PLATFORM_SYSTEM_ROOT", System.c_str(), 1);
+        winapi::RegistryStore::FlushCache();
+        winapi::SetAdminCheck([this] { return Admin; });
+        winapi::SetDesktopSettingReader([](const std::string&, const std::string&) { return std::nullopt; });
+        rtl::SetCurrentClock(&Clock);
+        rtl::SetHaltHandler([](int code) { throw THalted{code}; });
+        winapi::SetProgramSpawner([this](const std::vector<std::string>& argv, const std::string& directory) {
+            Spawned.push_back(argv);
+            SpawnedIn.push_back(directory);
+            return winapi::ShellExecuteSucceeded;
+        });
+        winapi::SetDefaultHandlerLauncher([this](const std::string& uri) {
+            Opened.push_back(uri);
+            return true;
+        });
+
+        VarnelSetup::LoadPackageConfig();
+        VarnelSetup::InstallFailed = false;
+        VarnelSetup::InstallSuccess = false;
+        VarnelSetup::TempDir.clear();
+        VarnelSetup::FinishAction = 0;
+        VarnelSetup::SetQuitRoutine(nullptr);
+    }
+
+    void TearDown() override {
+        VarnelSetup::SetQuitRoutine(nullptr);
+        winapi::SetDefaultHandlerLauncher(nullptr);
+        winapi::SetProgramSpawner(nullptr);
+        rtl::SetHaltHandler(nullptr);
+        rtl::SetCurrentClock(nullptr);
+        winapi::SetDesktopSettingReader(nullptr);
+        winapi::SetAdminCheck(nullptr);
+        for (const auto& [name, value] : Saved)
+            setenv(name.c_str(), value.c_str(), 1);
+        winapi::RegistryStore::FlushCache();
+    }
+
+    void PickUser() {
+        VarnelSetup::InstallOptions.InstallPick = VarnelSetup::TInstallPick::User;
+        VarnelSetup::InstallOptions.FetchInstallPath();
+    }
+    void PickAllUsers() {
+        VarnelSetup::InstallOptions.InstallPick = VarnelSetup::TInstallPick::AllUser;
+        VarnelSetup::InstallOptions.FetchInstallPath();
+    }
+    // Runs the steps in order as the silent mode does: on to the end whatever happens. Returns how
+    // many steps raised.
+    int RunSteps(int from = 1, int to = 5) {
+        int raised = 0;
+        for (int step = from; step <= to; ++step) {
+            try {
+                VarnelSetup::DoInstallStep(step);
+            } catch (const std::exception&) {
+                ++raised;
+            }
+        }
+        return raised;
+    }
+
+    std::string DataHome() const { return Home + "/.local/share"; }
+    std::string UserPrograms() const { return DataHome() + "/applications"; }
+    std::string CommonPrograms() const { return System + "/usr/local/share/applications"; }
+    static std::string RecordKey() {
+        return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quellora";
+    }
+    bool RecordExists(winapi::HKEY hive) {
+        winapi::TRegistry registry(winapi::KEY_READ);
+        registry.SetRootKey(hive);
+        return registry.KeyExists(RecordKey());
+    }
+
+    testing_support::TempDir Dir;
+    std::string Home, System;
+    bool Admin = false;
+    TSleepRecorder Clock;
+    std::vector<std::vector<std::string>> Spawned;
+    std::vector<std::string> SpawnedIn;
+    std::vector<std::string> Opened;
+
+private:
+    std::map<std::string, std::string> Saved;
+};
