@@ -19,7 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -79,6 +79,17 @@ bool RecordExists() {
     if (InstallOptions.RegistryRecord.empty())
         return false;
     return OpenRecordHive()->KeyExists(InstallOptions.RegistryRecord);
+}
+
+winapi::TRegValue Text(const char* name, const std::string& text) {
+    return {name, winapi::REG_SZ, text};
+}
+
+winapi::TRegValue Dword(const char* name, uint32_t value) {
+    std::string data(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        data[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return {name, winapi::REG_DWORD, data};
 }
 
 template <typename Action> void Guarded(Action&& action) {
@@ -317,24 +328,27 @@ void WriteUninstallRecord() {
     const std::string installPath = InstallOptions.InstallPath;
     const std::string exe = AppInfo.ExeLocation();
     const int64_t kib = Tarn::GetFolderSize(installPath) / 1024;
-    registry->WriteString("DisplayIcon", exe);
-    registry->WriteString("DisplayName", AppInfo.AppFullName);
-    registry->WriteString("DisplayVersion", AppInfo.ProgramVersion.ToString());
-    registry->WriteInteger("EstimatedSize", static_cast<int32_t>(std::min<int64_t>(kib, INT32_MAX)));
-    registry->WriteString("InstallLocation", installPath);
-    registry->WriteInteger("NoModify", 1);
-    registry->WriteInteger("NoRepair", 1);
-    registry->WriteString("Publisher", AppInfo.Publisher);
-    registry->WriteString("UninstallString",
-                          InstallOptions.EnableUninstaller
-                              ? rtl::IncludeTrailingPathDelimiter(installPath) + "Uninstall.exe"
-                              : exe);
+    // One change of the hive: the record is written whole or not at all.
+    std::vector<winapi::TRegValue> values = {
+        Text("DisplayIcon", exe),
+        Text("DisplayName", AppInfo.AppFullName),
+        Text("DisplayVersion", AppInfo.ProgramVersion.ToString()),
+        Dword("EstimatedSize", static_cast<uint32_t>(std::clamp<int64_t>(kib, 0, UINT32_MAX))),
+        Text("InstallLocation", installPath),
+        Dword("NoModify", 1),
+        Dword("NoRepair", 1),
+        Text("Publisher", AppInfo.Publisher),
+        Text("UninstallString", InstallOptions.EnableUninstaller
+                                    ? rtl::IncludeTrailingPathDelimiter(installPath) + "Uninstall.exe"
+                                    : exe),
+    };
     if (!AppInfo.HelpLink.empty())
-        registry->WriteString("URLInfoAbout", AppInfo.HelpLink);
+        values.push_back(Text("URLInfoAbout", AppInfo.HelpLink));
     if (!AppInfo.SupportLink.empty())
-        registry->WriteString("HelpLink", AppInfo.SupportLink);
+        values.push_back(Text("HelpLink", AppInfo.SupportLink));
     if (!AppInfo.UpdateLink.empty())
-        registry->WriteString("URLUpdateInfo", AppInfo.UpdateLink);
+        values.push_back(Text("URLUpdateInfo", AppInfo.UpdateLink));
+    registry->WriteRawValues(values);
     registry->CloseKey();
 }
 

@@ -353,4 +353,12 @@ void TRegistry::WriteRawValue(const TRegValue& value) {
     PutValue(value.Name, value.Type, value.Data);
 }
 
+void TRegistry::WriteRawValues(const std::vector<TRegValue>& values) {
+    if (values.empty())
+        return;
+    if (!FKeyOpen || !FKeyWritable || !MayChangeHive() ||
+        !RegistryStore::SetValues(FRootKey, FCurrentPath, values))
+        SetDataFailed(values.front().Name);
+}
+
 } // namespace winapi

@@ -105,6 +105,8 @@ public:
     // Raw typed copy of a value (type and data as stored).
     bool ReadRawValue(const std::string& name, TRegValue& value);
     void WriteRawValue(const TRegValue& value);
+    // Several values of the open key in one change of the hive: all of them, or on failure none.
+    void WriteRawValues(const std::vector<TRegValue>& values);
 
 private:
     // Path from the root of a key named relative to the open key, or absolute with a leading "\".

@@ -636,6 +636,10 @@ bool DeleteKey(HKEY hive, const std::string& path) {
 }
 
 bool SetValue(HKEY hive, const std::string& path, const TRegValue& value) {
+    return SetValues(hive, path, {value});
+}
+
+bool SetValues(HKEY hive, const std::string& path, const std::vector<TRegValue>& values) {
     const auto parts = SplitKeyPath(path);
     const bool answered = IsAnswered(hive, parts);
     return Change(hive, [&](TRegKeyNode& root) {
@@ -646,11 +650,13 @@ bool SetValue(HKEY hive, const std::string& path, const TRegValue& value) {
                 return false;
             key = WalkOrCreate(root, parts);
         }
-        if (TRegValue* existing = key->FindValue(value.Name)) {
-            existing->Type = value.Type;
-            existing->Data = value.Data;
-        } else {
-            key->Values.push_back(value);
+        for (const TRegValue& value : values) {
+            if (TRegValue* existing = key->FindValue(value.Name)) {
+                existing->Type = value.Type;
+                existing->Data = value.Data;
+            } else {
+                key->Values.push_back(value);
+            }
         }
         return true;
     });

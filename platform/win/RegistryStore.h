@@ -87,6 +87,8 @@ bool GetValue(HKEY hive, const std::string& path, const std::string& name, TRegV
 bool CreateKey(HKEY hive, const std::string& path);
 bool DeleteKey(HKEY hive, const std::string& path);
 bool SetValue(HKEY hive, const std::string& path, const TRegValue& value);
+// Several values of one key in one transaction (in their order): all are written or none.
+bool SetValues(HKEY hive, const std::string& path, const std::vector<TRegValue>& values);
 bool DeleteValue(HKEY hive, const std::string& path, const std::string& name);
 // Copies the key oldPath with its values and subkeys to newPath (created), then deletes oldPath when
 // asked. Nothing happens when oldPath is missing or newPath exists; false then.

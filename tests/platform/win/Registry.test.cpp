@@ -183,6 +183,23 @@ TEST_F(RegistryTest, MachineHiveChangesNeedAnAdministrator) {
     EXPECT_TRUE(reader.OpenKey("SOFTWARE\\Vendor", false));
 }
 
+TEST_F(RegistryTest, SeveralValuesAreWrittenTogetherOrNotAtAll) {
+    TRegistry& reg = Open("Software\\Group");
+    reg.WriteString("B", "old");
+    reg.WriteRawValues(
+        {{"A", REG_SZ, "1"}, {"B", REG_DWORD, std::string("\x02\0\0\0", 4)}, {"C", REG_SZ, "3"}});
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(reg.ReadInteger("B"), 2);
+    reg.CloseKey();
+
+    Reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    Admin = true;
+    ASSERT_TRUE(Reg.OpenKey("SOFTWARE\\Vendor", true));
+    Admin = false;
+    EXPECT_THROW(Reg.WriteRawValues({{"A", REG_SZ, "1"}, {"B", REG_SZ, "2"}}), rtl::ERegistryException);
+    EXPECT_TRUE(Reg.GetValueNames().empty());
+}
+
 TEST_F(RegistryTest, HivesWithoutAStoreCannotBeOpened) {
     Reg.SetRootKey(HKEY_PERFORMANCE_DATA);
     EXPECT_FALSE(Reg.OpenKey("x", true));
