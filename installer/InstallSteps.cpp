@@ -6,6 +6,7 @@
 #include "installer/shared/Tarn.Files.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.Windows.h"
+#include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
@@ -46,6 +47,7 @@ struct TRunTrace {
     bool FolderExisted = false;
     std::string FirstCreated; // the uppermost folder step 1 created (the install folder or a parent)
     std::vector<std::string> Links;
+    bool Registered = false; // the application registration was (at least partly) made
     bool RecordWritten = false;
     bool RecordExisted = false;
     bool RolledBack = false;
@@ -138,6 +140,13 @@ void RollBack() {
     for (const std::string& link : Run.Links)
         Quietly([&] { rtl::DeleteFile(link); });
     Run.Links.clear();
+    if (Run.Registered)
+        Quietly([] {
+            Tarn::TAppRegistration registration;
+            registration.SetAppUserModelID(AppInfo.AppModelID);
+            registration.SetAppName(AppInfo.AppName);
+            registration.UnRegisterApp(InstallOptions.InstallPick == TInstallPick::AllUser);
+        });
     if (Run.RecordWritten && !Run.RecordExisted)
         Quietly(DeleteRegistryRecord);
     const std::string folder = InstallFolder();
@@ -204,6 +213,21 @@ void Extract() {
     archive.Close();
 }
 
+// The program under its application user-model identifier, with its own start-menu link.
+void RegisterApplication() {
+    Tarn::TAppRegistration registration;
+    registration.SetAppUserModelID(AppInfo.AppModelID);
+    registration.SetAppExecutable(AppInfo.ExeLocation());
+    registration.SetAppName(AppInfo.AppName);
+    registration.SetAppIconPath(ReplaceInstallDir(AppInfo.AppModelCustomIcon));
+    registration.SetAppDescription(AppInfo.AppDescription);
+    registration.SetAppLaunchArguments(AppInfo.AppLaunchArguments);
+    registration.SetAppShowInSettings(AppInfo.AppModelShowSettings ? Tarn::WinTrue : Tarn::WinFalse);
+    registration.SetRegistrationOptions({Tarn::StartMenu, Tarn::Registry});
+    Run.Registered = true;
+    registration.RegisterApp(InstallOptions.InstallPick == TInstallPick::AllUser);
+}
+
 void Write() {
     const std::string zip = ZipFileName();
     if (rtl::FileExists(zip))
@@ -214,6 +238,8 @@ void Write() {
     if (InstallOptions.CreateDesktop)
         CreateShortcutIn(PerUser() ? Tarn::GetUserShellFolder(UserDesktop)
                                    : Tarn::GetCommonShellFolder(CommonDesktop));
+    if (AppInfo.HasAppModelID())
+        RegisterApplication();
     if (InstallOptions.EnableUninstaller) {
         rtl::TResourceStream uninstaller("uninstall");
         Guarded([&] {

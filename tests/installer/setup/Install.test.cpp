@@ -2,6 +2,7 @@
 
 #include "installer/InstallSteps.h"
 #include "installer/shared/Tarn.Registry.h"
+#include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ZipFile.h"
@@ -142,6 +143,34 @@ TEST_F(InstallTest, WithoutShortcutChoicesNoLinkIsMade) {
     EXPECT_TRUE(InstallSuccess);
     EXPECT_FALSE(fs::exists(UserPrograms() + "/Quellora.desktop"));
     EXPECT_TRUE(fs::is_empty(Home + "/Desktop"));
+}
+
+TEST_F(InstallTest, AnApplicationIdentifierIsRegisteredAndTakenBackOnFailure) {
+    const std::string key = "HKCU\\Software\\Classes\\AppUserModelId\\Varnel.Quellora";
+    Tarn::TAppRegistration registration;
+    registration.SetAppUserModelID("Varnel.Quellora");
+    registration.SetAppName("Quellora");
+
+    PickUser();
+    EXPECT_EQ(RunSteps(), 0); // the package has no identifier: nothing registered
+    EXPECT_FALSE(Tarn::TQuickReg::KeyExists("HKCU\\Software\\Classes\\AppUserModelId"));
+
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail);
+        InstallFailed = InstallSuccess = false;
+        AppInfo.AppModelID = "Varnel.Quellora";
+        InstallOptions.CreateStartMenu = false; // the registration brings its own link
+        RunSteps(1, 4);
+        EXPECT_TRUE(registration.Registered(false));
+        EXPECT_EQ(Tarn::TQuickReg::GetStringValue(key, "DisplayName"), "Quellora");
+        EXPECT_EQ(Tarn::TQuickReg::GetIntValue(key, "ShowInSettings"), 1);
+        if (fail)
+            fs::remove(InstallOptions.InstallPath + "/Quellora.exe");
+        RunSteps(5, 5);
+        EXPECT_EQ(InstallSuccess, !fail);
+        EXPECT_EQ(registration.RegisteredAny(), !fail);
+        EXPECT_EQ(Tarn::TQuickReg::KeyExists(key), !fail);
+    }
 }
 
 TEST_F(InstallTest, WithoutUninstallerNoUninstallExe) {
