@@ -9,6 +9,8 @@ namespace vcl {
 
 namespace {
 
+constexpr uint64_t MaxPixels = uint64_t(1) << 28; // larger claims are damaged files
+
 [[noreturn]] void Invalid() {
     throw rtl::EInvalidGraphic("Bitmap image is not valid");
 }
@@ -129,7 +131,7 @@ void ReadBmp(const uint8_t* data, size_t size, TBitmap& dest) {
     const bool topDown = height < 0;
     if (height < 0)
         height = -height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || uint64_t(width) * height > MaxPixels)
         Invalid();
     const int w = int(width), hgt = int(height);
     size_t paletteStart = 14 + headerSize;
@@ -177,16 +179,17 @@ void ReadBmp(const uint8_t* data, size_t size, TBitmap& dest) {
     const TField red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     const bool hasAlpha = (bpp == 16 || bpp == 32) && masks[3] != 0;
 
-    TBitmap result(w, hgt, hasAlpha ? pf32bit : pf24bit);
-    if (hasAlpha)
-        result.SetAlphaFormat(afDefined);
-
+    // The data must hold every row before any memory is taken for the picture.
     std::vector<uint8_t> rleIndices;
     const size_t stride = (size_t(w) * bpp + 31) / 32 * 4;
     if (compression == BI_RLE8 || compression == BI_RLE4)
         DecodeRle(pixels, end, w, hgt, compression == BI_RLE4, rleIndices);
     else if (stride * hgt > size_t(end - pixels))
         Invalid();
+
+    TBitmap result(w, hgt, hasAlpha ? pf32bit : pf24bit);
+    if (hasAlpha)
+        result.SetAlphaFormat(afDefined);
 
     for (int row = 0; row < hgt; ++row) {
         const int fileRow = topDown ? row : hgt - 1 - row;

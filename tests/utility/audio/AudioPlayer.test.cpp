@@ -28,6 +28,27 @@ TEST(Level, MedAndSetMed) {
     EXPECT_EQ(level.Right, 7);
 }
 
+// Start-up without any audio system: the program's device is the silent one, on which a sound
+// plays with the right status and position.
+TEST(AudioStartUp, WithoutAnAudioSystemSoundsPlaySilently) {
+    testing_support::TempDir dir;
+    const std::string file = dir / "tone.wav";
+    WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Tone(440, 0.2, 44100, 0.5f));
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    InitializeAudio();
+    {
+        TAudioPlayer player;
+        ASSERT_TRUE(player.OpenFile(file));
+        EXPECT_EQ(player.GetOutputDevice(), 0);
+        player.Play();
+        EXPECT_EQ(player.GetPlayStatus(), psPlaying);
+        EXPECT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
+        EXPECT_EQ(player.GetPosition(), 200);
+    }
+    FinalizeAudio();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 class AudioPlayer : public DiskEngine {};
 
 TEST_F(AudioPlayer, MissingOrDamagedFilesOpenNothing) {
@@ -205,6 +226,36 @@ TEST_F(AudioPlayer, PlaysAUrlAndSeeksByDecoding) {
     EXPECT_NEAR(Peak(Output()), 0.5f, 0.001f);
     EXPECT_FALSE(player.OpenURL(server.Url("/missing.wav")));
     EXPECT_FALSE(player.IsFileOpen());
+}
+
+// Lengths and positions beyond 4 GiB of 16-bit samples: a sparse 8-bit WAV file of 3 GiB frames.
+TEST_F(AudioPlayer, ByteLengthsAndPositionsBeyondFourGigabytes) {
+    const std::string file = Dir / "long.wav";
+    const uint32_t dataBytes = 0xC0000000u; // one byte per frame: mono, 8 bit, 8000 Hz
+    std::vector<uint8_t> header;
+    auto text = [&](const char* s) { header.insert(header.end(), s, s + 4); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) { header.insert(header.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    text("RIFF"), u32(36 + dataBytes), text("WAVE");
+    text("fmt "), u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+    text("data"), u32(dataBytes);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    }
+    std::filesystem::resize_file(file, header.size() + dataBytes); // a hole: nothing is written
+
+    TAudioPlayer player;
+    ASSERT_TRUE(player.OpenFile(file));
+    const int64_t bytes = int64_t(dataBytes) * 2; // counted as 16-bit samples
+    EXPECT_EQ(player.GetByteLength(), bytes);
+    EXPECT_EQ(player.GetDuration(), int64_t(dataBytes) / 8);
+    player.SetPosition(400000000); // 400 000 s: 6.4e9 bytes in
+    EXPECT_EQ(player.GetPosition(), 400000000);
+    EXPECT_EQ(bass::BASS_ChannelGetPosition(player.Stream(), bass::BASS_POS_BYTE), 6400000000u);
 }
 
 // Each sound presentation plays on its own thread with its own player, next to a preview player

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace vcl;
 
 TEST(Bitmap, ScanLineRowsAreBgrInBothFormats) {
@@ -145,4 +147,55 @@ TEST(Bitmap, ReadsPaletteBmp) {
     EXPECT_THROW(bmp.LoadFromBytes(badPalette), rtl::EInvalidGraphic);
     EXPECT_THROW(bmp.LoadFromBytes({'B', 'M', 1, 2, 3}), rtl::EInvalidGraphic);
     EXPECT_EQ(bmp.Width(), 3); // unchanged after the failures
+}
+
+// A file header and an info header claiming width x height at bpp, then data bytes of pixels.
+static std::vector<uint8_t> BmpHeader(int32_t width, int32_t height, uint16_t bpp, uint32_t compression,
+                                      size_t data) {
+    std::vector<uint8_t> f(54 + data, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f[at + i] = uint8_t(v >> (8 * i));
+    };
+    f[0] = 'B', f[1] = 'M';
+    put32(2, uint32_t(f.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    f[26] = 1;
+    f[28] = uint8_t(bpp);
+    put32(30, compression);
+    return f;
+}
+
+// Headers that claim more than the file holds raise before the picture's memory is taken.
+TEST(Bitmap, DamagedBmpFilesRaise) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+    };
+    const std::vector<Case> cases = {
+        {"huge 24-bit picture without data", BmpHeader(65535, 65535, 24, 0, 16)},
+        {"huge 32-bit picture, top-down, without data", BmpHeader(60000, -60000, 32, 0, 16)},
+        {"one row short", BmpHeader(4, 4, 24, 0, 3 * 12)},
+        {"huge RLE picture", BmpHeader(65535, 65535, 8, 1, 256 * 4 + 2)}, // palette, empty RLE
+        {"zero width", BmpHeader(0, 4, 24, 0, 64)},
+        {"unknown compression", BmpHeader(4, 4, 24, 9, 64)},
+        {"bit depth 7", BmpHeader(4, 4, 7, 0, 64)},
+    };
+    TBitmap bmp(2, 2, pf24bit);
+    for (const Case& c : cases)
+        EXPECT_THROW(bmp.LoadFromBytes(c.Bytes), rtl::EInvalidGraphic) << c.Name;
+    std::mt19937 random(11);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<uint8_t> noise = {'B', 'M'};
+        for (int i = 0; i < 200; ++i)
+            noise.push_back(uint8_t(random()));
+        try {
+            bmp.LoadFromBytes(noise);
+        } catch (const rtl::EInvalidGraphic&) {
+        }
+    }
+    EXPECT_EQ(bmp.Width(), 2);
 }
