@@ -72,26 +72,33 @@ struct TChannel {
     bool IsDecode() const { return (Flags & BASS_STREAM_DECODE) != 0; }
     bool IsLoop() const { return (Flags & BASS_SAMPLE_LOOP) != 0; }
 
+    // Makes sure the block has a frame left to hand out (Frame), or tells why not.
+    TPull Refill() {
+        if (BlockNext < BlockCount)
+            return TPull::Frame;
+        if (Block.empty())
+            Block.resize(static_cast<size_t>(BlockFrames) * Chans);
+        BlockCount = Source->Read(Block.data(), BlockFrames);
+        BlockNext = 0;
+        if (BlockCount == 0) {
+            if (Source->Waiting())
+                return TPull::Wait;
+            // A loop starts over, unless the source has nothing to play at all.
+            if (!IsLoop() || !EverRead || !Source->Seek(0))
+                return TPull::End;
+            NextIndex = 0;
+            BlockCount = Source->Read(Block.data(), BlockFrames);
+            if (BlockCount == 0)
+                return TPull::End;
+        }
+        EverRead = true;
+        return TPull::Frame;
+    }
+
     // The next source frame as a stereo pair.
     TPull Pull(float* frame, int64_t* index) {
-        if (BlockNext >= BlockCount) {
-            if (Block.empty())
-                Block.resize(static_cast<size_t>(BlockFrames) * Chans);
-            BlockCount = Source->Read(Block.data(), BlockFrames);
-            BlockNext = 0;
-            if (BlockCount == 0) {
-                if (Source->Waiting())
-                    return TPull::Wait;
-                // A loop starts over, unless the source has nothing to play at all.
-                if (!IsLoop() || !EverRead || !Source->Seek(0))
-                    return TPull::End;
-                NextIndex = 0;
-                BlockCount = Source->Read(Block.data(), BlockFrames);
-                if (BlockCount == 0)
-                    return TPull::End;
-            }
-            EverRead = true;
-        }
+        if (const TPull got = Refill(); got != TPull::Frame)
+            return got;
         const float* in = Block.data() + BlockNext * Chans;
         frame[0] = in[0];
         frame[1] = Chans > 1 ? in[1] : in[0];
@@ -132,9 +139,13 @@ struct TChannel {
     // Mixes up to frames output frames at outRate into out, scaled by gain.
     void Mix(float* out, int frames, int outRate, float gain) {
         const double step = static_cast<double>(Freq) / outRate;
-        float peakL = 0, peakR = 0;
         Stalled = false;
         Ended = false;
+        if (step == 1.0 && !HaveA) {
+            MixDirect(out, frames, gain);
+            return;
+        }
+        float peakL = 0, peakR = 0;
         for (int i = 0; i < frames; ++i) {
             // Make A the frame at or before the play point and B the one after it.
             for (;;) {
@@ -184,6 +195,36 @@ struct TChannel {
             out[2 * i] += left * gain;
             out[2 * i + 1] += right * gain;
             Frac += step;
+        }
+        Level = MakeLevel(peakL, peakR);
+    }
+
+    // At the device's rate, with no interpolation pair pending, every output frame is the next
+    // source frame: runs of frames go straight from the block to the output.
+    void MixDirect(float* out, int frames, float gain) {
+        float peakL = 0, peakR = 0;
+        const int64_t right = Chans > 1 ? 1 : 0; // mono plays on both sides
+        for (int i = 0; i < frames;) {
+            const TPull got = Refill();
+            if (got == TPull::End) {
+                Finish();
+                break;
+            }
+            if (got == TPull::Wait) {
+                Stalled = true;
+                break;
+            }
+            const int64_t run = std::min<int64_t>(frames - i, BlockCount - BlockNext);
+            const float* in = Block.data() + BlockNext * Chans;
+            for (int64_t k = 0; k < run; ++k, ++i) {
+                const float l = in[k * Chans], r = in[k * Chans + right];
+                peakL = std::max(peakL, std::fabs(l));
+                peakR = std::max(peakR, std::fabs(r));
+                out[2 * i] += l * gain;
+                out[2 * i + 1] += r * gain;
+            }
+            BlockNext += run;
+            NextIndex += run;
         }
         Level = MakeLevel(peakL, peakR);
     }
