@@ -1,0 +1,301 @@
+// Uninstall's removal steps end to end in the sandbox: installations made by hand (tree, links,
+// record, data), removed per user and for all users; dangerous records and failures keep
+// everything, the record included.
+
+#include "uninstaller/RemovalSteps.h"
+#include "installer/shared/Tarn.Registry.h"
+#include "installer/shared/Tarn.Windows.h"
+#include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+#include "tests/platform/win/RegistryFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace Uninstall;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string RecordKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quellora";
+const std::string OtherRecordKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other";
+
+void WriteFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+class RemovalTest : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        Home = std::getenv("HOME");
+        Data = std::getenv("XDG_DATA_HOME");
+        System = std::getenv("PLATFORM_SYSTEM_ROOT");
+        AppInfo = TAppInfo();
+        UninstallFailed = UninstallSuccess = false;
+        LoadAppInfoConstants();
+        // What belongs to others and must survive every removal.
+        WriteFile(Data + "/Programs/Other/Other.exe", "other program");
+        WriteFile(Data + "/applications/Other.desktop", "[Desktop Entry]\n");
+        WriteFile(Home + "/Desktop/Other.desktop", "[Desktop Entry]\n");
+        WriteFile(System + "/opt/Other/Other.exe", "other program");
+        WriteFile(System + "/usr/local/share/applications/Other.desktop", "[Desktop Entry]\n");
+        WriteFile(ConfigHome() + "/Brightvane/Other/settings.ini", "[x]\n");
+        Admin = true;
+        for (const char* hive : {"HKCU\\", "HKLM\\"}) {
+            ASSERT_TRUE(Tarn::TQuickReg::CreateKey(hive + OtherRecordKey));
+            Tarn::TQuickReg::WriteValue(hive + OtherRecordKey, "DisplayName", "Other");
+        }
+        Admin = false;
+    }
+    void TearDown() override {
+        SetFolderRemover(nullptr);
+        std::error_code ignored;
+        for (const std::string& folder :
+             {Data + "/Programs", Data + "/applications", Data + "/Microsoft", Home + "/Desktop"})
+            fs::remove_all(folder, ignored);
+        fs::create_directories(Home + "/Desktop", ignored);
+        AppInfo = TAppInfo();
+        RegistryFixture::TearDown();
+    }
+
+    static std::string ConfigHome() { return std::getenv("XDG_CONFIG_HOME"); }
+
+    // Every file and folder below the sandbox's home and this test's folder, registry hives aside.
+    std::set<std::string> Snapshot() const {
+        std::set<std::string> entries;
+        for (const std::string& root : {Home, Dir.Path()}) {
+            std::error_code error;
+            for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+                 it.increment(error))
+                if (it->path().string().find("/winreg") == std::string::npos)
+                    entries.insert(it->path().string());
+        }
+        return entries;
+    }
+
+    // An installation as VarnelSetup leaves it: the program tree, the links, the record and the
+    // application's data.
+    void Install(bool perUser, bool withData) {
+        const std::string path = perUser ? Data + "/Programs/Quellora" : System + "/opt/Quellora";
+        WriteFile(path + "/Quellora.exe", "#!/bin/sh\n");
+        fs::permissions(path + "/Quellora.exe", fs::perms::owner_all);
+        WriteFile(path + "/Uninstall.exe", "#!/bin/sh\n");
+        WriteFile(path + "/Assets/Bell.mp3", "sound");
+        WriteFile(path + "/Localizations/en/mainui.locbin", "page");
+        const std::string programs = perUser ? Tarn::GetUserShellFolder(24) : Tarn::GetCommonShellFolder(5);
+        Tarn::CreateShortcut(path + "/Quellora.exe", programs + "/Quellora.lnk", "Session timer", "");
+        if (perUser)
+            Tarn::CreateShortcut(path + "/Quellora.exe", Tarn::GetUserShellFolder(14) + "/Quellora.lnk",
+                                 "Session timer", "");
+        if (withData)
+            WriteFile(ConfigHome() + "/Brightvane/Quellora/settings.ini", "[Session]\n");
+
+        const std::string hive = perUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+        Admin = !perUser;
+        ASSERT_TRUE(Tarn::TQuickReg::CreateKey(hive + "\\" + RecordKey));
+        Tarn::TQuickReg::WriteValue(hive + "\\" + RecordKey, "InstallLocation", path);
+        Tarn::TQuickReg::WriteValue(hive + "\\" + RecordKey, "DisplayVersion", "1.2.0.0");
+        Admin = false;
+
+        AppInfo.InstallPath = path;
+        AppInfo.ExeLocation = path + "/Quellora.exe";
+        AppInfo.UserInstall = perUser;
+        AppInfo.RegistryRecord = RecordKey;
+        AppInfo.RegistryHIVE = hive;
+    }
+
+    static bool RecordExists(const std::string& hive) {
+        return Tarn::TQuickReg::KeyExists(hive + "\\" + RecordKey);
+    }
+
+    static void RunSteps() {
+        for (int step = 1; step <= 3; ++step)
+            DoUninstallStep(step);
+    }
+
+    std::string Home, Data, System;
+};
+
+TEST_F(RemovalTest, RemovesPerUserAndAllUsersInstallationsWithAndWithoutTheirData) {
+    struct Case {
+        bool PerUser;
+        bool WithData;
+        bool RemoveData;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{true, true, false}, Case{true, false, true},
+                          Case{false, true, true}, Case{false, false, true}}) {
+        SCOPED_TRACE(std::string(c.PerUser ? "per user" : "all users") + (c.WithData ? ", data" : "") +
+                     (c.RemoveData ? ", remove data" : ", keep data"));
+        UninstallFailed = UninstallSuccess = false;
+        const std::set<std::string> before = Snapshot();
+        Install(c.PerUser, c.WithData);
+        ASSERT_TRUE(rtl::FileExists(Data + "/applications/Quellora.desktop") ||
+                    rtl::FileExists(System + "/usr/local/share/applications/Quellora.desktop"));
+        AppInfo.RemoveProgramData = c.RemoveData;
+        const std::string hive = AppInfo.RegistryHIVE;
+
+        Admin = !c.PerUser;
+        RunSteps();
+        Admin = false;
+
+        EXPECT_FALSE(UninstallFailed);
+        EXPECT_TRUE(UninstallSuccess);
+        EXPECT_FALSE(RecordExists(hive));
+        EXPECT_TRUE(Tarn::TQuickReg::KeyExists(hive + "\\" + OtherRecordKey));
+        std::set<std::string> after = Snapshot();
+        const std::string data = ConfigHome() + "/Brightvane/Quellora";
+        if (c.WithData && !c.RemoveData) { // kept, and only that
+            EXPECT_TRUE(after.count(data + "/settings.ini"));
+            fs::remove_all(data);
+            after = Snapshot();
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(RemovalTest, RemovesTheApplicationRegistrationWhenThePackageHasAnIdentifier) {
+    for (const bool perUser : {true, false}) {
+        SCOPED_TRACE(perUser ? "per user" : "all users");
+        UninstallFailed = UninstallSuccess = false;
+        Install(perUser, false);
+        AppInfo.AppModelID = "Brightvane.Quellora";
+        Tarn::TAppRegistration registration;
+        registration.SetAppUserModelID(AppInfo.AppModelID);
+        registration.SetAppName("Quellora");
+        registration.SetAppExecutable(AppInfo.ExeLocation);
+        Admin = true;
+        registration.RegisterApp(!perUser);
+        if (!perUser)
+            registration.RegisterApp(false); // all users: every scope goes
+        Admin = !perUser;
+        RunSteps();
+        Admin = false;
+        EXPECT_TRUE(UninstallSuccess);
+        EXPECT_FALSE(registration.RegisteredAny());
+        EXPECT_FALSE(
+            Tarn::TQuickReg::KeyExists("HKCU\\Software\\Classes\\AppUserModelId\\Brightvane.Quellora"));
+        EXPECT_FALSE(
+            Tarn::TQuickReg::KeyExists("HKLM\\Software\\Classes\\AppUserModelId\\Brightvane.Quellora"));
+        EXPECT_FALSE(rtl::FileExists(Data + "/applications/Quellora.desktop"));
+    }
+}
+
+TEST_F(RemovalTest, DangerousRecordsAreRefusedAndNothingIsDeleted) {
+    std::vector<std::string> removed;
+    SetFolderRemover([&](const std::string& folder) { removed.push_back(folder); }); // never deletes
+    const std::string cases[] = {Home,
+                                 Home + "/",
+                                 "/",
+                                 "/usr",
+                                 "/etc",
+                                 Home + "/..",
+                                 ConfigHome(),
+                                 Data,
+                                 Data + "/applications",
+                                 System,
+                                 System + "/opt",
+                                 System + "/usr/local/share",
+                                 ".",
+                                 "Programs/Quellora"};
+    Install(true, true);
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(Data); // the relative cases name existing folders from here
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        UninstallFailed = UninstallSuccess = false;
+        removed.clear();
+        AppInfo.InstallPath = path;
+        DoUninstallStep(2);
+        DoUninstallStep(3);
+        EXPECT_TRUE(UninstallFailed);
+        EXPECT_FALSE(UninstallSuccess);
+        EXPECT_TRUE(removed.empty()); // not even the data folder
+        EXPECT_TRUE(RecordExists("HKEY_CURRENT_USER"));
+    }
+    fs::current_path(workingFolder);
+    // The same installation, recorded where it is, goes.
+    UninstallFailed = false;
+    AppInfo.InstallPath = Data + "/Programs/Quellora";
+    DoUninstallStep(2);
+    EXPECT_FALSE(UninstallFailed);
+    EXPECT_EQ(removed,
+              (std::vector<std::string>{Data + "/Programs/Quellora", ConfigHome() + "/Brightvane/Quellora"}));
+}
+
+TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
+    struct Case {
+        const char* Name;
+        std::string Failing; // the folder whose deletion fails
+    };
+    Install(true, true);
+    for (const Case& c :
+         {Case{"install folder", AppInfo.InstallPath}, Case{"data folder", AppInfo.AppDataPath}}) {
+        SCOPED_TRACE(c.Name);
+        UninstallFailed = UninstallSuccess = false;
+        SetFolderRemover([&](const std::string& folder) {
+            if (folder == c.Failing)
+                throw rtl::EOSError("A file is in use", 16);
+            rtl::TDirectory::Delete(folder, true);
+        });
+        RunSteps();
+        EXPECT_TRUE(UninstallFailed);
+        EXPECT_FALSE(UninstallSuccess);
+        EXPECT_TRUE(RecordExists("HKEY_CURRENT_USER"));
+        EXPECT_TRUE(fs::exists(c.Failing));
+    }
+    // Once the files can go, a second attempt finishes the removal.
+    SetFolderRemover(nullptr);
+    UninstallFailed = UninstallSuccess = false;
+    RunSteps();
+    EXPECT_TRUE(UninstallSuccess);
+    EXPECT_FALSE(RecordExists("HKEY_CURRENT_USER"));
+    EXPECT_FALSE(fs::exists(AppInfo.InstallPath));
+    EXPECT_FALSE(fs::exists(AppInfo.AppDataPath));
+}
+
+TEST_F(RemovalTest, ARecordThatCannotBeDeletedIsAFailure) {
+    Install(false, false);
+    RunSteps(); // all users, but no administrator
+    EXPECT_TRUE(UninstallFailed);
+    EXPECT_FALSE(UninstallSuccess);
+    EXPECT_TRUE(RecordExists("HKEY_LOCAL_MACHINE"));
+}
+
+TEST_F(RemovalTest, OtherStepNumbersDoNothingAndMissingThingsAreNoFailure) {
+    Install(true, true);
+    const std::set<std::string> installed = Snapshot();
+    for (const int step : {0, 4, -1})
+        DoUninstallStep(step);
+    EXPECT_EQ(Snapshot(), installed);
+    EXPECT_FALSE(UninstallFailed || UninstallSuccess);
+
+    // A removal with everything already gone (a second run) succeeds; an empty record path names
+    // no key, and the hive's root is never deleted.
+    RunSteps();
+    UninstallSuccess = false;
+    RunSteps();
+    EXPECT_TRUE(UninstallSuccess);
+    EXPECT_FALSE(UninstallFailed);
+    AppInfo.RegistryRecord.clear();
+    DeleteRegistryRecord();
+    EXPECT_TRUE(Tarn::TQuickReg::KeyExists("HKCU\\" + OtherRecordKey));
+}
+
+TEST(RemovalConstants, DescribeThePackage) {
+    AppInfo = TAppInfo();
+    LoadAppInfoConstants();
+    EXPECT_EQ(AppInfo.AppName, "Quellora");
+    EXPECT_EQ(AppInfo.ExeOfPath, "Quellora.exe");
+    EXPECT_EQ(AppInfo.AppDataPath, std::string(std::getenv("XDG_CONFIG_HOME")) + "/Brightvane/Quellora");
+    EXPECT_TRUE(AppInfo.CanBeRun);
+    EXPECT_FALSE(AppInfo.HasAppModelID());
+    EXPECT_TRUE(AppInfo.AppModelUninstallUnregister);
+    EXPECT_TRUE(AppInfo.RemoveProgramData);
+    AppInfo = TAppInfo();
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// Uninstall's removal engine: the installation it removes (TAppInfo) and the three removal steps that
+// delete the links, the installed files (and the application's data) and the "Uninstall" registry
+// record. No window: the wizard runs one step per tick, the silent mode all three in a row.
+// Everything runs on the main thread.
+//
+// Step 2 never deletes a folder that must not go (the file-system root, a top-level or system
+// folder, the home, data or configuration folder, or a folder holding one of them), whatever the
+// record says; after a failed step 2 the record stays, so that a second attempt finds the
+// installation again.
+
+#include <functional>
+#include <string>
+
+namespace Uninstall {
+
+struct TAppInfo {
+    std::string AppName;
+    std::string InstallPath; // the recorded install location
+    std::string AppDataPath; // the application's data folder
+    std::string ExeLocation; // InstallPath with a trailing delimiter, then ExeOfPath
+    bool CanBeRun = false;   // the running-program test applies
+    std::string ExeOfPath;   // the program's file name, also the process looked for
+    std::string AppModelID;  // empty: no application registration to remove
+    bool AppModelUninstallUnregister = false;
+    bool UserInstall = false;
+    std::string RegistryRecord; // key path of the record
+    std::string RegistryHIVE;   // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE"
+    bool RemoveProgramData = false;
+
+    bool HasAppModelID() const { return !AppModelID.empty(); }
+};
+
+// The process-wide description of the installation and the outcome of the removal; the flags are
+// only ever set.
+extern TAppInfo AppInfo;
+extern bool UninstallFailed;
+extern bool UninstallSuccess;
+
+// The package's fixed values: name, program, data folder (expanded for this user), registration
+// and data removal. The installation's own values (install path, scope, record) are the caller's.
+void LoadAppInfoConstants();
+
+// Runs step 1 Prepare, 2 Delete files or 3 Remove records; other numbers do nothing. Steps 2 and 3
+// catch their failures and set UninstallFailed; step 1 lets them through.
+void DoUninstallStep(int step);
+
+// Deletes the link <folder>/<AppName>.lnk (saved as a .desktop file) when it exists. Does nothing
+// for an empty folder (there is no desktop shared by all users).
+void DeleteShortcutIn(const std::string& folder);
+// Deletes the record key under RegistryHIVE when it exists; raises when it stays.
+void DeleteRegistryRecord();
+
+// How step 2 deletes a folder with everything in it (raises on failure). Tests put a failing one in
+// place; an empty function restores the real one.
+void SetFolderRemover(std::function<void(const std::string& folder)> remover);
+
+} // namespace Uninstall
