@@ -71,6 +71,15 @@ void PixelsRowToSurface(const uint8_t* src, uint8_t* dst, int width, TPixelForma
     }
 }
 
+// The largest side a drawing surface can have (cairo's and X11's limit).
+constexpr int MaxBitmapSide = 32767;
+
+// Refuses sizes no surface can hold, before anything about the bitmap changes.
+void CheckBitmapSize(int width, int height) {
+    if (width > MaxBitmapSide || height > MaxBitmapSide)
+        throw rtl::EOutOfResources("Out of system resources");
+}
+
 } // namespace
 
 TBitmap::TBitmap() = default;
@@ -91,6 +100,7 @@ void TBitmap::ReleaseSurface() {
 }
 
 void TBitmap::Allocate(int width, int height, TPixelFormat format) {
+    CheckBitmapSize(width, height);
     ReleaseSurface();
     FWidth = std::max(0, width);
     FHeight = std::max(0, height);
@@ -149,6 +159,7 @@ void TBitmap::SetSize(int width, int height) {
     height = std::max(0, height);
     if (width == FWidth && height == FHeight)
         return;
+    CheckBitmapSize(width, height);
     SyncToPixels();
     std::vector<uint8_t> old;
     old.swap(FPixels);

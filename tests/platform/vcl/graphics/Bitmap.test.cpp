@@ -55,6 +55,19 @@ TEST(Bitmap, SetSizeKeepsPixelsAndClearsNewOnes) {
     EXPECT_EQ(bmp.Width(), 0);
 }
 
+TEST(Bitmap, SizesNoSurfaceCanHoldAreRefusedAndChangeNothing) {
+    TBitmap bmp(2, 2, pf32bit);
+    bmp.SetPixel(1, 1, clYellow);
+    EXPECT_THROW(bmp.SetSize(32768, 2), rtl::EOutOfResources);
+    EXPECT_THROW(bmp.SetSize(2, 100000), rtl::EOutOfResources);
+    EXPECT_EQ(bmp.Width(), 2);
+    EXPECT_EQ(bmp.Pixel(1, 1), clYellow);
+    bmp.Canvas().Brush().SetColor(clRed);
+    bmp.Canvas().FillRect(TRect(0, 0, 1, 1));
+    EXPECT_EQ(bmp.Pixel(0, 0), clRed);
+    EXPECT_THROW(TBitmap(40000, 1, pf24bit), rtl::EOutOfResources);
+}
+
 TEST(Bitmap, PixelFormatConversions) {
     TBitmap bmp(2, 1, pf24bit);
     bmp.SetPixel(0, 0, RGB(200, 180, 150));
