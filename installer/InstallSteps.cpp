@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ZipFile.h"
 #include "platform/win/Registry.h"
@@ -92,6 +93,14 @@ winapi::TRegValue Dword(const char* name, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         data[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return {name, winapi::REG_DWORD, data};
+}
+
+// Writes a resource as a file (created or replaced). Like the extracted files, it is not forced to
+// the disk one by one.
+void SaveResource(const rtl::TResourceStream& resource, const std::string& fileName) {
+    rtl::TFileStream file(fileName, rtl::fmCreate);
+    const std::string_view bytes = resource.Bytes();
+    file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 template <typename Action> void Guarded(Action&& action) {
@@ -196,7 +205,7 @@ void Prepare() {
 
 void Export() {
     rtl::TResourceStream program("program");
-    Guarded([&] { program.SaveToFile(ZipFileName()); });
+    Guarded([&] { SaveResource(program, ZipFileName()); });
 }
 
 void Extract() {
@@ -244,7 +253,7 @@ void Write() {
         rtl::TResourceStream uninstaller("uninstall");
         Guarded([&] {
             const std::string file = rtl::IncludeTrailingPathDelimiter(InstallFolder()) + "Uninstall.exe";
-            uninstaller.SaveToFile(file);
+            SaveResource(uninstaller, file);
             if (chmod(file.c_str(), 0755) != 0)
                 throw rtl::EOSError("Cannot make " + file + " executable", errno);
         });
