@@ -1,0 +1,163 @@
+// Installations made by VarnelSetup's steps and removed by Uninstall's, found through the registry
+// record as Uninstall's start-up finds them.
+
+#include "installer/InstallSteps.h"
+#include "installer/shared/InstallerShared.h"
+#include "installer/shared/Tarn.Registry.h"
+#include "platform/rtl/Files.h"
+#include "tests/installer/setup/InstallFixture.h"
+#include "uninstaller/RemovalSteps.h"
+
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstallThenRemove : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        Uninstall::AppInfo = Uninstall::TAppInfo();
+        Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+        // Whatever a record says, nothing outside this test's folder is ever deleted here.
+        Uninstall::SetFolderRemover([this](const std::string& folder) {
+            if (rtl::ExpandFileName(folder).rfind(Dir.Path() + "/", 0) != 0)
+                throw std::runtime_error("outside the test's folder: " + folder);
+            rtl::TDirectory::Delete(folder, true);
+        });
+        // What is not the installation's: another program, its link, its data.
+        for (const std::string& file : {DataHome() + "/Other/Other.exe", UserPrograms() + "/Other.desktop",
+                                        Home + "/.config/Brightvane/Other/settings.ini"})
+            Write(file, "other");
+    }
+    void TearDown() override {
+        Uninstall::SetFolderRemover(nullptr);
+        Uninstall::AppInfo = Uninstall::TAppInfo();
+        InstallFixture::TearDown();
+    }
+
+    static void Write(const std::string& file, const std::string& text) {
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file) << text;
+    }
+
+    // Every file and folder of the home and the system root, registry hives aside.
+    std::set<std::string> Snapshot() const {
+        std::set<std::string> entries;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(Dir.Path(), error), end; !error && it != end;
+             it.increment(error))
+            if (it->path().string().find("/winreg") == std::string::npos)
+                entries.insert(it->path().string());
+        return entries;
+    }
+
+    // Uninstall's start-up: the installation the record describes, the package's constants.
+    void FindInstallation() {
+        const InstallerShared::TPreviousInstall previous =
+            InstallerShared::GetPreviousInstall("Quellora", InstallerShared::TInstallSupport::Both);
+        ASSERT_TRUE(previous.Exists);
+        Uninstall::LoadAppInfoConstants();
+        Uninstall::AppInfo.InstallPath = previous.InstallPath;
+        Uninstall::AppInfo.ExeLocation =
+            rtl::IncludeTrailingPathDelimiter(previous.InstallPath) + "Quellora.exe";
+        Uninstall::AppInfo.UserInstall = previous.UserInstall();
+        InstallerShared::GetRegistryRecord(Uninstall::AppInfo.RegistryRecord, Uninstall::AppInfo.RegistryHIVE,
+                                           "Quellora", Uninstall::AppInfo.UserInstall);
+    }
+
+    static void Remove() {
+        for (int step = 1; step <= 3; ++step)
+            Uninstall::DoUninstallStep(step);
+    }
+
+    std::string DataFolder() const { return Home + "/.config/Brightvane/Quellora"; }
+};
+
+TEST_F(InstallThenRemove, LeavesNothingButWhatItMustKeep) {
+    struct Case {
+        bool PerUser;
+        bool RemoveData;
+    };
+    for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.PerUser ? "per user" : "all users") + (c.RemoveData ? "" : ", keep data"));
+        const std::set<std::string> before = Snapshot();
+        VarnelSetup::InstallFailed = VarnelSetup::InstallSuccess = false;
+        VarnelSetup::InstallOptions.CreateDesktop = true;
+        Admin = !c.PerUser;
+        c.PerUser ? PickUser() : PickAllUsers();
+        ASSERT_EQ(RunSteps(), 0);
+        ASSERT_TRUE(VarnelSetup::InstallSuccess);
+        const std::string installed = VarnelSetup::InstallOptions.InstallPath;
+        Write(DataFolder() + "/settings.ini", "[Session]\n"); // the program's own data
+
+        Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+        FindInstallation();
+        EXPECT_EQ(Uninstall::AppInfo.InstallPath, installed);
+        Uninstall::AppInfo.RemoveProgramData = c.RemoveData;
+        Remove();
+        Admin = false;
+        EXPECT_TRUE(Uninstall::UninstallSuccess);
+        EXPECT_FALSE(Uninstall::UninstallFailed);
+        EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
+        EXPECT_FALSE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
+
+        // Left: the data when kept, the installer's temporary folder and the parents made for the
+        // install folder, all empty but the data.
+        std::set<std::string> after = Snapshot();
+        EXPECT_EQ(after.count(DataFolder() + "/settings.ini"), c.RemoveData ? 0u : 1u);
+        std::set<std::string> left;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::inserter(left, left.end()));
+        for (const std::string& entry : left) {
+            const bool data = entry.rfind(DataFolder(), 0) == 0;
+            EXPECT_TRUE(data || fs::is_directory(entry)) << entry;
+            EXPECT_FALSE(entry.rfind(installed, 0) == 0) << entry;
+            EXPECT_EQ(entry.find(".desktop"), std::string::npos) << entry;
+        }
+        std::set<std::string> gone;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                            std::inserter(gone, gone.end()));
+        EXPECT_TRUE(gone.empty()) << *gone.begin();
+        fs::remove_all(DataFolder());
+    }
+}
+
+TEST_F(InstallThenRemove, ADamagedVersionStillRemovesAndADangerousLocationDeletesNothing) {
+    PickUser();
+    ASSERT_EQ(RunSteps(), 0);
+    const std::string record = "HKCU\\" + RecordKey();
+    Tarn::TQuickReg::WriteValue(record, "DisplayVersion", "1.x.#");
+    const std::string installed = VarnelSetup::InstallOptions.InstallPath;
+    Write(DataFolder() + "/settings.ini", "[Session]\n");
+
+    for (const std::string& location :
+         {Home, std::string("/"), std::string("/usr"), Home + "/.local/share"}) {
+        SCOPED_TRACE(location);
+        Tarn::TQuickReg::WriteValue(record, "InstallLocation", location);
+        Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+        FindInstallation();
+        const std::set<std::string> before = Snapshot();
+        Uninstall::DoUninstallStep(2);
+        Uninstall::DoUninstallStep(3);
+        EXPECT_TRUE(Uninstall::UninstallFailed);
+        EXPECT_FALSE(Uninstall::UninstallSuccess);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_TRUE(RecordExists(winapi::HKEY_CURRENT_USER));
+    }
+
+    // The record mended, the removal goes through.
+    Tarn::TQuickReg::WriteValue(record, "InstallLocation", installed);
+    Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+    FindInstallation();
+    Remove();
+    EXPECT_TRUE(Uninstall::UninstallSuccess);
+    EXPECT_FALSE(fs::exists(installed));
+    EXPECT_FALSE(fs::exists(DataFolder()));
+    EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
+}
+
+} // namespace
