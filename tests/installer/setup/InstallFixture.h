@@ -13,6 +13,7 @@
 #include "platform/win/Shell.h"
 #include "platform/win/User.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/SleepRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-struct THalted {
-    int Code;
-};
-
-// Records sleeps instead of sleeping.
-class TSleepRecorder final : public rtl::Clock {
-public:
-    rtl::TDateTime Now() override { return FReal.Now(); }
-    int64_t MonotonicMs() override { return FReal.MonotonicMs(); }
-    void Sleep(uint32_t ms) override { Sleeps.push_back(ms); }
-    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
-                 const std::function<bool()>& ready) override {
-        return FReal.WaitFor(lock, cv, timeoutMs, ready);
-    }
-    std::vector<uint32_t> Sleeps;
-
-private:
-    rtl::SystemClock FReal;
-};
 
 class InstallFixture : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "platform/rtl/Params.h"
 #include "platform/win/Shell.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/SleepRecorder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -102,26 +103,6 @@ TEST(InstallerProcess, FoundByTheExactProgramName) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
-
-struct THalted {
-    int Code;
-};
-
-// Records sleeps instead of sleeping.
-class TSleepRecorder final : public rtl::Clock {
-public:
-    rtl::TDateTime Now() override { return FReal.Now(); }
-    int64_t MonotonicMs() override { return FReal.MonotonicMs(); }
-    void Sleep(uint32_t ms) override { Sleeps.push_back(ms); }
-    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
-                 const std::function<bool()>& ready) override {
-        return FReal.WaitFor(lock, cv, timeoutMs, ready);
-    }
-    std::vector<uint32_t> Sleeps;
-
-private:
-    rtl::SystemClock FReal;
-};
 
 class RelaunchTest : public ::testing::Test {
 protected:
