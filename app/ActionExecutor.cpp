@@ -2,7 +2,10 @@
 
 #include "app/AssetRecords.h"
 #include "app/SessionModel.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Random.h"
+
+#include <algorithm>
 
 namespace Quellora {
 
@@ -59,10 +62,20 @@ void TActionExecutorThread::WaitStep() {
 }
 
 void TActionExecutorThread::WaitSeconds(int64_t seconds) {
-    while (seconds > 0 && !Terminated()) {
-        WaitStep();
-        --seconds;
+    // The whole count is one timed wait, so a waiting worker does not wake every second. A pause
+    // cuts it short: the step under way completes and the rest is waited after the pause.
+    while (seconds > 0 && CheckSuspended()) {
+        const int64_t start = rtl::MonotonicMs();
+        if (SleepUnlessTerminatedOrSuspended(seconds * 1000))
+            break;
+        const int64_t passed = rtl::MonotonicMs() - start;
+        const int64_t begun = std::min(seconds, (passed + 999) / 1000);
+        if (begun * 1000 > passed)
+            SleepUnlessTerminated(static_cast<uint32_t>(begun * 1000 - passed));
+        seconds -= begun;
     }
+    // A worker paused at the end of its wait fires only after the pause.
+    CheckSuspended();
 }
 
 void TActionExecutorThread::RunAction() {
@@ -186,8 +199,8 @@ int64_t SessionElapsedSeconds() {
 void ExecutorPass(const TPresentProc& present) {
     for (size_t i = 0; i < FireFlags.size(); ++i) {
         // A plain load first: an idle pass reads every flag but writes none.
-        if (!FireFlags[i].load(std::memory_order_relaxed) || !FireFlags[i].exchange(false, std::memory_order_acq_rel) ||
-            i >= SessionActions.size())
+        if (!FireFlags[i].load(std::memory_order_relaxed) ||
+            !FireFlags[i].exchange(false, std::memory_order_acq_rel) || i >= SessionActions.size())
             continue;
         const int asset = GetAssetIndex(SessionActions[i].AssetId);
         if (asset == -1)

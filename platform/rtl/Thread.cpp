@@ -55,8 +55,11 @@ void TThread::TerminateAndWait() {
 }
 
 void TThread::Suspend() {
-    std::lock_guard guard(FLock);
-    FSuspended.store(true, std::memory_order_release);
+    {
+        std::lock_guard guard(FLock);
+        FSuspended.store(true, std::memory_order_release);
+    }
+    FSignal.notify_all();
 }
 
 void TThread::Resume() {
@@ -75,6 +78,11 @@ std::string TThread::FatalMessage() const {
 bool TThread::SleepUnlessTerminated(uint32_t ms) {
     std::unique_lock lock(FLock);
     return !CurrentClock().WaitFor(lock, FSignal, ms, [this] { return Terminated(); });
+}
+
+bool TThread::SleepUnlessTerminatedOrSuspended(int64_t ms) {
+    std::unique_lock lock(FLock);
+    return !CurrentClock().WaitFor(lock, FSignal, ms, [this] { return Terminated() || Suspended(); });
 }
 
 bool TThread::CheckSuspended() {

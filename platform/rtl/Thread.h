@@ -61,6 +61,8 @@ protected:
     // Waits ms on the current clock, returning early when termination is requested.
     // Returns true when the whole time passed.
     bool SleepUnlessTerminated(uint32_t ms);
+    // As SleepUnlessTerminated, but a suspension request ends the wait early too.
+    bool SleepUnlessTerminatedOrSuspended(int64_t ms);
     // Blocks while the thread is suspended. Returns false when termination is requested.
     bool CheckSuspended();
 

@@ -148,24 +148,54 @@ TEST_F(ExecutorTest, TwoHourRandomSessionWaitsTenTo119Minutes) {
 }
 
 TEST_F(ExecutorTest, PauseStretchesATimerAndLeavesTheElapsedTimeOut) {
-    SessionActions = {MakeAction(TActionKind::Timer, 60)};
+    // Paused on a step boundary, in the middle of a step (which then completes: a short pause never
+    // brings the firing forward) and in the last step (the firing waits for the resume).
+    struct Case {
+        int64_t pauseAtMs;
+        int64_t pausedMs;
+        int64_t firesAtMs;
+    };
+    for (const Case& c : {Case{20'000, 30'000, 90'000}, Case{20'500, 30'000, 89'500},
+                          Case{20'500, 200, 60'000}, Case{59'500, 30'000, 89'500}}) {
+        SCOPED_TRACE(std::to_string(c.pauseAtMs) + " ms, paused " + std::to_string(c.pausedMs) + " ms");
+        ShutdownExecutor();
+        Shown.clear();
+        const int64_t base = Clock.MonotonicMs();
+        SessionActions = {MakeAction(TActionKind::Timer, 60)};
+        ASSERT_EQ(StartSession(), TStartResult::Started);
+        ASSERT_TRUE(Clock.Run(c.pauseAtMs, AliveWorkerCount, [this] { Pass(); }));
+        EXPECT_TRUE(TogglePauseSession());
+        EXPECT_TRUE(IsSessionPaused());
+        ASSERT_TRUE(Clock.Run(c.pausedMs, AliveWorkerCount, [this] { Pass(); }));
+        EXPECT_TRUE(Shown.empty());
+        EXPECT_FALSE(TogglePauseSession());
+        EXPECT_FALSE(IsSessionPaused());
+        int64_t elapsedAtFire = -1;
+        ASSERT_TRUE(Clock.Run(60'000, AliveWorkerCount, [&] {
+            Pass();
+            if (!Shown.empty() && elapsedAtFire < 0)
+                elapsedAtFire = SessionElapsedSeconds();
+        }));
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_EQ(Shown[0].AtMs - base, c.firesAtMs);
+        EXPECT_NEAR(elapsedAtFire, 60, 1);
+    }
+}
+
+TEST_F(ExecutorTest, StopEndsWaitingWorkersAtOnceWithoutFiring) {
+    TActionData alarm = MakeAction(TActionKind::Alarm, 0);
+    alarm.TAlarmTime = rtl::EncodeTime(13, 0, 0, 0);
+    SessionActions = {alarm, MakeAction(TActionKind::Timer, 60), MakeAction(TActionKind::Random, 0)};
     StartSession();
-    RunFor(20);
-    EXPECT_TRUE(TogglePauseSession());
-    EXPECT_TRUE(IsSessionPaused());
     RunFor(30);
+    StopSession();
+    EXPECT_TRUE(IsSessionStopping());
+    // Shutdown joins every worker; no time passes, so Stop must wake them from their waits.
+    ShutdownExecutor();
+    EXPECT_FALSE(IsSessionRunning());
+    EXPECT_EQ(Clock.MonotonicMs(), 30'000);
+    Pass();
     EXPECT_TRUE(Shown.empty());
-    EXPECT_FALSE(TogglePauseSession());
-    EXPECT_FALSE(IsSessionPaused());
-    int64_t elapsedAtFire = -1;
-    ASSERT_TRUE(Clock.Run(60'000, AliveWorkerCount, [&] {
-        Pass();
-        if (!Shown.empty() && elapsedAtFire < 0)
-            elapsedAtFire = SessionElapsedSeconds();
-    }));
-    ASSERT_EQ(Shown.size(), 1u);
-    EXPECT_NEAR(Shown[0].AtMs, 90'000, 1000);
-    EXPECT_NEAR(elapsedAtFire, 60, 1);
 }
 
 TEST_F(ExecutorTest, StopDuringAPauseEndsEveryWorkerWithoutFiring) {

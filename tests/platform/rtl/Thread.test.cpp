@@ -73,6 +73,28 @@ TEST(Thread, TerminateWakesALongSleepAtOnce) {
     EXPECT_FALSE(sleeper.SleptFully);
 }
 
+TEST(Thread, SuspendCutsALongSleepShort) {
+    class Sleeper final : public TThread {
+    public:
+        ~Sleeper() override { TerminateAndWait(); }
+        std::atomic<bool> SleptFully{true};
+        std::atomic<bool> Woke{false};
+
+    protected:
+        void Execute() override {
+            SleptFully = SleepUnlessTerminatedOrSuspended(60'000);
+            Woke = true;
+        }
+    } sleeper;
+    sleeper.Start();
+    const auto start = std::chrono::steady_clock::now();
+    sleeper.Suspend();
+    while (!sleeper.Woke && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::yield();
+    EXPECT_TRUE(sleeper.Woke);
+    EXPECT_FALSE(sleeper.SleptFully);
+}
+
 TEST(Thread, SuspendStopsProgressUntilResume) {
     CountingThread thread;
     thread.Start();
