@@ -189,7 +189,7 @@ TEST_F(ExecutorTest, StopEndsWaitingWorkersAtOnceWithoutFiring) {
     StartSession();
     RunFor(30);
     StopSession();
-    EXPECT_TRUE(IsSessionStopping());
+    EXPECT_TRUE(SessionStopped);
     // Shutdown joins every worker; no time passes, so Stop must wake them from their waits.
     ShutdownExecutor();
     EXPECT_FALSE(IsSessionRunning());
