@@ -108,9 +108,7 @@ public:
     static void Shuffle(TArray& values) {
         if (values.size() < 2)
             return;
-        for (int a = Count(values) - 1; a >= 1; --a)
-            std::swap(values[static_cast<size_t>(a)],
-                      values[static_cast<size_t>(ArrayHelpersDetail::RandomBelow(a + 1))]);
+        DoFisherYatesShuffle(values, 0, Count(values) - 1);
     }
 
     static int AddValue(TArray& values) {
@@ -194,11 +192,13 @@ public:
     }
     static int Count(const TArray& values) { return static_cast<int>(values.size()); }
 
-private:
+protected:
     static void CheckIndex(const TArray& values, int index) {
         if (index < 0 || index >= Count(values))
             ArrayHelpersDetail::RaiseIndexError();
     }
+
+    // The algorithms below trust their callers to pass a range inside the array.
 
     static void DoQuickSort(TArray& values, const TArrayDualCallback& callback, int left, int right) {
         if (right == left || left == -1 || right == -1)
@@ -219,6 +219,12 @@ private:
             DoQuickSort(values, callback, left, j);
         if (i < right)
             DoQuickSort(values, callback, i, right);
+    }
+
+    static void DoFisherYatesShuffle(TArray& values, int left, int right) {
+        for (int a = right; a >= left + 1; --a)
+            std::swap(values[static_cast<size_t>(a)],
+                      values[static_cast<size_t>(left + ArrayHelpersDetail::RandomBelow(a - left + 1))]);
     }
 };
 
