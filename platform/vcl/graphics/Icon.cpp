@@ -182,4 +182,18 @@ cairo_surface_t* TIcon::CreateSurface() const {
     return FImage.CreateSurface();
 }
 
+void GetIconInfo(const TIcon& icon, TBitmap& color, TBitmap& mask) {
+    color.Assign(icon.Image());
+    TBitmap bits(icon.Width(), icon.Height(), pf1bit);
+    for (int y = 0; y < icon.Height(); ++y) {
+        const uint8_t* from = icon.Image().ScanLine(y);
+        uint8_t* to = bits.ScanLine(y);
+        std::fill(to, to + bits.RowBytes(), 0);
+        for (int x = 0; x < icon.Width(); ++x)
+            if (from[4 * x + 3] == 0)
+                to[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+    mask.Assign(bits);
+}
+
 } // namespace vcl

@@ -42,4 +42,8 @@ private:
     TBitmap FImage;
 };
 
+// The icon's two pictures as the system hands them out: the colour bitmap (32 bit, the icon's pixels
+// with their alpha bytes) and the mask bitmap (1 bit, white where the icon is fully transparent).
+void GetIconInfo(const TIcon& icon, TBitmap& color, TBitmap& mask);
+
 } // namespace vcl
