@@ -114,6 +114,8 @@ TEST(ConvertToPNG, PngIsCopiedAndAMissingDestinationFails) {
     EXPECT_EQ(png.Header().ColorType, vcl::COLOR_RGBALPHA);
     EXPECT_EQ(png.Scanline(0)[0], 7);
     EXPECT_EQ(AlphaOf(png), (Alphas{0, 99}));
+    ConvertToPNG(vcl::TIcon(), &png); // an empty picture gives an empty image
+    EXPECT_TRUE(png.Empty());
 
     try {
         ConvertToPNG(source, nullptr);
