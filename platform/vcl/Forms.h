@@ -5,6 +5,7 @@
 // by hit testing, capture, focus and key preview.
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/TitleBar.h"
 #include "platform/vcl/backend/WindowBackend.h"
 
 #include <exception>
@@ -99,6 +100,9 @@ public:
     void SetTransparentColorValue(TColor value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool value) { FKeyPreview = value; }
+    // The colours of the title bar that the form draws itself.
+    TTitleBar& CustomTitleBar() { return FCustomTitleBar; }
+    const TTitleBar& CustomTitleBar() const { return FCustomTitleBar; }
     void SetText(const std::string& value) override;
     // The client area on the virtual screen.
     void SetBounds(int left, int top, int width, int height) override;
@@ -225,6 +229,7 @@ private:
     bool FTransparentColor = false;
     TColor FTransparentColorValue = 0;
     bool FKeyPreview = false;
+    TTitleBar FCustomTitleBar;
     TModalResult FModalResult = mrNone;
     bool FInModal = false;
     TWinControl* FActiveControl = nullptr;
