@@ -1,6 +1,8 @@
 #include "design/core/Lumo.Utilities.h"
 
+#include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Files.h"
+#include "design/core/Lumo.Registry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
@@ -22,6 +24,34 @@ namespace Lumo {
 float GetWindowsVersion() {
     const winapi::TOSVersionInfo version = winapi::GetOSVersion();
     return static_cast<float>(version.Major) + static_cast<float>(version.Minor) / 10.0f;
+}
+
+bool SystemUsesDarkTheme() {
+    try {
+        winapi::TRegistry registry(winapi::KEY_READ);
+        registry.SetRootKey(winapi::HKEY_CURRENT_USER);
+        return registry.OpenKeyReadOnly(
+                   "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize\\") &&
+               registry.ValueExists("AppsUseLightTheme") && registry.ReadInteger("AppsUseLightTheme") != 1;
+    } catch (const rtl::Exception&) {
+        return false; // a damaged value reads as the light default
+    }
+}
+
+int32_t SystemAccentColor(bool Lighter) {
+    vcl::TColor color = 0xD77800;
+    try {
+        winapi::TRegistry registry(winapi::KEY_READ);
+        registry.SetRootKey(winapi::HKEY_CURRENT_USER);
+        if (registry.OpenKeyReadOnly("Software\\Microsoft\\Windows\\DWM\\") &&
+            registry.ValueExists("AccentColor"))
+            // The value is $AABBGGRR: dropping the alpha byte leaves a TColor. Only the three
+            // colour bytes are kept, so that another alpha never reads as a system colour.
+            color = vcl::TColor((RegistryReadCardinal(registry, "AccentColor") % 0xFF000000u) & 0xFFFFFFu);
+    } catch (const rtl::Exception&) {
+        // a damaged value keeps the default
+    }
+    return Lighter ? ShiftColorChannels(color, 50) : color;
 }
 
 bool WindowsBuildAtLeast(unsigned build) {

@@ -1,7 +1,9 @@
 #pragma once
-// Windows version tests, wheel scrolling steps, opening files through the shell, file kinds by
-// their leading bytes, screen capture, the data folder and the command-line switch helpers.
+// Windows theme and accent reads, Windows version tests, wheel scrolling steps, opening files through the
+// shell, file kinds by their leading bytes, screen capture, the data folder and the command-line switch
+// helpers.
 
+#include <cstdint>
 #include <string>
 
 namespace vcl {
@@ -37,6 +39,12 @@ enum class TFileKind {
     Hlp = 25,
     Chm = 26
 };
+
+// The Windows theme and accent colour as the user's registry (or the desktop behind it) gives them.
+// True only when "AppsUseLightTheme" exists and is not 1.
+bool SystemUsesDarkTheme();
+// The accent colour (default RGB 0, 120, 215), with Lighter shifted by 50 per channel.
+int32_t SystemAccentColor(bool Lighter);
 
 float GetWindowsVersion();
 bool WindowsBuildAtLeast(unsigned build);

@@ -4,6 +4,7 @@
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/FontMapping.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -1022,6 +1023,12 @@ void TApplication::HandleException(std::exception_ptr error) {
         }
         return;
     }
+    ShowException(error);
+}
+
+void TApplication::ShowException(std::exception_ptr error) {
+    if (!error)
+        return;
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -1038,6 +1045,10 @@ TCustomForm* TApplication::ActiveForm() const {
 // ---- TScreen ----
 
 TScreen::TScreen() = default;
+
+const std::vector<std::string>& TScreen::Fonts() {
+    return MappedFontNames();
+}
 TScreen::~TScreen() = default;
 
 void TScreen::UpdateMonitors() {

@@ -283,6 +283,9 @@ public:
     // message on the standard error output. EAbort is silent.
     void HandleException(std::exception_ptr error);
     std::function<void(TObject* sender, std::exception_ptr error)> OnException;
+    // The standard display of an exception (its message on the standard error output), whatever
+    // OnException holds.
+    void ShowException(std::exception_ptr error);
     std::string Title;
     bool ShowMainForm = true;
 
@@ -334,6 +337,9 @@ public:
     TRect WorkAreaRect();
     int Width() { return PrimaryMonitor()->Width(); }
     int Height() { return PrimaryMonitor()->Height(); }
+
+    // The names of the fonts the programs can ask for, sorted.
+    static const std::vector<std::string>& Fonts();
 
     int FormCount() const { return static_cast<int>(FForms.size()); }
     TCustomForm* Forms(int index) const { return FForms.at(static_cast<size_t>(index)); }

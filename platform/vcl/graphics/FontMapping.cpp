@@ -124,6 +124,30 @@ TResolvedFont ResolveFontName(const std::string& name) {
     return {name, false, 400, false};
 }
 
+const std::vector<std::string>& MappedFontNames() {
+    static const std::vector<std::string> names{"Arial",
+                                                "Calibri",
+                                                "Cambria",
+                                                "Cascadia Code",
+                                                "Cascadia Mono",
+                                                "Consolas",
+                                                "Courier New",
+                                                "Georgia",
+                                                "MS Sans Serif",
+                                                "Segoe Fluent Icons",
+                                                "Segoe MDL2 Assets",
+                                                "Segoe UI",
+                                                "Segoe UI Bold",
+                                                "Segoe UI Light",
+                                                "Segoe UI Semibold",
+                                                "Segoe UI Semilight",
+                                                "Segoe UI Variable",
+                                                "Tahoma",
+                                                "Times New Roman",
+                                                "Verdana"};
+    return names;
+}
+
 char32_t IconFontGlyph(char32_t codePoint) {
     const auto* end = std::end(IconGlyphs);
     const auto* it = std::lower_bound(std::begin(IconGlyphs), end, codePoint,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
@@ -15,6 +16,8 @@ struct TResolvedFont {
 };
 
 TResolvedFont ResolveFontName(const std::string& name);
+// The font names that ResolveFontName maps to installed fonts, sorted: the screen's font list.
+const std::vector<std::string>& MappedFontNames();
 
 // The installed glyph for a private-use code point of the icon font, or 0 when there is none.
 char32_t IconFontGlyph(char32_t codePoint);

@@ -1,0 +1,277 @@
+#include "design/core/Lumo.Linker.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.Utilities.h"
+#include "design/core/Lumo.Windows.DarkmodeApi.h"
+#include "platform/rtl/VirtualClock.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Version.h"
+#include "tests/platform/vcl/framework/Framework.h"
+#include "tests/platform/win/RegistryFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace Lumo;
+
+namespace {
+
+const char* const PersonalizeKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+const char* const DwmKey = "Software\\Microsoft\\Windows\\DWM";
+
+class ThemedForm : public vcl::TForm, public IFXComponent {
+public:
+    using TForm::TForm;
+    void UpdateTheme(bool UpdateChildren) override { Updates += UpdateChildren ? 1 : 100; }
+    int Updates = 0;
+};
+
+// A headless application over a fresh registry, with manual timers and a virtual clock; the
+// theme manager is made by each test after it chose the registry's values.
+class ThemeManagerTest : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        vcl::backend::SetBackend(std::make_unique<vcl::backend::TOffscreenBackend>());
+        rtl::SetCurrentTimerService(&Timers);
+        rtl::SetCurrentClock(&Clock);
+        App = vcl::Make<vcl::TApplication>();
+        Form = vcl::Create<ThemedForm>(App.get());
+    }
+    void TearDown() override {
+        FinalizeThemeManager();
+        App.reset();
+        rtl::SetCurrentClock(nullptr);
+        rtl::SetCurrentTimerService(nullptr);
+        vcl::backend::SetBackend(nullptr);
+        RegistryFixture::TearDown();
+    }
+    void WriteDword(const char* key, const char* name, int32_t value) {
+        winapi::TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(key, true));
+        reg.WriteInteger(name, value);
+    }
+    FXThemeManager& Start() {
+        InitializeThemeManager();
+        return *GlobalThemeManager;
+    }
+
+    rtl::ManualTimerService Timers;
+    rtl::VirtualClock Clock{45000.5};
+    vcl::TOwned<vcl::TApplication> App;
+    ThemedForm* Form = nullptr;
+};
+
+TEST_F(ThemeManagerTest, FollowsTheWindowsSettingByPollingUnlessForced) {
+    WriteDword(PersonalizeKey, "AppsUseLightTheme", 1);
+    FXThemeManager& theme = Start();
+    EXPECT_FALSE(theme.GetDarkTheme());
+    EXPECT_EQ(theme.SystemColor.GetBackGround(), 0xF3F3F3);
+    EXPECT_EQ(theme.GetThemePrimaryColor(), 0xFFFFFF);
+
+    WriteDword(PersonalizeKey, "AppsUseLightTheme", 0);
+    Timers.Advance(99);
+    EXPECT_FALSE(theme.GetDarkTheme());
+    Timers.Advance(1);
+    EXPECT_TRUE(theme.GetDarkTheme());
+    EXPECT_EQ(Form->Updates, 1);
+    EXPECT_EQ(theme.SystemColor.GetBackGround(), 0x202020);
+    EXPECT_EQ(theme.SystemColor.GetBackGroundInterior(), 0x2B2B2B);
+    EXPECT_EQ(theme.GetThemePrimaryColor(), 0);
+    Timers.Advance(500); // no change, no re-theming
+    EXPECT_EQ(Form->Updates, 1);
+
+    theme.SetDarkThemeMode(FXDarkSetting::ForceLight);
+    EXPECT_FALSE(theme.GetDarkTheme());
+    EXPECT_EQ(Form->Updates, 2);
+    Timers.Advance(1000); // the setting still says dark, but light is forced
+    EXPECT_FALSE(theme.GetDarkTheme());
+    EXPECT_EQ(Form->Updates, 2);
+
+    theme.SetDarkThemeMode(FXDarkSetting::Auto); // no read at once: the next poll follows
+    EXPECT_FALSE(theme.GetDarkTheme());
+    Timers.Advance(100);
+    EXPECT_TRUE(theme.GetDarkTheme());
+    EXPECT_EQ(Form->Updates, 3);
+}
+
+TEST_F(ThemeManagerTest, SettingTheThemeInForceDoesNothing) {
+    WriteDword(PersonalizeKey, "AppsUseLightTheme", 0);
+    FXThemeManager& theme = Start();
+    ASSERT_TRUE(theme.GetDarkTheme());
+    theme.SetDarkThemeMode(FXDarkSetting::ForceDark);
+    theme.SetDarkTheme(true);
+    EXPECT_EQ(Form->Updates, 0);
+    theme.SetDarkTheme(false);
+    EXPECT_EQ(Form->Updates, 1);
+}
+
+TEST_F(ThemeManagerTest, AMissingOrDamagedSettingGivesTheLightDefault) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Prepare;
+        bool Dark;
+    };
+    const Case cases[] = {
+        {"no key", [] {}, false},
+        {"value 2", [&] { WriteDword(PersonalizeKey, "AppsUseLightTheme", 2); }, true},
+        {"text value",
+         [&] {
+             winapi::TRegistry reg;
+             ASSERT_TRUE(reg.OpenKey(PersonalizeKey, true));
+             reg.WriteString("AppsUseLightTheme", "zero");
+         },
+         false},
+        {"desktop prefers dark", [&] { Desktop["org.gnome.desktop.interface color-scheme"] = "prefer-dark"; },
+         true},
+    };
+    for (const Case& c : cases) {
+        winapi::TRegistry reg;
+        reg.DeleteKey(PersonalizeKey);
+        Desktop.clear();
+        c.Prepare();
+        EXPECT_EQ(SystemUsesDarkTheme(), c.Dark) << c.Name;
+    }
+}
+
+TEST_F(ThemeManagerTest, AccentFromTheRegistryLightenedOrChosen) {
+    FXThemeManager& theme = Start();
+    EXPECT_TRUE(theme.GetAutoAccentColor());
+    EXPECT_EQ(theme.GetAccentColor(), vcl::RGB(50, 170, 255)); // the default, lightened
+    EXPECT_EQ(SystemAccentColor(false), vcl::RGB(0, 120, 215));
+
+    const std::pair<int32_t, TColor> stored[] = {
+        {int32_t(0xFF112233u), 0x435465}, // the alpha byte goes; each channel + 50
+        {int32_t(0x80112233u), 0x435465}, // another alpha never makes a system colour
+        {0x00F0F0F0, 0xFFFFFF},
+    };
+    for (const auto& [value, accent] : stored) {
+        WriteDword(DwmKey, "AccentColor", value);
+        theme.SetAutoAccentColor(true);
+        EXPECT_EQ(theme.GetAccentColor(), accent) << value;
+    }
+    EXPECT_EQ(theme.SystemColor.GetAccent(), 0xFFFFFF);
+    EXPECT_EQ(theme.SystemColorSet.GetAccent(), 0xFFFFFF);
+    EXPECT_EQ(theme.SystemGrayControl.GetAccent(), 0xFFFFFF);
+
+    const int before = Form->Updates;
+    theme.SetAccentColor(0x804020);
+    EXPECT_FALSE(theme.GetAutoAccentColor());
+    EXPECT_EQ(Form->Updates, before + 1);
+    EXPECT_EQ(theme.SystemAccentInteractStates.GetNone(), 0x804020);
+    EXPECT_EQ(theme.SystemAccentInteractStates.GetHover(), 0x995939);
+    EXPECT_EQ(theme.SystemAccentInteractStates.GetPress(), 0x672707);
+    theme.UpdateSettings(); // later updates keep the chosen accent
+    EXPECT_EQ(theme.GetAccentColor(), 0x804020);
+}
+
+TEST_F(ThemeManagerTest, FontsPalettesAndColoursByKind) {
+    WriteDword(PersonalizeKey, "AppsUseLightTheme", 0);
+    FXThemeManager& theme = Start();
+    EXPECT_EQ(theme.GetIconFont(), "Segoe Fluent Icons");
+    EXPECT_EQ(theme.GetFormFont(), "Segoe UI");
+    EXPECT_EQ(theme.GetFormFontHeight(), 22);
+    EXPECT_EQ(theme.GetLargeFontHeight(), -20);
+    theme.SetFormFont("Calibri");
+    theme.UpdateSettings();
+    EXPECT_EQ(theme.GetFormFont(), "Segoe UI");
+    EXPECT_TRUE(theme.GetHandleApplicationExceptions());
+    EXPECT_TRUE(theme.GetExceptionDisplayHalt());
+    EXPECT_FALSE(theme.GetDesigning());
+
+    FXColorSet own;
+    theme.LoadColorSet(own);
+    EXPECT_EQ(own.GetBackGround(), 0x202020);
+    EXPECT_EQ(own.GetAccent(), theme.GetAccentColor());
+    FXColorSets ownSets;
+    theme.LoadColorSet(ownSets);
+    EXPECT_EQ(ownSets.GetDarkBackGround(), 0x202020);
+
+    const FXCompleteColorSets complete;
+    const FXColorSets plain(true);
+    EXPECT_EQ(GetThemeColor(complete, FXColorKind::BackGroundInterior), 0x2B2B2B);
+    EXPECT_EQ(GetThemeColor(plain, FXColorKind::BackGroundInterior), 0);
+    EXPECT_EQ(GetThemeColor(plain, FXColorKind::BackGround), 0x2B2B2B);
+    EXPECT_EQ(GetThemeColor(plain, FXColorKind::ForeGround), 0xFFFFFF);
+    EXPECT_EQ(GetThemeColor(theme.SystemColor, FXColorKind::BackGroundInterior), 0x2B2B2B);
+    EXPECT_EQ(GetThemeColor(own, FXColorKind::BackGroundInterior), 0);
+}
+
+TEST_F(ThemeManagerTest, MeasuredUpdatesAtMostOncePerSecond) {
+    FXThemeManager& theme = Start();
+    theme.MeasuredUpdateSettings();
+    EXPECT_EQ(Form->Updates, 0);
+    Clock.Advance(999);
+    theme.MeasuredUpdateSettings();
+    EXPECT_EQ(Form->Updates, 0);
+    Clock.Advance(1);
+    theme.MeasuredUpdateSettings();
+    EXPECT_EQ(Form->Updates, 1);
+    theme.MeasuredUpdateSettings();
+    EXPECT_EQ(Form->Updates, 1);
+}
+
+TEST_F(ThemeManagerTest, EscapedExceptionsGoToTheErrorDialog) {
+    FXThemeManager& theme = Start();
+    std::vector<std::string> shown;
+    theme.SetApplicationErrorDialog([&](std::exception_ptr e) { shown.push_back(ExceptionText(e)); });
+    try {
+        try {
+            throw rtl::Exception("inner");
+        } catch (...) {
+            std::throw_with_nested(rtl::Exception("outer"));
+        }
+    } catch (...) {
+        App->HandleException(std::current_exception());
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "outer\ninner");
+
+    // A failing dialog falls back to the standard display with both messages.
+    theme.SetApplicationErrorDialog([](std::exception_ptr) { throw rtl::Exception("no window"); });
+    testing::internal::CaptureStderr();
+    App->HandleException(std::make_exception_ptr(rtl::Exception("boom")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not display error.\rno window\n");
+
+    // Without the handler the standard display shows the exception itself.
+    theme.SetApplicationErrorDialog([&](std::exception_ptr) { shown.push_back("dialog"); });
+    theme.SetHandleApplicationExceptions(false);
+    testing::internal::CaptureStderr();
+    App->HandleException(std::make_exception_ptr(rtl::Exception("boom")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "boom\n");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ThemeManagerTest, StartUpAndShutdown) {
+    EXPECT_EQ(GlobalThemeManager, nullptr);
+    InitializeThemeManager();
+    ASSERT_NE(GlobalThemeManager, nullptr);
+    EXPECT_TRUE(App->OnException != nullptr);
+    EXPECT_EQ(Timers.Count(), 1u);
+    FinalizeThemeManager();
+    EXPECT_EQ(GlobalThemeManager, nullptr);
+    EXPECT_FALSE(App->OnException != nullptr);
+    EXPECT_EQ(Timers.Count(), 0u);
+}
+
+TEST(LumoDarkmodeApi, BindsOnlyOnNewEnoughWindows10) {
+    struct Case {
+        winapi::TOSVersionInfo Version;
+        bool Binds;
+    };
+    const Case cases[] = {
+        {{10, 0, 22000}, true},  {{10, 0, 17763}, true},  {{10, 0, 17134}, false},
+        {{10, 1, 22000}, false}, {{11, 0, 22000}, false}, // only a 10.0 version binds
+    };
+    for (const Case& c : cases) {
+        winapi::SetOSVersion(c.Version);
+        InitializeDarkmodeApi();
+        EXPECT_EQ(DarkModeSupported(), c.Binds)
+            << c.Version.Major << "." << c.Version.Minor << "." << c.Version.Build;
+        EXPECT_EQ(AllowWindowDark(nullptr, true), c.Binds);
+        FinalizeDarkmodeApi();
+        EXPECT_FALSE(DarkModeSupported());
+    }
+    winapi::ResetOSVersion();
+}
+
+} // namespace
