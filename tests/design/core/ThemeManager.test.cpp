@@ -1,5 +1,6 @@
 #include "design/core/Lumo.Linker.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.UXTheme.h"
 #include "design/core/Lumo.Utilities.h"
 #include "design/core/Lumo.Windows.DarkmodeApi.h"
 #include "platform/rtl/VirtualClock.h"
@@ -271,6 +272,31 @@ TEST(LumoDarkmodeApi, BindsOnlyOnNewEnoughWindows10) {
         FinalizeDarkmodeApi();
         EXPECT_FALSE(DarkModeSupported());
     }
+    winapi::ResetOSVersion();
+}
+
+TEST(LumoDarkmodeApi, TheApplicationOptsInThroughEitherRoleOfTheEntryPoint) {
+    for (uint32_t build : {17763u, 22631u}) { // before and from build 18362
+        winapi::SetOSVersion({10, 0, build});
+        InitializeDarkmodeApi();
+        AllowAppDark(false);
+        EXPECT_FALSE(winapi::AppDarkModeAllowed()) << build;
+        AllowAppDark(true);
+        EXPECT_TRUE(winapi::AppDarkModeAllowed()) << build;
+        AllowAppDark(false);
+        FinalizeDarkmodeApi();
+
+        InitializeUXTheme();
+        EXPECT_TRUE(winapi::AppDarkModeAllowed()) << build;
+        FinalizeUXTheme();
+        InitializeDarkmodeApi();
+        AllowAppDark(false);
+        FinalizeDarkmodeApi();
+    }
+    winapi::SetOSVersion({10, 1, 22631}); // not a 10.0 version: no opt-in
+    InitializeUXTheme();
+    EXPECT_FALSE(winapi::AppDarkModeAllowed());
+    FinalizeUXTheme();
     winapi::ResetOSVersion();
 }
 
