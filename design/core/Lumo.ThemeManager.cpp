@@ -4,7 +4,10 @@
 #include "design/core/Lumo.Utilities.h"
 #include "design/core/Lumo.Windows.DarkmodeApi.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Params.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/vcl/TypInfo.h"
 
 #include <algorithm>
@@ -178,16 +181,32 @@ void FXThemeManager::MeasuredUpdateSettings() {
 }
 
 void FXThemeManager::ShowException(std::exception_ptr E) {
-    if (!FErrorDialog) {
+    if (!FErrorDialogs.Error) {
         StandardDisplay(E);
         return;
     }
+    const std::string text = ExceptionText(E);
+    std::vector<FXErrorDialogButton> buttons{{"Close", 0, true}, {"Copy", 0xE8C8, false}};
+    if (FExceptionDisplayHalt)
+        buttons.push_back({"Halt", 0xECE4, false});
+    vcl::MessageBeep(vcl::MB_ICONHAND);
+    int choice = -1;
+    bool halt = false;
     try {
-        FErrorDialog(E);
+        choice = FErrorDialogs.Error("Application error", text, buttons);
+        if (choice == 2 && FExceptionDisplayHalt && FErrorDialogs.Question)
+            halt = FErrorDialogs.Question(
+                "Are you sure?",
+                "Are you sure you want to halt the application? Data may be lost or corrupted.");
     } catch (const rtl::Exception& failure) {
         StandardDisplay(
             std::make_exception_ptr(rtl::Exception("Could not display error.\r" + failure.Message())));
+        return;
     }
+    if (choice == 1)
+        vcl::Clipboard().SetAsText(text);
+    if (halt)
+        rtl::Halt(0);
 }
 
 void FXThemeManager::PollTick() {

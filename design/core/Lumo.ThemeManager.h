@@ -16,14 +16,29 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Lumo {
 
 enum class FXColorKind { Accent, ForeGround, BackGround, BackGroundInterior };
 
-// Shows the "Application error" dialog for an exception. The dialogs module installs it; until
-// then the platform's standard display shows the exception.
-using FXApplicationErrorDialog = std::function<void(std::exception_ptr E)>;
+// One button of the "Application error" dialog: caption, icon-font glyph (0: none), highlighted.
+struct FXErrorDialogButton {
+    std::string Caption;
+    char32_t Glyph = 0;
+    bool Highlighted = false;
+};
+
+// The modal dialogs the exception handler shows, installed by the dialogs module. Error runs an
+// icon dialog of the error kind and returns the index of the pressed button (-1 for none);
+// Question asks with Yes and No buttons and returns true for Yes. Without Error the platform's
+// standard display shows the exception.
+struct FXErrorDialogs {
+    std::function<int(const std::string& Title, const std::string& Text,
+                      const std::vector<FXErrorDialogButton>& Buttons)>
+        Error;
+    std::function<bool(const std::string& Title, const std::string& Text)> Question;
+};
 
 class FXThemeManager : public vcl::TObject {
 public:
@@ -76,10 +91,11 @@ public:
     void NotifyUpdate();
     // UpdateSettings at most once a second.
     void MeasuredUpdateSettings();
-    // The "Application error" dialog; when it fails, the platform shows "Could not display error."
-    // with the dialog's own error.
+    // The "Application error" dialog with Close, Copy (the text to the clipboard) and, with
+    // ExceptionDisplayHalt, Halt (ends the program once confirmed). When the dialog fails, the
+    // platform shows "Could not display error." with the dialog's own error.
     void ShowException(std::exception_ptr E);
-    void SetApplicationErrorDialog(FXApplicationErrorDialog Dialog) { FErrorDialog = std::move(Dialog); }
+    void SetErrorDialogs(FXErrorDialogs Dialogs) { FErrorDialogs = std::move(Dialogs); }
 
     FXCompleteColorSets SystemColorSet;
     FXCompleteColorSet SystemColor;
@@ -104,7 +120,7 @@ private:
     rtl::TDateTime LastUpdate = 0;
     bool FDesigning = false;
     FXCompleteColorSets FSystemToolTip;
-    FXApplicationErrorDialog FErrorDialog;
+    FXErrorDialogs FErrorDialogs;
 };
 
 // The program's theme manager between InitializeThemeManager and FinalizeThemeManager, else nullptr.

@@ -73,6 +73,10 @@ bool DarkModeEnabled() {
     return State.Enabled;
 }
 
+bool SetSystemBackdrop(winapi::HWND Window, int Value) {
+    return winapi::DwmSetWindowAttribute(Window, 38, &Value, sizeof Value) >= 0;
+}
+
 bool AllowWindowDark(winapi::HWND Window, bool Allow) {
     if (!State.Supported)
         return false;

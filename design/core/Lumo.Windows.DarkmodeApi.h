@@ -19,6 +19,8 @@ void FinalizeDarkmodeApi();
 bool DarkModeSupported();
 bool DarkModeEnabled();
 
+// Asks for the window's system backdrop (the value of FXFormBackdropType); true when accepted.
+bool SetSystemBackdrop(winapi::HWND Window, int Value);
 // Lets a window use dark mode; false when the bindings are missing.
 bool AllowWindowDark(winapi::HWND Window, bool Allow);
 // Lets (or stops) the application use dark mode.

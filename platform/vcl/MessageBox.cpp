@@ -16,4 +16,12 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t typ
     return IDOK;
 }
 
+void MessageBeep(uint32_t type) {
+    if (!rtl::IsMainThread()) {
+        rtl::QueueCall(nullptr, [type] { MessageBeep(type); });
+        return;
+    }
+    backend::CurrentBackend().Beep(type);
+}
+
 } // namespace vcl

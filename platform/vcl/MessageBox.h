@@ -18,4 +18,8 @@ constexpr int IDOK = 1;
 // another thread the box is handed to the main thread and the caller does not wait for it.
 int MessageBox(const std::string& text, const std::string& caption = "", uint32_t type = MB_OK);
 
+constexpr uint32_t MB_ICONHAND = MB_ICONERROR;
+// Plays the desktop's alert sound (main thread; from another thread it is handed over).
+void MessageBeep(uint32_t type);
+
 } // namespace vcl

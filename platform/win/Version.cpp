@@ -121,6 +121,11 @@ bool FreeLibrary(HMODULE module) {
     return module == UxTheme || module == User32;
 }
 
+HRESULT DwmSetWindowAttribute(HWND, uint32_t attribute, const void* value, uint32_t size) {
+    const bool known = attribute == 19 || attribute == 20 || attribute == 38;
+    return known && value && size == 4 ? S_OK : E_INVALIDARG;
+}
+
 bool SystemParametersInfo(uint32_t action, uint32_t, void* data, uint32_t) {
     if (action != SPI_GETHIGHCONTRAST || !data)
         return false;

@@ -52,6 +52,15 @@ struct HIGHCONTRAST {
 // Fills HIGHCONTRAST for SPI_GETHIGHCONTRAST; false for any other action.
 bool SystemParametersInfo(uint32_t action, uint32_t param, void* data, uint32_t winIni);
 
+// Window frame attributes of the desktop window manager: the immersive dark mode (19 before build
+// 18985, 20 from then) and the system backdrop (38), each a 4-byte value. The window manager here
+// draws no such frame, so they are accepted and change nothing; other attributes or sizes give
+// E_INVALIDARG.
+using HRESULT = int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_INVALIDARG = int32_t(0x80070057u);
+HRESULT DwmSetWindowAttribute(HWND window, uint32_t attribute, const void* value, uint32_t size);
+
 // The process opted into dark mode through ordinal 135 (mode 1 or true); the window style helpers read it.
 bool AppDarkModeAllowed();
 

@@ -381,6 +381,7 @@ public:
         GdkSeat* seat = gdk_display_get_default_seat(display);
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_display_get_default_screen(display), p.X, p.Y);
     }
+    void Beep(uint32_t) override { gdk_display_beep(gdk_display_get_default()); }
     bool HasClipboardText() override {
         return gtk_clipboard_wait_is_text_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     }

@@ -30,6 +30,9 @@ public:
         FClipboard = text;
         FHasClipboard = true;
     }
+    // Records the alert sounds asked for (their types), for tests.
+    void Beep(uint32_t type) override { Beeps.push_back(type); }
+    std::vector<uint32_t> Beeps;
     bool BlockingModalLoops() const override { return false; }
     void ModalLoopStarted(TCustomForm& form) override {
         if (ModalScript)

@@ -111,6 +111,8 @@ public:
     // A plain modal message box with an OK button (type: the MB_ICON... bits of vcl::MessageBox);
     // returns when it was closed.
     virtual void MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
+    // The desktop's alert sound (type: the MB_ICON... bits of vcl::MessageBeep).
+    virtual void Beep(uint32_t type) {}
 };
 
 // The backend in use: chosen at first use (GTK when a display can be opened and

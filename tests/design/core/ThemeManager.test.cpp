@@ -3,7 +3,10 @@
 #include "design/core/Lumo.UXTheme.h"
 #include "design/core/Lumo.Utilities.h"
 #include "design/core/Lumo.Windows.DarkmodeApi.h"
+#include "platform/rtl/Params.h"
 #include "platform/rtl/VirtualClock.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Version.h"
 #include "tests/platform/vcl/framework/Framework.h"
@@ -32,7 +35,9 @@ class ThemeManagerTest : public RegistryFixture {
 protected:
     void SetUp() override {
         RegistryFixture::SetUp();
-        vcl::backend::SetBackend(std::make_unique<vcl::backend::TOffscreenBackend>());
+        auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
+        Backend = backend.get();
+        vcl::backend::SetBackend(std::move(backend));
         rtl::SetCurrentTimerService(&Timers);
         rtl::SetCurrentClock(&Clock);
         App = vcl::Make<vcl::TApplication>();
@@ -57,6 +62,7 @@ protected:
     }
 
     rtl::ManualTimerService Timers;
+    vcl::backend::TOffscreenBackend* Backend = nullptr;
     rtl::VirtualClock Clock{45000.5};
     vcl::TOwned<vcl::TApplication> App;
     ThemedForm* Form = nullptr;
@@ -211,10 +217,32 @@ TEST_F(ThemeManagerTest, MeasuredUpdatesAtMostOncePerSecond) {
     EXPECT_EQ(Form->Updates, 1);
 }
 
+struct HaltCalled {
+    int Code;
+};
+
 TEST_F(ThemeManagerTest, EscapedExceptionsGoToTheErrorDialog) {
     FXThemeManager& theme = Start();
-    std::vector<std::string> shown;
-    theme.SetApplicationErrorDialog([&](std::exception_ptr e) { shown.push_back(ExceptionText(e)); });
+    struct Shown {
+        std::string Title, Text, Buttons;
+    };
+    std::vector<Shown> shown;
+    int answer = 0, questions = 0;
+    bool confirm = false;
+    theme.SetErrorDialogs({[&](const std::string& title, const std::string& text,
+                               const std::vector<FXErrorDialogButton>& buttons) {
+                               std::string names; // "*" marks the highlighted button, "+" one with a glyph
+                               for (const FXErrorDialogButton& b : buttons)
+                                   names +=
+                                       b.Caption + (b.Highlighted ? "*" : "") + (b.Glyph ? "+" : "") + " ";
+                               shown.push_back({title, text, names});
+                               return answer;
+                           },
+                           [&](const std::string& title, const std::string&) {
+                               ++questions;
+                               EXPECT_EQ(title, "Are you sure?");
+                               return confirm;
+                           }});
     try {
         try {
             throw rtl::Exception("inner");
@@ -225,21 +253,46 @@ TEST_F(ThemeManagerTest, EscapedExceptionsGoToTheErrorDialog) {
         App->HandleException(std::current_exception());
     }
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "outer\ninner");
+    EXPECT_EQ(shown[0].Title, "Application error");
+    EXPECT_EQ(shown[0].Text, "outer\ninner");
+    EXPECT_EQ(shown[0].Buttons, "Close* Copy+ Halt+ ");
+    EXPECT_EQ(Backend->Beeps, std::vector<uint32_t>{vcl::MB_ICONHAND});
+
+    const auto boom = std::make_exception_ptr(rtl::Exception("boom"));
+    answer = 1; // Copy
+    theme.ShowException(boom);
+    EXPECT_EQ(vcl::Clipboard().AsText(), "boom");
+    theme.SetExceptionDisplayHalt(false);
+    answer = 2;
+    theme.ShowException(boom);
+    EXPECT_EQ(shown.back().Buttons, "Close* Copy+ ");
+    EXPECT_EQ(questions, 0);
+    theme.SetExceptionDisplayHalt(true);
+    theme.ShowException(boom); // Halt, then No
+    EXPECT_EQ(questions, 1);
+    confirm = true;
+    rtl::SetHaltHandler([](int code) { throw HaltCalled{code}; });
+    EXPECT_THROW(theme.ShowException(boom), HaltCalled);
+    rtl::SetHaltHandler(nullptr);
 
     // A failing dialog falls back to the standard display with both messages.
-    theme.SetApplicationErrorDialog([](std::exception_ptr) { throw rtl::Exception("no window"); });
+    theme.SetErrorDialogs({[](auto&&...) -> int { throw rtl::Exception("no window"); }, nullptr});
     testing::internal::CaptureStderr();
-    App->HandleException(std::make_exception_ptr(rtl::Exception("boom")));
+    App->HandleException(boom);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not display error.\rno window\n");
 
     // Without the handler the standard display shows the exception itself.
-    theme.SetApplicationErrorDialog([&](std::exception_ptr) { shown.push_back("dialog"); });
+    const size_t before = shown.size();
+    theme.SetErrorDialogs({[&](auto&&...) {
+                               shown.push_back({});
+                               return 0;
+                           },
+                           nullptr});
     theme.SetHandleApplicationExceptions(false);
     testing::internal::CaptureStderr();
-    App->HandleException(std::make_exception_ptr(rtl::Exception("boom")));
+    App->HandleException(boom);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "boom\n");
-    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.size(), before);
 }
 
 TEST_F(ThemeManagerTest, StartUpAndShutdown) {
@@ -269,6 +322,7 @@ TEST(LumoDarkmodeApi, BindsOnlyOnNewEnoughWindows10) {
         EXPECT_EQ(DarkModeSupported(), c.Binds)
             << c.Version.Major << "." << c.Version.Minor << "." << c.Version.Build;
         EXPECT_EQ(AllowWindowDark(nullptr, true), c.Binds);
+        EXPECT_TRUE(SetSystemBackdrop(nullptr, int(FXFormBackdropType::Mica))); // needs no binding
         FinalizeDarkmodeApi();
         EXPECT_FALSE(DarkModeSupported());
     }
