@@ -79,6 +79,27 @@ TEST(AnimationUtils, PropertyPaths) {
     EXPECT_THROW(GetPropertyPathKind(nullptr, "Left"), rtl::EPropertyError);
 }
 
+TEST(AnimationController, PublishedPropertiesWithTheirDefaults) {
+    auto anim = vcl::Make<FXIntAnim>();
+    for (const char* name :
+         {"Delay", "DelayMaxSegment", "Duration", "Kind", "Inverse", "Steps", "LatencyAdjustments",
+          "LatencyCanSkipSteps", "StartFromCurrent", "Loop", "LoopInverse", "LoopDelay", "PropertyName",
+          "Component", "Percent", "StartValue", "EndValue", "CurrentValue"})
+        EXPECT_TRUE(vcl::IsPublishedProp(*anim, name)) << name;
+    for (const char* name : {"DelayMaxSegment", "Inverse", "Steps", "LatencyCanSkipSteps", "Loop", "Kind"})
+        EXPECT_FALSE(vcl::IsStoredProp(*anim, *vcl::GetPropInfo(*anim, name))) << name;
+    EXPECT_FLOAT_EQ(anim->Duration(), 2.0f);
+    EXPECT_FLOAT_EQ(anim->Percent(), 1.0f);
+
+    vcl::SetPropValue(*anim, "Kind", std::string("Spring"));
+    vcl::SetPropValue(*anim, "Steps", int64_t(-1)); // negative step counts are ignored
+    vcl::SetPropValue(*anim, "Duration", -1.0);     // and so are negative durations
+    EXPECT_EQ(anim->Kind(), FXAnimationKind::Spring);
+    EXPECT_EQ(anim->Steps(), 0);
+    EXPECT_FLOAT_EQ(anim->Duration(), 2.0f);
+    EXPECT_THROW(vcl::SetPropValue(*anim, "CurrentValue", int64_t(1)), rtl::EPropertyError);
+}
+
 TEST(AnimationController, AnimatesAPropertyByPathWithEventsInOrder) {
     ControllerRun run;
     run.Anim->SetSteps(10);
