@@ -111,8 +111,13 @@ protected:
         const size_t target = OutputFrames() + frames;
         ASSERT_TRUE(WaitUntil([&] { return OutputFrames() >= target; }));
     }
+    // Waits until the stream reads stopped and what was mixed before has reached the file: the
+    // device writes a buffer after its mix returns, so a few more buffers must follow.
     bool WaitUntilStopped(bass::DWORD handle) {
-        return WaitUntil([&] { return bass::BASS_ChannelIsActive(handle) == bass::BASS_ACTIVE_STOPPED; });
+        if (!WaitUntil([&] { return bass::BASS_ChannelIsActive(handle) == bass::BASS_ACTIVE_STOPPED; }))
+            return false;
+        const size_t target = OutputFrames() + 4 * 1024;
+        return WaitUntil([&] { return OutputFrames() >= target; });
     }
 
     testing_support::TempDir Dir;
