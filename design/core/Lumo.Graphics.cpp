@@ -1,0 +1,243 @@
+#include "design/core/Lumo.Graphics.h"
+
+#include "design/core/Lumo.StringUtils.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/Utf16.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+
+#include <cmath>
+
+namespace Lumo {
+
+using namespace vcl;
+
+namespace {
+
+using enum FXTextFlag;
+
+// The icon font when no theme manager runs (tests, early start-up).
+constexpr const char* DefaultIconFont = "Segoe MDL2 Assets";
+// The largest glyph FitFontHeight tries: far beyond any control, and a stop for texts whose
+// measured size never grows.
+constexpr int LargestFontHeight = -4000;
+
+bool WrapsText(TCanvas& Canvas, const TRect& Rect, const std::string& Text, FXTextFlags Flags) {
+    return Flags.Contains(WordWrap) || (Flags.Contains(Auto) && Canvas.TextWidth(Text) > Rect.Width());
+}
+
+// The format flags both text paths share.
+TTextFormat CommonFormat(FXTextFlags Flags) {
+    TTextFormat format = 0;
+    if (Flags.Contains(NoClip))
+        format |= tfNoClip;
+    if (Flags.Contains(TrimPath))
+        format |= tfPathEllipsis;
+    if (Flags.Contains(TrimCutoff))
+        format |= tfEndEllipsis;
+    if (Flags.Contains(TrimWord))
+        format |= tfWordEllipsis;
+    if (!Flags.Contains(ShowAccelChar))
+        format |= tfNoPrefix;
+    return format;
+}
+
+// The top of the wrapped lines' band relative to Rect.Top, for a band of height Total.
+int WrappedTop(const TRect& Rect, FXTextFlags Flags, int Total) {
+    int y = 0;
+    if (Flags.Contains(VerticalCenter))
+        y = int(std::nearbyint(Rect.Height() / 2.0 - Total / 2.0));
+    if (Flags.Contains(Bottom))
+        y = Rect.Height() - (y + Total);
+    return y;
+}
+
+int SumLineHeights(TCanvas& Canvas, const std::vector<std::string>& Lines) {
+    int total = 0;
+    for (const std::string& line : Lines)
+        total += LineHeight(Canvas, line);
+    return total;
+}
+
+// Cuts a word at every carriage return: the text pieces with a "\r" element between them.
+void AppendCutAtBreaks(std::vector<std::string>& Elements, const std::string& Word) {
+    size_t start = 0;
+    for (;;) {
+        const size_t at = Word.find('\r', start);
+        const std::string piece =
+            Word.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (!piece.empty())
+            Elements.push_back(piece);
+        if (at == std::string::npos)
+            return;
+        Elements.emplace_back("\r");
+        start = at + 1;
+    }
+}
+
+} // namespace
+
+void DrawTextInRect(TCanvas& Canvas, TRect Rect, const std::string& Text, FXTextFlags Flags, int Inset) {
+    if (Inset != 0)
+        Rect.Inflate(-Inset, -Inset);
+    if (Text.empty())
+        return;
+    TTextFormat format = CommonFormat(Flags);
+    if (WrapsText(Canvas, Rect, Text, Flags)) {
+        if (Flags.Contains(Center))
+            format |= tfCenter;
+        if (Flags.Contains(Right))
+            format |= tfRight;
+        const std::vector<std::string> lines = WrapTextLines(Canvas, Text, Rect);
+        int y = Rect.Top + WrappedTop(Rect, Flags, SumLineHeights(Canvas, lines));
+        for (const std::string& line : lines) {
+            const int height = LineHeight(Canvas, line);
+            TRect lineRect(Rect.Left, y, Rect.Right, y + height);
+            Canvas.TextRect(lineRect, line, format);
+            y += height;
+        }
+        return;
+    }
+    format |= tfSingleLine;
+    if (Flags.Contains(Center))
+        format |= tfCenter;
+    if (Flags.Contains(Right))
+        format |= tfRight;
+    if (Flags.Contains(VerticalCenter))
+        format |= tfVerticalCenter;
+    if (Flags.Contains(Bottom))
+        format |= tfBottom;
+    Canvas.TextRect(Rect, Text, format);
+}
+
+TRect MeasureTextInRect(TCanvas& Canvas, TRect Rect, const std::string& Text, FXTextFlags Flags, int Inset) {
+    if (Inset != 0)
+        Rect.Inflate(-Inset, -Inset);
+    if (Text.empty())
+        return TRect(Rect.Left, Rect.Top, Rect.Left, Rect.Top);
+    if (!WrapsText(Canvas, Rect, Text, Flags))
+        return Rect;
+    const std::vector<std::string> lines = WrapTextLines(Canvas, Text, Rect);
+    int plain = 0;
+    for (const std::string& line : lines)
+        plain += Canvas.TextHeight(line);
+    TRect result = Rect;
+    result.Top = Rect.Top + WrappedTop(Rect, Flags, plain);
+    result.Bottom = result.Top + SumLineHeights(Canvas, lines);
+    return result;
+}
+
+std::vector<std::string> WrapTextLines(TCanvas& Canvas, const std::string& Text, const TRect& Rect) {
+    // LF CR is one break, every other LF a break of its own (so CR LF gives two).
+    std::string text;
+    text.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\n') {
+            text += '\r';
+            if (i + 1 < Text.size() && Text[i + 1] == '\r')
+                ++i;
+        } else {
+            text += Text[i];
+        }
+    }
+    std::vector<std::string> words = SplitAtDelimiters(text, {" "});
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        words[i] += ' ';
+    std::vector<std::string> elements;
+    for (const std::string& word : words)
+        AppendCutAtBreaks(elements, word);
+
+    std::vector<std::string> lines(1);
+    int width = 0;
+    for (const std::string& element : elements) {
+        if (element == "\r") {
+            lines.emplace_back();
+            width = 0;
+            continue;
+        }
+        const int elementWidth = Canvas.TextWidth(element);
+        if (width + elementWidth > Rect.Width()) {
+            lines.emplace_back();
+            width = 0;
+        }
+        lines.back() += element;
+        width += elementWidth;
+    }
+    return lines;
+}
+
+int LineHeight(TCanvas& Canvas, const std::string& Text) {
+    const int height = Canvas.TextHeight(Text);
+    return height != 0 ? height : Canvas.TextHeight("|");
+}
+
+int FitFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
+    if (Text.empty())
+        return 0;
+    TFont& font = Canvas.Font();
+    int height = -10;
+    TSize measured;
+    // Grow while the text still fits, then shrink until it does (or the height reaches 1).
+    do {
+        --height;
+        font.SetHeight(height);
+        measured = Canvas.TextExtent(Text);
+    } while (measured.cx < Width && measured.cy < Height && height > LargestFontHeight);
+    do {
+        ++height;
+        font.SetHeight(height);
+        measured = Canvas.TextExtent(Text);
+    } while (!((Width >= measured.cx && Height >= measured.cy) || height == 1));
+    return height;
+}
+
+void DrawGlyphText(TCanvas& Canvas, const std::string& Text, TColor Color, const TRect& Rect) {
+    if (Text.empty())
+        return;
+    TFont saved;
+    saved.Assign(Canvas.Font());
+    Canvas.Font().SetColor(Color);
+    Canvas.Font().SetName(GlobalThemeManager ? GlobalThemeManager->GetIconFont() : DefaultIconFont);
+    std::vector<std::string> glyphs;
+    for (size_t i = 0; i < Text.size();) {
+        const size_t start = i;
+        rtl::DecodeUtf8(Text, i);
+        glyphs.push_back(Text.substr(start, i - start));
+    }
+    Canvas.Font().SetHeight(FitFontHeight(Canvas, glyphs.front(), Rect.Width(), Rect.Height()));
+    for (const std::string& glyph : glyphs) {
+        TRect rect = Rect;
+        Canvas.TextRect(rect, glyph, tfCenter | tfSingleLine | tfVerticalCenter);
+    }
+    Canvas.Font().Assign(saved);
+}
+
+void CopyRectAlpha(TCanvas& Canvas, const TRect& DestRect, TCanvas& Source, const TRect& SourceRect,
+                   uint8_t Opacity) {
+    BLENDFUNCTION blend;
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = Opacity;
+    blend.AlphaFormat = 0;
+    AlphaBlend(Canvas, DestRect.Left, DestRect.Top, DestRect.Width(), DestRect.Height(), Source,
+               SourceRect.Left, SourceRect.Top, SourceRect.Width(), SourceRect.Height(), blend);
+}
+
+void DrawInverted(TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect) {
+    BitBlt(Canvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), Bitmap.Canvas(), 0, 0, SRCINVERT);
+}
+
+void DrawBorder(TCanvas& Canvas, const TRect& Rect, TColor Color, uint8_t Thickness, int Roundness) {
+    if (Thickness == 0)
+        return;
+    Canvas.Pen().SetStyle(psSolid);
+    Canvas.Pen().SetColor(Color);
+    Canvas.Pen().SetWidth(Thickness);
+    const int e = Thickness / 2;
+    const int f = Thickness % 2 == 0 ? Thickness / 2 - 1 : Thickness / 2;
+    if (Roundness > 0)
+        Canvas.RoundRect(e, e, Rect.Width() - f, Rect.Height() - f, Roundness, Roundness);
+    else
+        Canvas.Rectangle(e, e, Rect.Width() - f, Rect.Height() - f);
+}
+
+} // namespace Lumo
