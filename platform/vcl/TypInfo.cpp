@@ -158,7 +158,7 @@ void SetStrProp(TObject& object, std::string_view path, const std::string& value
 
 TObject* GetObjectProp(TObject& object, std::string_view path) {
     auto [o, p] = Resolve(object, path);
-    if (p->Kind != tkClass)
+    if (p->Kind != tkClass || !p->GetObj)
         WrongKind(*p);
     return p->GetObj(*o);
 }
@@ -240,6 +240,9 @@ TPropValue GetPropValue(TObject& object, std::string_view path, bool preferStrin
     case tkString:
         return p->GetStr(*o);
     case tkClass:
+        // An object the framework cannot hand out (a picture holder) has no value to read.
+        if (!p->GetObj)
+            WrongKind(*p);
         return p->GetObj(*o);
     default:
         return std::monostate{};
