@@ -1,6 +1,10 @@
 #include "design/core/Lumo.Classes.h"
 
+#include "design/core/Lumo.Graphics.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/Utf16.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +49,9 @@ vcl::TPropInfo Holder(const char* Name, const char* TypeName) {
     p.TypeName = TypeName;
     return p;
 }
+
+// The icon font when no theme manager runs.
+constexpr const char* FallbackIconFont = "Segoe MDL2 Assets";
 
 const std::vector<std::string> IconTypeNames = {"None", "Image", "BitMap", "ImageList", "SegoeIcon"};
 
@@ -368,6 +375,46 @@ void FXIconSelect::SetSelectImageIndex(int Value) {
 void FXIconSelect::SetTo(FXIconType AType, bool AEnabled) {
     SetIconType(AType);
     SetEnabled(AEnabled);
+}
+
+void FXIconSelect::DrawIcon(vcl::TCanvas& Canvas, const vcl::TRect& ARectangle) const {
+    switch (FIconType) {
+    case FXIconType::Image:
+        if (FPicture->Graphic() && !FPicture->Graphic()->Empty())
+            DrawGraphicMode(Canvas, ARectangle, FPicture->Graphic(), TDrawMode::CenterFit, 0, false, 255);
+        break;
+    case FXIconType::BitMap:
+        if (!FBitmap->Empty())
+            DrawGraphicMode(Canvas, ARectangle, FBitmap.get(), TDrawMode::CenterFit, 0, false, 255);
+        break;
+    case FXIconType::SegoeIcon:
+        DrawIconText(Canvas, ARectangle);
+        break;
+    case FXIconType::ImageList:
+    case FXIconType::None:
+        break;
+    }
+}
+
+void FXIconSelect::DrawIconText(vcl::TCanvas& Canvas, const vcl::TRect& ARectangle) const {
+    // An empty icon text has no first character to fit: nothing to draw.
+    if (FSelectSegoe.empty())
+        return;
+    std::vector<std::string> glyphs;
+    for (size_t i = 0; i < FSelectSegoe.size();) {
+        const size_t start = i;
+        rtl::DecodeUtf8(FSelectSegoe, i);
+        glyphs.push_back(FSelectSegoe.substr(start, i - start));
+    }
+    vcl::TFont saved;
+    saved.Assign(Canvas.Font());
+    Canvas.Font().SetName(GlobalThemeManager ? GlobalThemeManager->GetIconFont() : FallbackIconFont);
+    Canvas.Font().SetHeight(FitFontHeight(Canvas, glyphs.front(), ARectangle.Width(), ARectangle.Height()));
+    for (const std::string& glyph : glyphs) {
+        vcl::TRect rect = ARectangle;
+        Canvas.TextRect(rect, glyph, vcl::tfCenter | vcl::tfSingleLine | vcl::tfVerticalCenter);
+    }
+    Canvas.Font().Assign(saved);
 }
 
 void FXIconSelect::FreeUnusedAssets() {

@@ -216,6 +216,12 @@ public:
     // IconType, then Enabled.
     void SetTo(FXIconType AType, bool AEnabled);
 
+    // Image and BitMap: the graphic centred and shrunk to fit (aspect kept), opaque. SegoeIcon: every
+    // character of the icon text centred on one line in the theme's icon font, layered on each
+    // other, at the largest height at which the first one fits; the canvas font colour is used and
+    // the canvas font restored. ImageList and None: nothing.
+    void DrawIcon(vcl::TCanvas& Canvas, const vcl::TRect& ARectangle) const;
+
     // Empties the picture holder unless the type is Image and the bitmap holder unless it is
     // BitMap; the holders stay.
     void FreeUnusedAssets();
@@ -229,6 +235,7 @@ protected:
 
 private:
     void Changed();
+    void DrawIconText(vcl::TCanvas& Canvas, const vcl::TRect& ARectangle) const;
     void HolderChanged(FXIconType ShownBy);
 
     FXIconType FIconType = FXIconType::None;
