@@ -1,5 +1,6 @@
 #include "design/core/Lumo.Graphics.h"
 
+#include "design/core/Lumo.BlurFunctions.h"
 #include "design/core/Lumo.StringUtils.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Utf16.h"
@@ -238,6 +239,10 @@ void DrawBorder(TCanvas& Canvas, const TRect& Rect, TColor Color, uint8_t Thickn
         Canvas.RoundRect(e, e, Rect.Width() - f, Rect.Height() - f, Roundness, Roundness);
     else
         Canvas.Rectangle(e, e, Rect.Width() - f, Rect.Height() - f);
+}
+
+void BlurBitmap(TBitmap& Bitmap, double Radius, int Factor, bool HighQualityDownscale) {
+    BlurScaledCopy(Bitmap, Radius, Factor, HighQualityDownscale);
 }
 
 } // namespace Lumo

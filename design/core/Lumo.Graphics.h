@@ -1,6 +1,7 @@
 #pragma once
 // Drawing a graphic by draw mode or placement options, text in a rectangle under FXTextFlags with
-// word wrap, icon-font glyphs fitted to a rectangle, alpha and inverted copies, and borders.
+// word wrap, icon-font glyphs fitted to a rectangle, alpha and inverted copies, borders and the
+// bitmap blur.
 // Placement and draw modes are the utility library's (one rule for both libraries).
 
 #include "design/core/Lumo.Types.h"
@@ -57,5 +58,8 @@ void DrawInverted(vcl::TBitmap& Bitmap, vcl::TCanvas& Canvas, const vcl::TRect& 
 // Canvas: a solid border of Thickness pixels in Color just inside (0, 0, Rect.Width, Rect.Height),
 // rounded when Roundness > 0; the current brush fills it. Nothing when Thickness is 0.
 void DrawBorder(vcl::TCanvas& Canvas, const vcl::TRect& Rect, TColor Color, uint8_t Thickness, int Roundness);
+
+// Bitmap: BlurScaledCopy of the bitmap itself (Lumo.BlurFunctions).
+void BlurBitmap(vcl::TBitmap& Bitmap, double Radius, int Factor, bool HighQualityDownscale);
 
 } // namespace Lumo
