@@ -806,6 +806,8 @@ void TWinControl::InsertControl(TControl* control) {
     control->UpdateAnchorRules();
     if (!IsReading() && !control->IsReading())
         AlignControl(control);
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+        win->UpdateRealized();
     control->Invalidate();
 }
 
@@ -819,6 +821,8 @@ void TWinControl::RemoveControl(TControl* control) {
     FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
     control->FParent = nullptr;
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && !win->IsDestroying())
+        win->DestroyHandle();
     if (!IsDestroying())
         Realign();
 }
@@ -1149,7 +1153,7 @@ void TWinControl::DoAutoSize() {
         SetBounds(FLeft, FTop, w, h);
 }
 
-void TWinControl::ChangeScale(int m, int d) {
+void TWinControl::ChangeScale(int m, int d, bool isDpiChange) {
     if (d == 0 || m == d)
         return;
     FScaleFactor = FScaleFactor * m / d;
@@ -1157,14 +1161,53 @@ void TWinControl::ChangeScale(int m, int d) {
     for (TControl* c : FControls) {
         c->SetBounds(c->FLeft * m / d, c->FTop * m / d, c->FWidth * m / d, c->FHeight * m / d);
         if (auto* w = dynamic_cast<TWinControl*>(c))
-            w->ChangeScale(m, d);
+            w->ChangeScale(m, d, isDpiChange);
     }
     EnableAlign();
+}
+
+void TWinControl::HandleNeeded() {
+    if (HandleAllocated())
+        return;
+    if (!FParent)
+        throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+    FParent->HandleNeeded();
+    CreateHandle();
+}
+
+void TWinControl::CreateHandle() {
+    if (!HandleAllocated())
+        CreateWnd();
+    RealizeChildren();
+}
+
+void TWinControl::RealizeChildren() {
+    if (!HandleAllocated())
+        return;
+    // A copy: realizing a child may change the list.
+    const TControlList children = FControls;
+    for (TControl* c : children)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FParent == this)
+            w->UpdateRealized();
+}
+
+void TWinControl::UpdateRealized() {
+    if (FVisible && !IsReading() && !IsDestroying() && FParent && FParent->HandleAllocated())
+        CreateHandle();
+}
+
+void TWinControl::DestroyHandle() {
+    for (TControl* c : FControls)
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            w->DestroyHandle();
+    if (FHandleAllocated)
+        DestroyWnd();
 }
 
 void TWinControl::Loaded() {
     TControl::Loaded();
     Realign();
+    UpdateRealized();
 }
 
 void TWinControl::SetParent(TWinControl* value) {
@@ -1289,10 +1332,13 @@ void TWinControl::Dispatch(TMessage& message) {
         Invalidate();
         return;
     case CM_VISIBLECHANGED:
-        if (!FVisible)
+        if (!FVisible) {
             if (TCustomForm* form = GetParentForm())
                 if (form != this && ContainsControl(form->ActiveControl()))
                     form->SetFocusedControl(nullptr);
+        } else if (FParent) {
+            UpdateRealized();
+        }
         Invalidate();
         return;
     case CM_COLORCHANGED: {
@@ -1340,6 +1386,7 @@ public:
         clip.Offset(-origin.X, -origin.Y);
         SetOrigin(origin);
         SetClipRect(clip);
+        SetClipExclusions(form == &FControl ? std::vector<TRect>{} : CoveringWindows(*form, origin));
         return surface;
     }
 
@@ -1350,6 +1397,33 @@ protected:
     }
 
 private:
+    // A windowed control's drawing leaves out its visible windowed children and the visible
+    // windowed siblings above it and above each of its parents, as child windows clip them.
+    std::vector<TRect> CoveringWindows(const TCustomForm& form, TPoint origin) const {
+        std::vector<TRect> rects;
+        if (!FControl.IsWindowed())
+            return rects;
+        auto add = [&](const TControl* c) {
+            if (!c->Visible() || !c->IsWindowed())
+                return;
+            TRect r = form.VisibleRectOf(c);
+            if (r.IsEmpty())
+                return;
+            r.Offset(-origin.X, -origin.Y);
+            rects.push_back(r);
+        };
+        for (const TControl* c : static_cast<const TWinControl&>(FControl).ControlList())
+            add(c);
+        for (const TControl* c = &FControl; c->Parent(); c = c->Parent()) {
+            const TControlList& siblings = c->Parent()->ControlList();
+            auto it = std::find(siblings.begin(), siblings.end(), c);
+            if (it != siblings.end())
+                for (++it; it != siblings.end(); ++it)
+                    add(*it);
+        }
+        return rects;
+    }
+
     TControl& FControl;
 };
 

@@ -393,7 +393,18 @@ public:
 
     // The scale the controls were designed for (96 DPI: 1.0).
     double ScaleFactor() const { return FScaleFactor; }
-    virtual void ChangeScale(int m, int d);
+    // Scales the children's bounds by m / d (isDpiChange: the monitor's resolution changed).
+    virtual void ChangeScale(int m, int d, bool isDpiChange);
+    void ChangeScale(int m, int d) { ChangeScale(m, d, false); }
+
+    // The control's window in the framework's sense, a realized flag. A child is realized when it
+    // is visible on a realized parent (after reading), or when HandleNeeded asks for it, hidden or
+    // not; it stays realized while hidden and is unrealized when it leaves its parent. A form is
+    // realized when its native window exists.
+    virtual bool HandleAllocated() const { return FHandleAllocated; }
+    // Realizes the parents, then this control and its visible children. Raises EInvalidOperation
+    // when no form lies above the control.
+    virtual void HandleNeeded();
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -422,6 +433,18 @@ protected:
     // Paints the control itself (before its children).
     virtual void PaintWindow() {}
     void AlignControl(TControl* control);
+    // Realization: CreateWnd marks the control realized (it runs before the children are
+    // realized); DestroyWnd clears the mark (after the children were unrealized).
+    virtual void CreateWnd() { FHandleAllocated = true; }
+    virtual void DestroyWnd() { FHandleAllocated = false; }
+    // Realizes this control unless it is, then its visible children that are not.
+    void CreateHandle();
+    // Realizes the visible, not reading children of a realized control, depth first.
+    void RealizeChildren();
+    // Unrealizes the children, then this control.
+    void DestroyHandle();
+    // Realizes the control when it is visible on a realized parent and not being read.
+    void UpdateRealized();
 
     friend class TControl;
     friend class TCustomForm;
@@ -434,6 +457,7 @@ protected:
     bool FAligning = false;
     bool FRealignPending = false;
     double FScaleFactor = 1.0;
+    bool FHandleAllocated = false;
 };
 
 // A windowed control that paints itself with its canvas.

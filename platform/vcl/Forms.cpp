@@ -274,6 +274,7 @@ void TCustomForm::HandleNeeded() {
     if (FWindow)
         return;
     FWindow = backend::CurrentBackend().CreateNativeWindow(*this, WindowOptions());
+    RealizeChildren();
 }
 
 void TCustomForm::UpdateWindowOptions() {

@@ -156,8 +156,9 @@ public:
     bool DoKeyPress(std::string& key);
 
     backend::INativeWindow* NativeWindow() const { return FWindow.get(); }
-    bool HandleAllocated() const { return FWindow != nullptr; }
-    void HandleNeeded();
+    bool HandleAllocated() const override { return FWindow != nullptr; }
+    // Creates the native window, then realizes the visible controls on it.
+    void HandleNeeded() override;
     // The extended styles in effect (after CreateParams).
     uint32_t ExStyle() const { return FExStyle; }
 

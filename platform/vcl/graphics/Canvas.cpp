@@ -144,6 +144,23 @@ cairo_t* TCanvas::BeginDraw() {
         cairo_rectangle(cr, FClip.Left, FClip.Top, FClip.Width(), FClip.Height());
         cairo_clip(cr);
     }
+    if (!FExclusions.empty()) {
+        // The clip area less the excluded rectangles, as a region of disjoint rectangles.
+        const TRect area = ClipRect();
+        const cairo_rectangle_int_t whole{area.Left, area.Top, area.Width(), area.Height()};
+        cairo_region_t* region = cairo_region_create_rectangle(&whole);
+        for (const TRect& r : FExclusions) {
+            const cairo_rectangle_int_t cut{r.Left, r.Top, r.Width(), r.Height()};
+            cairo_region_subtract_rectangle(region, &cut);
+        }
+        for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+            cairo_rectangle_int_t part;
+            cairo_region_get_rectangle(region, i, &part);
+            cairo_rectangle(cr, part.x, part.y, part.width, part.height);
+        }
+        cairo_region_destroy(region);
+        cairo_clip(cr);
+    }
     return cr;
 }
 

@@ -90,6 +90,9 @@ public:
     TRect ClipRect();
     // Restricts drawing to rect (canvas coordinates); an empty TRect() lifts the restriction.
     void SetClipRect(const TRect& rect);
+    // Parts of the clip area that drawing leaves alone (canvas coordinates), as windows clip the
+    // child and sibling windows that cover them; an empty list excludes nothing.
+    void SetClipExclusions(std::vector<TRect> rects) { FExclusions = std::move(rects); }
     // Canvas coordinate (0, 0) lies at this point of the surface.
     TPoint Origin() const { return FOrigin; }
     void SetOrigin(TPoint origin) { FOrigin = origin; }
@@ -177,6 +180,7 @@ private:
     TPoint FOrigin;
     TRect FClip;
     bool FHasClip = false;
+    std::vector<TRect> FExclusions;
     int FLockCount = 0;
 };
 

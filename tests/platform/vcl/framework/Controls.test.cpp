@@ -1,6 +1,7 @@
 #include "tests/platform/vcl/framework/Framework.h"
 
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Canvas.h"
 
 #include <functional>
 #include <string>
@@ -400,4 +401,77 @@ TEST_F(ControlTreeTest, KeysReachTheFocusedControlAfterKeyPreview) {
     EXPECT_TRUE(a->Focused());
     EXPECT_EQ(log.back(), "a " + std::to_string(VK_RIGHT));
     EXPECT_FALSE(b->Focused());
+}
+
+// ---- realization and window clipping ----
+
+namespace {
+
+class TRealizing : public TPanelish {
+public:
+    using TPanelish::TPanelish;
+    int Created = 0;
+
+protected:
+    void CreateWnd() override {
+        TPanelish::CreateWnd();
+        ++Created;
+    }
+};
+
+} // namespace
+
+TEST_F(ControlTreeTest, ControlsAreRealizedWhenVisibleOnARealizedParent) {
+    auto* form = Create<TForm>(App.get());
+    auto* shown = Create<TRealizing>(form);
+    shown->SetParent(form);
+    auto* hidden = Create<TRealizing>(form);
+    hidden->Hide();
+    hidden->SetParent(form);
+    auto* inner = Create<TRealizing>(form);
+    inner->SetParent(hidden);
+    EXPECT_FALSE(shown->HandleAllocated());
+
+    form->Show(); // the window exists: the visible controls are realized, parents first
+    EXPECT_EQ(shown->Created, 1);
+    EXPECT_FALSE(hidden->HandleAllocated());
+    inner->HandleNeeded(); // realizes the hidden parent on the way
+    EXPECT_TRUE(hidden->HandleAllocated());
+    EXPECT_TRUE(inner->HandleAllocated());
+    hidden->Show();
+    EXPECT_EQ(hidden->Created, 1);
+
+    // Leaving the parent unrealizes; coming back realizes again. Without a form there is no window.
+    hidden->SetParent(nullptr);
+    EXPECT_FALSE(inner->HandleAllocated());
+    EXPECT_THROW(inner->HandleNeeded(), EInvalidOperation);
+    hidden->SetParent(form);
+    EXPECT_EQ(hidden->Created, 2);
+    EXPECT_EQ(inner->Created, 2);
+
+    // Controls read from designed values are realized once reading is over.
+    TRealizing* read = nullptr;
+    ReadComponent(form, [&] {
+        read = Create<TRealizing>(form);
+        read->SetParent(form);
+        EXPECT_EQ(read->Created, 0);
+    });
+    EXPECT_EQ(read->Created, 1);
+}
+
+TEST_F(ControlTreeTest, AWindowedControlDrawsAroundItsChildrenAndTheSiblingsAboveIt) {
+    TForm* form = ShowForm();
+    TPanelish* parent = Panel(form, Bounds(0, 0, 100, 100));
+    parent->SetColor(clRed);
+    TPanelish* child = Panel(parent, Bounds(10, 10, 20, 20));
+    child->SetColor(clBlue);
+    TPanelish* above = Panel(form, Bounds(90, 90, 30, 30));
+    above->SetColor(clLime);
+    App->ProcessMessages();
+    // The parent fills its whole canvas outside a paint pass, as a control drawing on its window.
+    parent->Canvas().Brush().SetColor(clYellow);
+    parent->Canvas().FillRect(Rect(0, 0, 100, 100));
+    EXPECT_EQ(form->PresentedPixel(5, 5), 0xFF00FFFFu);   // yellow
+    EXPECT_EQ(form->PresentedPixel(15, 15), 0xFFFF0000u); // the child stays blue
+    EXPECT_EQ(form->PresentedPixel(95, 95), 0xFF00FF00u); // the sibling above stays green
 }
