@@ -75,7 +75,7 @@ bool SynchronizeCall(const TThread* owner, std::function<void()> method) {
         method();
         return true;
     }
-    auto call = std::make_shared<Call>(Call{owner, std::move(method), true});
+    auto call = std::make_shared<Call>(Call{owner, std::move(method), true, false, false, nullptr});
     Post(call);
     Queue& q = TheQueue();
     std::unique_lock lock(q.Lock);
@@ -86,7 +86,7 @@ bool SynchronizeCall(const TThread* owner, std::function<void()> method) {
 }
 
 void QueueCall(const TThread* owner, std::function<void()> method) {
-    Post(std::make_shared<Call>(Call{owner, std::move(method), false}));
+    Post(std::make_shared<Call>(Call{owner, std::move(method), false, false, false, nullptr}));
 }
 
 void RemoveQueuedCalls(const TThread* owner) {

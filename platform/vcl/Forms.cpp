@@ -849,8 +849,7 @@ void TCustomForm::HostMouseButton(TMouseButton button, bool down, bool doubleCli
     }
     RunGuarded(
         [&] { target->Perform(msg, static_cast<intptr_t>(shift.Bits()), PointToLParam(local.X, local.Y)); });
-    if (!down && !GetCaptureControl())
-        ; // capture ends with the button release (handled by the control)
+    // Capture ends with the button release, which the control handles.
 }
 
 void TCustomForm::HostMouseMove(TShiftState shift, TPoint p) {

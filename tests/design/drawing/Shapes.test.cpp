@@ -86,8 +86,9 @@ TEST(LumoShapes, FillsBlendTheirAlphaOverTheCanvas) {
         EXPECT_TRUE(Near(canvas->Pixel(15, 15), vcl::RGB(255, 127, 127)));
         EXPECT_EQ(canvas->Pixel(3, 15), vcl::clWhite);
         EXPECT_EQ(canvas->Pixel(26, 15), vcl::clWhite);
-        if (throughWorkBitmap)
+        if (throughWorkBitmap) {
             EXPECT_EQ(ChangedBounds(*canvas, vcl::clWhite), TRect(5, 5, 25, 25));
+        }
     }
 }
 

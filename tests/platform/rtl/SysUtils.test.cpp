@@ -33,8 +33,9 @@ TEST(SysUtils, IntegerTextFollowsTheRunTimeLibrary) {
     for (const Case& c : cases) {
         int32_t value = 0;
         EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     try {
         StrToInt("abc");

@@ -197,8 +197,9 @@ TEST(ShippedPages, GermanPagesAreTranslated) {
         }
     EXPECT_LT(same * 5, total) << same << " of " << total << " German texts are the English ones";
     for (const QuotedText& quoted : EnglishTexts)
-        if (std::string(quoted.Text).size() > 12)
+        if (std::string(quoted.Text).size() > 12) {
             EXPECT_NE(german.Str(quoted.Key, quoted.Page), quoted.Text) << quoted.Page << "@" << quoted.Key;
+        }
 }
 
 } // namespace

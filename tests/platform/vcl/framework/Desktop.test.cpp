@@ -173,8 +173,9 @@ TEST_F(DesktopTest, ProgramIconsComeFromTheirDesktopEntryOrTheGenericIcon) {
     WriteText(entry, "[Desktop Entry]\nType=Application\nName=Quellora\nExec=" + program +
                          "\nIcon=/nonexistent/icon.png\n");
     TIcon generic;
-    if (ExtractAssociatedIcon(program, generic))
+    if (ExtractAssociatedIcon(program, generic)) {
         EXPECT_FALSE(generic.Empty());
+    }
 
     TIcon untouched;
     EXPECT_FALSE(ExtractAssociatedIcon(dir.Path() + "/missing.exe", untouched));

@@ -24,8 +24,9 @@ TEST(Bitmap, ScanLineRowsAreBgrInBothFormats) {
         EXPECT_EQ(row[2 * bpp + 0], 30);
         EXPECT_EQ(row[2 * bpp + 1], 20);
         EXPECT_EQ(row[2 * bpp + 2], 10);
-        if (format == pf32bit)
+        if (format == pf32bit) {
             EXPECT_EQ(row[2 * bpp + 3], 255);
+        }
     }
 }
 
