@@ -6,8 +6,18 @@
 
 namespace vcl {
 
+class TControl;
+
 struct TTitleBar {
     bool Enabled = false;
+    // The control drawn as the title bar (nullptr: none) and what the system adds to it.
+    TControl* Control = nullptr;
+    bool ShowCaption = true;
+    bool ShowIcon = true;
+    bool SystemButtons = true;
+    bool SystemColors = true;
+    bool SystemHeight = true;
+    int Height = 31;
     TColor BackgroundColor = clNone;
     TColor ForegroundColor = clNone;
     TColor InactiveBackgroundColor = clNone;

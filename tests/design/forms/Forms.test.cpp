@@ -1,0 +1,404 @@
+#include "design/core/Lumo.Controls.h"
+#include "design/core/Lumo.Forms.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/backend/Offscreen.h"
+#include "tests/platform/win/RegistryFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Lumo;
+using vcl::TPoint;
+using vcl::TRect;
+
+namespace {
+
+// Every timed wait returns at once and moves time forward; Sampled runs at each wait, so a test
+// sees the value an animation step left behind before the next step.
+class TSampleClock final : public rtl::Clock {
+public:
+    TSampleClock() { rtl::SetCurrentClock(this); }
+    ~TSampleClock() override { rtl::SetCurrentClock(nullptr); }
+    rtl::TDateTime Now() override { return rtl::IncMilliSecond(45000, FNow); }
+    int64_t MonotonicMs() override { return FNow; }
+    void Sleep(uint32_t ms) override {
+        FNow += ms;
+        Waits.push_back(ms);
+        if (Sampled)
+            Sampled();
+    }
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+                 const std::function<bool()>& ready) override {
+        if (ready())
+            return true;
+        if (timeoutMs < 0) {
+            cv.wait(lock, ready);
+            return true;
+        }
+        Sleep(static_cast<uint32_t>(timeoutMs));
+        return ready();
+    }
+    std::function<void()> Sampled;
+    std::vector<int64_t> Waits;
+
+private:
+    int64_t FNow = 0;
+};
+
+// A form whose designed values a test chooses (as a form file would set them).
+template <class Base> class TDesigned : public Base {
+public:
+    TDesigned(vcl::TComponent* owner, const std::function<void(TDesigned&)>& design) : Base(owner) {
+        if (design)
+            design(*this);
+    }
+};
+using TMainForm = TDesigned<FXForm>;
+using TDialog = TDesigned<FXDialogForm>;
+using TPopup = TDesigned<FXPopupForm>;
+
+// A child control that records the design system's messages it receives.
+class TListener : public vcl::TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<uint32_t> Received;
+    void WndProc(vcl::TMessage& message) override {
+        if (message.Msg >= 1536 && message.Msg <= 2036)
+            Received.push_back(message.Msg);
+        TCustomControl::WndProc(message);
+    }
+};
+
+class TContainer : public FXContainerWindowsControl {
+public:
+    using FXContainerWindowsControl::FXContainerWindowsControl;
+};
+
+// An owned component that follows the theme.
+class TThemed : public vcl::TComponent, public IFXComponent {
+public:
+    using TComponent::TComponent;
+    void UpdateTheme(bool UpdateChildren) override { Updates.push_back(UpdateChildren); }
+    std::vector<bool> Updates;
+};
+
+class FormsTest : public RegistryFixture {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
+        Backend = backend.get();
+        vcl::backend::SetBackend(std::move(backend));
+        rtl::SetCurrentTimerService(&Timers);
+        App = vcl::Make<vcl::TApplication>();
+        InitializeThemeManager();
+        GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+    }
+    void TearDown() override {
+        FinalizeThemeManager();
+        App.reset();
+        rtl::SetCurrentTimerService(nullptr);
+        vcl::backend::SetBackend(nullptr);
+        RegistryFixture::TearDown();
+    }
+    template <class T> T* Make(std::function<void(T&)> design = nullptr) {
+        return vcl::Create<T>(App.get(), design);
+    }
+    // A shown main form at (300, 200), 800 x 600.
+    TMainForm* ShowMain() {
+        auto* form = Make<TMainForm>([](TMainForm& f) {
+            f.SetPosition(vcl::poDesigned);
+            f.SetBounds(300, 200, 800, 600);
+        });
+        form->Show();
+        return form;
+    }
+
+    TSampleClock Clock;
+    rtl::ManualTimerService Timers;
+    vcl::backend::TOffscreenBackend* Backend = nullptr;
+    vcl::TOwned<vcl::TApplication> App;
+};
+
+TEST_F(FormsTest, DesignedValuesAfterConstruction) {
+    struct Case {
+        bool AlphaBlend;
+        uint8_t Value;
+        bool WantBlend;
+        uint8_t WantValue;
+        bool WantMica;
+    };
+    const Case cases[] = {
+        {false, 255, true, 251, true},   // the default: translucent frame
+        {true, 200, true, 200, false},   // alpha blending chosen in the form file stays
+        {false, 200, false, 200, false}, // a value without blending stays too
+    };
+    for (const Case& c : cases) {
+        auto* form = Make<TMainForm>([&](TMainForm& f) {
+            f.SetAlphaBlend(c.AlphaBlend);
+            f.SetAlphaBlendValue(c.Value);
+            f.SetAllowThemeChangeAnimation(true);
+            f.SetDisableCustomTitlebar(true);
+        });
+        SCOPED_TRACE(int(c.Value));
+        EXPECT_EQ(form->AlphaBlend(), c.WantBlend);
+        EXPECT_EQ(form->AlphaBlendValue(), c.WantValue);
+        EXPECT_EQ(form->GetMicaEffect(), c.WantMica);
+        EXPECT_FALSE(form->GetAllowThemeChangeAnimation());
+        EXPECT_FALSE(form->GetDisableCustomTitlebar());
+        EXPECT_TRUE(form->CustomTitleBar().Enabled);
+        EXPECT_EQ(form->Font().Name(), GlobalThemeManager->GetFormFont());
+    }
+}
+
+TEST_F(FormsTest, ThemeColoursReachFormTitleBarAndOwnedComponents) {
+    auto* form = ShowMain();
+    auto* themed = vcl::Create<TThemed>(form);
+    std::vector<FXThemeType> kinds;
+    std::vector<bool> darks;
+    form->OnThemeChange = [&](vcl::TObject*, FXThemeType kind, bool dark, TColor) {
+        kinds.push_back(kind);
+        darks.push_back(dark);
+    };
+    const FXCompleteColorSet& system = GlobalThemeManager->SystemColor;
+    EXPECT_EQ(form->Color(), system.GetBackGround());
+    EXPECT_EQ(form->Font().Color(), system.GetForeGround());
+    EXPECT_EQ(form->CustomTitleBar().BackgroundColor, system.GetBackGround());
+    EXPECT_EQ(form->CustomTitleBar().ForegroundColor, system.GetForeGround());
+
+    const TColor light = form->Color();
+    form->UpdateTheme(true); // nothing changed
+    GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    EXPECT_EQ(form->Color(), system.GetBackGround());
+    EXPECT_NE(form->Color(), light);
+    EXPECT_EQ(form->CustomTitleBar().BackgroundColor, form->Color());
+    EXPECT_EQ(kinds, (std::vector<FXThemeType>{FXThemeType::Redraw, FXThemeType::AppTheme}));
+    EXPECT_EQ(darks, (std::vector<bool>{false, true}));
+    EXPECT_EQ(themed->Updates, (std::vector<bool>{true, true}));
+
+    form->SetBackgroundColor(FXBackgroundColor::Content);
+    EXPECT_EQ(form->Color(), GlobalThemeManager->SystemColor.GetBackGroundInterior());
+
+    // The form's own palette wins while it is enabled.
+    form->CustomColors().SetDarkBackGround(0x123456);
+    form->CustomColors().SetDarkForeGround(0x654321);
+    form->SetBackgroundColor(FXBackgroundColor::Background);
+    form->CustomColors().SetEnabled(true);
+    EXPECT_EQ(form->Color(), TColor(0x123456));
+    EXPECT_EQ(form->Font().Color(), TColor(0x654321));
+}
+
+TEST_F(FormsTest, MovesAndResizesReachControlsAtAnyDepth) {
+    auto* form = ShowMain();
+    auto* direct = vcl::Create<TListener>(form);
+    direct->SetParent(form);
+    auto* container = vcl::Create<TContainer>(form);
+    container->SetParent(form);
+    auto* nested = vcl::Create<TListener>(form);
+    nested->SetParent(container);
+    int moves = 0;
+    form->OnMove = [&](vcl::TObject*) { ++moves; };
+    struct Case {
+        TRect Bounds;
+        std::vector<uint32_t> Want;
+    };
+    const Case cases[] = {
+        {vcl::Bounds(350, 200, 800, 600), {FXM_FORMMOVED}},
+        {vcl::Bounds(350, 200, 700, 500), {FXM_FORMRESIZED}},
+        {vcl::Bounds(10, 20, 640, 480), {FXM_FORMMOVED, FXM_FORMRESIZED}},
+        {vcl::Bounds(10, 20, 640, 480), {}},
+    };
+    int wantMoves = 0;
+    for (const Case& c : cases) {
+        direct->Received.clear();
+        nested->Received.clear();
+        form->SetBoundsRect(c.Bounds);
+        EXPECT_EQ(direct->Received, c.Want);
+        EXPECT_EQ(nested->Received, c.Want);
+        wantMoves += c.Want.empty() || c.Want.front() != FXM_FORMMOVED ? 0 : 1;
+        EXPECT_EQ(moves, wantMoves);
+    }
+}
+
+TEST_F(FormsTest, SmokeFadesInAndOut) {
+    auto* form = ShowMain();
+    vcl::TForm& smoke = form->Smoke();
+    std::vector<int> alphas;
+    Clock.Sampled = [&] { alphas.push_back(smoke.AlphaBlendValue()); };
+
+    form->SetSmokeEffect(true);
+    alphas.push_back(smoke.AlphaBlendValue());
+    EXPECT_EQ(alphas, (std::vector<int>{0, 16, 33, 50, 66, 83, 100, 116, 133, 150}));
+    EXPECT_EQ(Clock.Waits, std::vector<int64_t>(9, 10));
+    EXPECT_TRUE(smoke.Visible());
+    EXPECT_EQ(smoke.BoundsRect(), form->BoundsRect());
+    bool canClose = true;
+    smoke.OnCloseQuery(&smoke, canClose);
+    EXPECT_FALSE(canClose);
+    form->SetSmokeEffect(true); // no change, no animation
+    EXPECT_EQ(alphas.size(), 10u);
+
+    alphas.clear();
+    form->SetSmokeEffect(false);
+    alphas.push_back(smoke.AlphaBlendValue());
+    ASSERT_EQ(alphas.size(), 30u);
+    EXPECT_EQ(alphas.front(), 150);
+    EXPECT_EQ(alphas.back(), 0);
+    for (size_t i = 1; i < alphas.size(); ++i)
+        EXPECT_LE(alphas[i], alphas[i - 1]);
+    EXPECT_FALSE(smoke.Visible());
+    smoke.OnCloseQuery(&smoke, canClose);
+    EXPECT_TRUE(canClose);
+}
+
+TEST_F(FormsTest, DefaultConstraintsOnlyWhenNoneAreSet) {
+    struct Case {
+        bool Default;
+        int MaxHeight;
+        int WantMinWidth, WantMinHeight, WantMaxHeight;
+    };
+    const Case cases[] = {
+        {true, 0, 500, 325, 0},
+        {true, 900, 0, 0, 900},
+        {false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto* form = Make<TMainForm>([&](TMainForm& f) {
+            f.SetDefaultConstraints(c.Default);
+            f.Constraints()->SetMaxHeight(c.MaxHeight);
+        });
+        EXPECT_EQ(form->Constraints()->MinWidth(), c.WantMinWidth);
+        EXPECT_EQ(form->Constraints()->MinHeight(), c.WantMinHeight);
+        EXPECT_EQ(form->Constraints()->MaxHeight(), c.WantMaxHeight);
+        EXPECT_EQ(form->Constraints()->MaxWidth(), 0);
+    }
+}
+
+TEST_F(FormsTest, PopupKeptInsideTheWorkAreaUnlessModal) {
+    auto* host = ShowMain();
+    auto* executor = vcl::Create<TListener>(host);
+    executor->SetParent(host);
+    executor->SetBounds(0, 0, 50, 20);
+    const TRect work = vcl::Screen->WorkAreaRect();
+    // An executor point 40 pixels left of the work area's right edge.
+    const int offset = work.Right - 40 - executor->ClientToScreen({0, 0}).X;
+    auto design = [](TPopup& p) { p.SetBounds(0, 0, 200, 150); };
+
+    auto* popup = Make<TPopup>(design);
+    popup->ShowAtControl(executor, offset, 5);
+    EXPECT_EQ(popup->Left(), work.Right - 200);
+    EXPECT_EQ(popup->Top(), executor->ClientToScreen({0, 5}).Y);
+    EXPECT_TRUE(popup->Visible());
+
+    auto* modal = Make<TPopup>(design);
+    int left = 0;
+    Backend->ModalScript = [&](vcl::TCustomForm& f) {
+        left = f.Left();
+        f.SetModalResult(vcl::mrOk);
+    };
+    EXPECT_EQ(modal->ShowModalAtControl(executor, offset, 5), vcl::mrOk);
+    EXPECT_EQ(left, work.Right - 40);
+}
+
+TEST_F(FormsTest, PopupLightDismiss) {
+    enum Event { Deactivated, Escape, FocusLost, OtherKey };
+    struct Case {
+        bool LightDismiss;
+        Event What;
+        bool WantClosed;
+    };
+    const Case cases[] = {
+        {true, Deactivated, true}, {true, Escape, true},       {true, FocusLost, true},
+        {true, OtherKey, false},   {false, Deactivated, true}, {false, Escape, false},
+        {false, FocusLost, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.LightDismiss) + " " + std::to_string(c.What));
+        auto* popup = Make<TPopup>();
+        popup->LightDismiss = c.LightDismiss;
+        popup->FreeOnClose = false;
+        popup->Show(TPoint{100, 100});
+        ASSERT_TRUE(popup->Visible());
+        switch (c.What) {
+        case Deactivated:
+            popup->Perform(vcl::WM_ACTIVATE, vcl::WA_INACTIVE);
+            break;
+        case Escape:
+            popup->Perform(vcl::WM_KEYDOWN, vcl::VK_ESCAPE);
+            break;
+        case FocusLost:
+            popup->Perform(vcl::WM_KILLFOCUS);
+            break;
+        case OtherKey:
+            popup->Perform(vcl::WM_KEYDOWN, vcl::VK_RETURN);
+            break;
+        }
+        EXPECT_EQ(!popup->Visible(), c.WantClosed);
+    }
+}
+
+TEST_F(FormsTest, PopupFreesItselfOnClose) {
+    auto* popup = Make<TPopup>();
+    bool destroyed = false;
+    popup->OnDestroy = [&](vcl::TObject*) { destroyed = true; };
+    EXPECT_TRUE(popup->FreeOnClose);
+    popup->Show(TPoint{10, 10});
+    EXPECT_EQ(popup->Left(), 10);
+    popup->Close();
+    App->ProcessMessages();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormsTest, DialogCentredOverDimmedParentThatFollowsIt) {
+    auto* parent = ShowMain();
+    auto* dialog = vcl::Create<TDialog>(parent, [](TDialog& d) { d.SetBounds(0, 0, 400, 300); });
+    EXPECT_EQ(dialog->ParentForm, parent);
+
+    struct Seen {
+        TRect Dialog, Parent;
+        bool Smoke = false;
+    };
+    std::vector<Seen> seen;
+    Backend->ModalScript = [&](vcl::TCustomForm& f) {
+        seen.push_back({f.BoundsRect(), parent->BoundsRect(), parent->GetSmokeEffect()});
+        f.SetBounds(f.Left() + 50, f.Top() + 30, f.Width(), f.Height()); // dragged
+        seen.push_back({f.BoundsRect(), parent->BoundsRect(), parent->GetSmokeEffect()});
+        f.SetModalResult(vcl::mrOk);
+    };
+    EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Dialog, vcl::Bounds(500, 350, 400, 300));
+    EXPECT_EQ(seen[0].Parent, vcl::Bounds(300, 200, 800, 600));
+    EXPECT_TRUE(seen[0].Smoke);
+    EXPECT_EQ(seen[1].Dialog, vcl::Bounds(550, 380, 400, 300));
+    EXPECT_EQ(seen[1].Parent, vcl::Bounds(350, 230, 800, 600));
+    EXPECT_FALSE(parent->GetSmokeEffect());
+
+    // Over a maximised parent the dialog snaps back and the parent stays.
+    parent->SetWindowState(vcl::wsMaximized);
+    const TRect maximised = parent->BoundsRect();
+    seen.clear();
+    EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].Parent, maximised);
+    EXPECT_EQ(seen[1].Dialog, seen[0].Dialog);
+    EXPECT_EQ(seen[0].Dialog.Left, maximised.Left + (maximised.Width() - 400) / 2);
+}
+
+TEST_F(FormsTest, FullScreenAndBack) {
+    auto* form = ShowMain();
+    form->SetFullScreen(true);
+    EXPECT_EQ(form->BoundsRect(), form->Monitor()->BoundsRect());
+    EXPECT_EQ(form->BorderStyle(), vcl::bsNone);
+    EXPECT_FALSE(form->CustomTitleBar().Enabled);
+    form->SetFullScreen(false);
+    EXPECT_EQ(form->BoundsRect(), vcl::Bounds(300, 200, 800, 600));
+    EXPECT_EQ(form->BorderStyle(), vcl::bsSizeable);
+    EXPECT_TRUE(form->CustomTitleBar().Enabled);
+}
+
+} // namespace
