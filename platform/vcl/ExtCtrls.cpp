@@ -1,6 +1,10 @@
 #include "platform/vcl/ExtCtrls.h"
 
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Font.h"
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -29,6 +33,115 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
         });
     else
         FTimer.SetOnTimer(nullptr);
+}
+
+// TPanel
+
+TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
+    FControlStyle.Include(csAcceptsControls);
+    FControlStyle.Include(csParentBackground);
+    SetBounds(0, 0, 185, 41);
+}
+
+const TClassInfo& TPanel::ClassInfo() const {
+    using C = TPanel;
+    using namespace props;
+    static const TClassInfo info{
+        "TPanel",
+        &TCustomControl::ClassInfo(),
+        {Enum("BevelInner", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, &C::BevelInner,
+              &C::SetBevelInner, bvNone),
+         Enum("BevelKind", "TBevelKind", {"bkNone", "bkTile", "bkSoft", "bkFlat"}, &C::BevelKind,
+              &C::SetBevelKind, bkNone),
+         Enum("BevelOuter", "TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, &C::BevelOuter,
+              &C::SetBevelOuter, bvRaised),
+         Integer("BevelWidth", &C::BevelWidth, &C::SetBevelWidth, 1),
+         Boolean("FullRepaint", &C::FullRepaint, &C::SetFullRepaint, true),
+         Boolean("ParentBackground", &C::ParentBackground, &C::SetParentBackground, true),
+         Boolean("ShowCaption", &C::ShowCaption, &C::SetShowCaption, true)}};
+    return info;
+}
+
+void TPanel::SetParentBackground(bool value) {
+    if (value == FParentBackground)
+        return;
+    FParentBackground = value;
+    if (value)
+        FControlStyle.Include(csParentBackground);
+    else
+        FControlStyle.Exclude(csParentBackground);
+    Invalidate();
+}
+
+void TPanel::SetShowCaption(bool value) {
+    if (value == FShowCaption)
+        return;
+    FShowCaption = value;
+    Invalidate();
+}
+
+void TPanel::SetBevelOuter(TBevelCut value) {
+    if (value == FBevelOuter)
+        return;
+    FBevelOuter = value;
+    Invalidate();
+}
+
+void TPanel::SetBevelInner(TBevelCut value) {
+    if (value == FBevelInner)
+        return;
+    FBevelInner = value;
+    Invalidate();
+}
+
+void TPanel::SetBevelWidth(int value) {
+    value = std::max(value, 1);
+    if (value == FBevelWidth)
+        return;
+    FBevelWidth = value;
+    Invalidate();
+}
+
+void TPanel::PaintWindow() {
+    // The form paints parents first, so leaving the area alone shows the parent's picture.
+    if (!FParentBackground) {
+        Canvas().Brush().SetColor(Color());
+        Canvas().Brush().SetStyle(bsSolid);
+        Canvas().FillRect(Rect(0, 0, Width(), Height()));
+    }
+    Paint();
+}
+
+void TPanel::DrawBevel(TRect& rect, TBevelCut cut) {
+    if (cut == bvNone)
+        return;
+    TCanvas& canvas = Canvas();
+    canvas.Brush().SetStyle(bsSolid);
+    for (int i = 0; i < FBevelWidth && !rect.IsEmpty(); ++i) {
+        if (cut != bvSpace) {
+            const TColor topLeft = cut == bvRaised ? clBtnHighlight : clBtnShadow;
+            const TColor bottomRight = cut == bvRaised ? clBtnShadow : clBtnHighlight;
+            canvas.Brush().SetColor(topLeft);
+            canvas.FillRect(Rect(rect.Left, rect.Top, rect.Right, rect.Top + 1));
+            canvas.FillRect(Rect(rect.Left, rect.Top, rect.Left + 1, rect.Bottom));
+            canvas.Brush().SetColor(bottomRight);
+            canvas.FillRect(Rect(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom));
+            canvas.FillRect(Rect(rect.Right - 1, rect.Top, rect.Right, rect.Bottom));
+        }
+        rect.Inflate(-1, -1);
+    }
+}
+
+void TPanel::Paint() {
+    TRect rect = Rect(0, 0, Width(), Height());
+    DrawBevel(rect, FBevelOuter);
+    DrawBevel(rect, FBevelInner);
+    if (!FShowCaption || Caption().empty())
+        return;
+    TCanvas& canvas = Canvas();
+    canvas.SetFont(Font());
+    canvas.Brush().SetStyle(bsClear);
+    canvas.TextRect(rect, Caption(), TTextFormat(tfCenter | tfVerticalCenter | tfSingleLine));
 }
 
 } // namespace vcl
