@@ -2,6 +2,7 @@
 
 #include "design/core/Lumo.Animation.Main.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.ToolTip.h"
 #include "design/core/Lumo.Utilities.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/TypInfo.h"
@@ -143,6 +144,14 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren) {
 
     const TColor previous = FDestColor;
     const FXThemeType kind = previous == background ? FXThemeType::Redraw : FXThemeType::AppTheme;
+    if (dark)
+        vcl::HintWindowClass = [] {
+            return vcl::TOwned<vcl::THintWindow>(vcl::Make<FXDarkTooltip>().release());
+        };
+    else
+        vcl::HintWindowClass = [] {
+            return vcl::TOwned<vcl::THintWindow>(vcl::Make<FXLightTooltip>().release());
+        };
     FDestColor = background;
 
     if (Visible() && FAllowThemeChangeAnim) {

@@ -1,10 +1,13 @@
 #include "design/core/Lumo.Controls.h"
 #include "design/core/Lumo.Forms.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/backend/Offscreen.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Font.h"
 #include "tests/platform/win/RegistryFixture.h"
 
 #include <functional>
@@ -399,6 +402,46 @@ TEST_F(FormsTest, FullScreenAndBack) {
     EXPECT_EQ(form->BoundsRect(), vcl::Bounds(300, 200, 800, 600));
     EXPECT_EQ(form->BorderStyle(), vcl::bsSizeable);
     EXPECT_TRUE(form->CustomTitleBar().Enabled);
+}
+
+TEST_F(FormsTest, ToolTipSizeColoursAndThemeKind) {
+    const std::string text = "Tool tip";
+    struct Case {
+        uint8_t Thickness;
+        int ExtraWidth, ExtraHeight;
+    };
+    const Case cases[] = {{2, 18, 14}, {0, 14, 10}, {5, 24, 20}};
+    for (const Case& c : cases) {
+        auto tip = vcl::Make<FXLightTooltip>();
+        tip->BorderThickness = c.Thickness;
+        vcl::TCanvas measure;
+        measure.SetFont(tip->Font());
+        TRect want = vcl::Rect(0, 0, 200, 0);
+        measure.TextRect(want, text, vcl::tfCalcRect | vcl::tfWordBreak | vcl::tfNoPrefix);
+        EXPECT_EQ(tip->CalcHintRect(200, text, nullptr),
+                  vcl::Rect(0, 0, want.Width() + c.ExtraWidth, want.Height() + c.ExtraHeight));
+    }
+
+    auto light = vcl::Make<FXLightTooltip>();
+    auto dark = vcl::Make<FXDarkTooltip>();
+    EXPECT_EQ(light->BackColor, ToolTipColors().GetLightBackGround());
+    EXPECT_EQ(light->BorderColor, ToolTipColors().GetLightBackGroundInterior());
+    EXPECT_EQ(dark->BackColor, ToolTipColors().GetDarkBackGround());
+    EXPECT_EQ(dark->BorderColor, ToolTipColors().GetDarkBackGroundInterior());
+    EXPECT_EQ(light->Font().Name(), "Segoe UI");
+    EXPECT_EQ(light->Font().Size(), 8);
+
+    // Painted: the border in its colour, the inside in the back colour.
+    dark->ActivateHint(vcl::Bounds(100, 100, 120, 40), text);
+    dark->PaintPending();
+    EXPECT_EQ(dark->PresentedPixel(60, 0), 0xFF000000u | dark->BorderColor);
+    EXPECT_EQ(dark->PresentedPixel(60, 2), 0xFF000000u | dark->BackColor);
+
+    // The themed forms choose the program's tool tips.
+    ShowMain();
+    EXPECT_NE(dynamic_cast<FXLightTooltip*>(vcl::HintWindowClass().get()), nullptr);
+    GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    EXPECT_NE(dynamic_cast<FXDarkTooltip*>(vcl::HintWindowClass().get()), nullptr);
 }
 
 } // namespace
