@@ -181,7 +181,7 @@ TEST_F(IconViewAndEffectsTest, MaskEffectShowsWhatLiesBelowOnlyWhereTheMaskIsSet
 }
 
 TEST_F(IconViewAndEffectsTest, ResizingTheMaskEffectStretchesTheMaskAgain) {
-    auto* below = Add<TPlate>(Board, Bounds(0, 0, 200, 100), BelowColor);
+    Add<TPlate>(Board, Bounds(0, 0, 200, 100), BelowColor);
     auto* effect = Add<FXMaskEffect>(Board, Bounds(20, 20, 40, 40));
     effect->SetMask(LeftHalfMask().get());
     EXPECT_EQ(effect->TranslatedMask().Width(), 40);
