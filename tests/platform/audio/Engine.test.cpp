@@ -34,8 +34,9 @@ TEST_F(EngineOutput, ToneAtHalfVolumeReachesTheOutputAtHalfLevel) {
 
 TEST_F(EngineOutput, PauseIsSilenceAndPlayGoesOnWhereItStopped) {
     const std::string file = Dir / "ramp.wav";
-    // Four seconds, so that even a slow, loaded machine pauses it long before its end.
-    const std::vector<float> ramp = Ramp(4 * 44100);
+    // Twenty seconds (about a second on the disk driver), so that even a slow, loaded machine
+    // pauses it long before its end.
+    const std::vector<float> ramp = Ramp(20 * 44100);
     WriteSound(file, Wav16, 44100, 2, ramp);
     const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, file, 0, 0, 0);
     ASSERT_NE(stream, 0u);

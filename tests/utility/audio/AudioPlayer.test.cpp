@@ -78,13 +78,14 @@ TEST_F(AudioPlayer, MissingOrDamagedFilesOpenNothing) {
 
 TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     const std::string file = Dir / "ramp.wav";
-    // Four seconds, so that even a slow, loaded machine pauses it long before its end.
-    const std::vector<float> ramp = Ramp(4 * 44100);
+    // Twenty seconds (about a second on the disk driver), so that even a slow, loaded machine
+    // pauses it long before its end.
+    const std::vector<float> ramp = Ramp(20 * 44100);
     WriteSound(file, Wav16, 44100, 2, ramp);
     TAudioPlayer player;
     ASSERT_TRUE(player.OpenFile(file));
-    EXPECT_EQ(player.GetDuration(), 4000);
-    EXPECT_EQ(player.GetByteLength(), 4 * 44100 * 4);
+    EXPECT_EQ(player.GetDuration(), 20000);
+    EXPECT_EQ(player.GetByteLength(), 20 * 44100 * 4);
     player.Play();
     EXPECT_TRUE(WaitUntil([&] { return player.GetPosition() >= 100; }));
     player.Pause();
@@ -102,7 +103,8 @@ TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     WaitForOutput(1024);
     player.Play();
     ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
-    EXPECT_EQ(player.GetPosition(), 4000);
+    EXPECT_EQ(player.GetPosition(), 20000);
+    WaitForOutput(4096); // the device writes its last buffers after the stream has ended
 
     // After the stop the sound started again from its first frame.
     const std::vector<float> out = Output();
@@ -110,7 +112,7 @@ TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     while (restart < out.size() / 2 && out[2 * restart] == 0.0f)
         ++restart;
     ASSERT_LT(restart, out.size() / 2);
-    EXPECT_EQ(std::vector<float>(out.begin() + 2 * restart, out.end()).size() >= ramp.size(), true);
+    ASSERT_GE(out.size() - 2 * restart, ramp.size());
     EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), out.begin() + 2 * static_cast<std::ptrdiff_t>(restart)));
 }
 
@@ -206,23 +208,26 @@ TEST_F(AudioPlayer, LevelsFollowTheLoudnessOfTheSound) {
 TEST_F(AudioPlayer, PlaysAUrlAndSeeksByDecoding) {
     LoopbackServer server;
     const std::string file = Dir / "tone.wav";
-    WriteSound(file, Wav16, 44100, 1, Tone(440, 1.0, 44100, 0.5f));
+    // Ten seconds: the disk driver plays it in about half a second, which leaves a loaded machine
+    // time between the seeks and their checks.
+    WriteSound(file, Wav16, 44100, 1, Tone(440, 10.0, 44100, 0.5f));
     server.Add("/tone.wav", ReadFile(file));
     TAudioPlayer player;
     ASSERT_TRUE(player.OpenURL(server.Url("/tone.wav")));
     EXPECT_EQ(player.GetOpenedType(), sotURL);
     player.Play();
     ASSERT_TRUE(WaitUntil([&] { return player.GetPosition() >= 200; }));
-    player.SetPosition(600);
-    EXPECT_GE(player.GetPosition(), 600);
+    player.SetPosition(6000);
+    EXPECT_GE(player.GetPosition(), 6000);
     // Going back opens the download again and decodes up to the point.
     const bass::HSTREAM before = player.Stream();
     player.SetPosition(100);
     EXPECT_NE(player.Stream(), before);
     EXPECT_GE(player.GetPosition(), 100);
-    EXPECT_LT(player.GetPosition(), 600);
+    EXPECT_LT(player.GetPosition(), 6000);
     ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
-    EXPECT_EQ(player.GetDuration(), 1000);
+    EXPECT_EQ(player.GetDuration(), 10000);
+    WaitForOutput(4096);
     EXPECT_NEAR(Peak(Output()), 0.5f, 0.001f);
     EXPECT_FALSE(player.OpenURL(server.Url("/missing.wav")));
     EXPECT_FALSE(player.IsFileOpen());
