@@ -39,7 +39,18 @@ bool VirtualClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_va
         std::lock_guard guard(FLock);
         if (timeoutMs >= 0)
             self.Deadline = FNowMs + timeoutMs;
+        // Registered for the whole wait, so that Run always sees this deadline, also while the
+        // waiter is between two rounds of its loop.
+        FWaiters.push_back(&self);
     }
+    struct Unregister {
+        VirtualClock& Clock;
+        Waiter* Self;
+        ~Unregister() {
+            std::lock_guard guard(Clock.FLock);
+            Clock.FWaiters.erase(std::find(Clock.FWaiters.begin(), Clock.FWaiters.end(), Self));
+        }
+    } unregister{*this, &self};
     for (;;) {
         if (ready())
             return true;
@@ -47,13 +58,10 @@ bool VirtualClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_va
             std::lock_guard guard(FLock);
             if (FNowMs >= self.Deadline)
                 return false;
-            FWaiters.push_back(&self);
         }
         // Advance notifies without the caller's mutex; the short real timeout recovers the rare
-        // notification that arrives between registering and waiting.
+        // notification that arrives between the checks above and waiting.
         cv.wait_for(lock, std::chrono::milliseconds(1));
-        std::lock_guard guard(FLock);
-        FWaiters.erase(std::find(FWaiters.begin(), FWaiters.end(), &self));
     }
 }
 
