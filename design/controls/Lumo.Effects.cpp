@@ -73,13 +73,8 @@ FXMaskEffect::~FXMaskEffect() = default;
 
 const vcl::TClassInfo& FXMaskEffect::ClassInfo() const {
     // The bitmap is not a framework object: listed for its name and type, set through SetMask.
-    static const vcl::TClassInfo info{"FXMaskEffect", &FXEffect::ClassInfo(), {[] {
-                                          vcl::TPropInfo mask;
-                                          mask.Name = "Mask";
-                                          mask.Kind = vcl::tkClass;
-                                          mask.TypeName = "TBitmap";
-                                          return mask;
-                                      }()}};
+    static const vcl::TClassInfo info{
+        "FXMaskEffect", &FXEffect::ClassInfo(), {vcl::props::Listed("Mask", "TBitmap")}};
     return info;
 }
 

@@ -24,24 +24,6 @@ int Round(double Value) {
     return int(std::nearbyint(Value));
 }
 
-// A published event: listed with the properties, never read or written as a value.
-vcl::TPropInfo Event(const char* Name) {
-    vcl::TPropInfo p;
-    p.Name = Name;
-    p.Kind = vcl::tkMethod;
-    p.TypeName = "TNotifyEvent";
-    return p;
-}
-
-// The text font: listed for its name and type; it is not a framework object.
-vcl::TPropInfo FontHolder() {
-    vcl::TPropInfo p;
-    p.Name = "Font";
-    p.Kind = vcl::tkClass;
-    p.TypeName = "TFont";
-    return p;
-}
-
 bool IsDarkTheme() {
     return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
 }
@@ -73,7 +55,7 @@ const vcl::TClassInfo& FXRadioButton::ClassInfo() const {
          Object<C, FXColorSets>("CustomColors", "FXColorSets", &C::CustomColors, &C::SetCustomColors),
          Set("FocusFlags", "FXFocusFlags", {"CatchTab", "CatchLeft", "CatchUp", "CatchRight", "CatchDown"},
              &FXWindowsControl::FocusFlags, &FXWindowsControl::SetFocusFlags, FXFocusFlags{}),
-         FontHolder(), Float("IconScale", &C::IconScale, &C::SetIconScale, "Single"),
+         Listed("Font", "TFont"), Float("IconScale", &C::IconScale, &C::SetIconScale, "Single"),
          Object<C, FXIconSelect>("Image", "FXIconSelect", &C::Image, &C::SetImage),
          Float("ImageScale", &C::ImageScale, &C::SetImageScale, "Single"),
          Enum("Layout", "FXDrawLayout", {"Left", "Top", "Right", "Bottom"}, &C::Layout, &C::SetLayout,

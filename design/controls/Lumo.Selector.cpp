@@ -16,24 +16,6 @@ namespace {
 
 constexpr TColor DisabledColor = 0x808080;
 
-// A published event: listed with the properties, never read or written as a value.
-vcl::TPropInfo Event(const char* Name) {
-    vcl::TPropInfo p;
-    p.Name = Name;
-    p.Kind = vcl::tkMethod;
-    p.TypeName = "TNotifyEvent";
-    return p;
-}
-
-// The text font: listed for its name and type; it is not a framework object.
-vcl::TPropInfo FontHolder() {
-    vcl::TPropInfo p;
-    p.Name = "Font";
-    p.Kind = vcl::tkClass;
-    p.TypeName = "TFont";
-    return p;
-}
-
 bool IsDarkTheme() {
     return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
 }
@@ -81,8 +63,9 @@ const vcl::TClassInfo& FXSelector::ClassInfo() const {
                                         &C::SetCustomColors),
          Set("FocusFlags", "FXFocusFlags", {"CatchTab", "CatchLeft", "CatchUp", "CatchRight", "CatchDown"},
              &FXWindowsControl::FocusFlags, &FXWindowsControl::SetFocusFlags, FXFocusFlags{}),
-         FontHolder(), Object<C, vcl::TStringList>("Items", "TStringList", &C::Items, &C::SetItems),
-         Event("OnChange"), Event("OnChangeValue"),
+         Listed("Font", "TFont"),
+         Object<C, vcl::TStringList>("Items", "TStringList", &C::Items, &C::SetItems), Event("OnChange"),
+         Event("OnChangeValue"),
          Object<FXWindowsControl, FXSideValues>("PaddingFill", "FXSideValues", &FXWindowsControl::PaddingFill,
                                                 &FXWindowsControl::SetPaddingFill),
          Integer("SelectedItem", &C::SelectedItem, &C::SetSelectedItem, std::nullopt)}};

@@ -31,24 +31,8 @@ int Scale(int Value, float Scaling) {
     return Saturate(std::trunc(double(Value) * double(Scaling)));
 }
 
-// A published event: listed with the properties, never read or written as a value.
-vcl::TPropInfo Event(const char* Name) {
-    vcl::TPropInfo p;
-    p.Name = Name;
-    p.Kind = vcl::tkMethod;
-    p.TypeName = "TNotifyEvent";
-    return p;
-}
-
-// A published object property of a picture class the platform does not treat as a framework
-// object: listed (for its name and type), not reachable through a property path.
-vcl::TPropInfo Holder(const char* Name, const char* TypeName) {
-    vcl::TPropInfo p;
-    p.Name = Name;
-    p.Kind = vcl::tkClass;
-    p.TypeName = TypeName;
-    return p;
-}
+using vcl::props::Event;
+using vcl::props::Listed;
 
 // The icon font when no theme manager runs.
 constexpr const char* FallbackIconFont = "Segoe MDL2 Assets";
@@ -302,7 +286,7 @@ const vcl::TClassInfo& FXIconSelect::ClassInfo() const {
         {vcl::props::Boolean("Enabled", &C::GetEnabled, &C::SetEnabled, false),
          vcl::props::Enum("IconType", "FXIconType", IconTypeNames, &C::GetIconType, &C::SetIconType,
                           FXIconType::SegoeIcon),
-         Holder("SelectPicture", "TPicture"), Holder("SelectBitmap", "TBitmap"),
+         Listed("SelectPicture", "TPicture"), Listed("SelectBitmap", "TBitmap"),
          vcl::props::String("SelectSegoe", &C::GetSelectSegoe, &C::SetSelectSegoe),
          vcl::props::Integer("SelectImageIndex", &C::GetSelectImageIndex, &C::SetSelectImageIndex, -1),
          Event("OnChange")}};

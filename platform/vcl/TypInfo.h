@@ -191,6 +191,23 @@ TPropInfo String(const char* name, R (C::*get)() const, void (C::*set)(A)) {
         p.SetStr = [set](TObject& o, const std::string& v) { (static_cast<C&>(o).*set)(v); };
     return p;
 }
+// A published event: listed with the properties, never read or written as a value.
+inline TPropInfo Event(const char* name, const char* typeName = "TNotifyEvent") {
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = tkMethod;
+    p.TypeName = typeName;
+    return p;
+}
+// A published object that is not a framework object (a font, a picture): listed for its name and
+// type, not reachable through a property path.
+inline TPropInfo Listed(const char* name, const char* typeName) {
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = tkClass;
+    p.TypeName = typeName;
+    return p;
+}
 template <class C, class T>
 TPropInfo Object(const char* name, const char* typeName, T* (C::*get)() const, void (C::*set)(T*) = nullptr) {
     TPropInfo p;

@@ -111,13 +111,16 @@ protected:
         const size_t target = OutputFrames() + frames;
         ASSERT_TRUE(WaitUntil([&] { return OutputFrames() >= target; }));
     }
-    // Waits until the stream reads stopped and what was mixed before has reached the file: the
-    // device writes a buffer after its mix returns, so a few more buffers must follow.
-    bool WaitUntilStopped(bass::DWORD handle) {
-        if (!WaitUntil([&] { return bass::BASS_ChannelIsActive(handle) == bass::BASS_ACTIVE_STOPPED; }))
-            return false;
+    // Waits until what was mixed so far has reached the file: the device writes a buffer after its
+    // mix returns, so a few more buffers must follow.
+    bool WaitForMixedOutput() {
         const size_t target = OutputFrames() + 4 * 1024;
         return WaitUntil([&] { return OutputFrames() >= target; });
+    }
+    // Waits until the stream reads stopped and all it played has reached the file.
+    bool WaitUntilStopped(bass::DWORD handle) {
+        return WaitUntil([&] { return bass::BASS_ChannelIsActive(handle) == bass::BASS_ACTIVE_STOPPED; }) &&
+               WaitForMixedOutput();
     }
 
     testing_support::TempDir Dir;

@@ -104,7 +104,7 @@ TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     player.Play();
     ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
     EXPECT_EQ(player.GetPosition(), 20000);
-    WaitForOutput(4096); // the device writes its last buffers after the stream has ended
+    ASSERT_TRUE(WaitForMixedOutput());
 
     // After the stop the sound started again from its first frame.
     const std::vector<float> out = Output();
@@ -227,7 +227,7 @@ TEST_F(AudioPlayer, PlaysAUrlAndSeeksByDecoding) {
     EXPECT_LT(player.GetPosition(), 6000);
     ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
     EXPECT_EQ(player.GetDuration(), 10000);
-    WaitForOutput(4096);
+    ASSERT_TRUE(WaitForMixedOutput());
     EXPECT_NEAR(Peak(Output()), 0.5f, 0.001f);
     EXPECT_FALSE(player.OpenURL(server.Url("/missing.wav")));
     EXPECT_FALSE(player.IsFileOpen());
