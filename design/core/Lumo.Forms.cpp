@@ -80,10 +80,13 @@ void FXCustomForm::InitializeForm() {
     if (!AlphaBlend() && AlphaBlendValue() == 255)
         SetMicaEffect(true);
 
-    // The overlay that dims the client area; it lies over the form and never closes while on.
+    // The overlay that dims the client area: a child form covering it (drawn in this form's
+    // window, moving with it, without a task-bar entry) that never closes while on.
     if (!FSmoke) {
         FSmoke = vcl::Make<vcl::TForm>().release();
         FSmoke->SetPosition(vcl::poDesigned);
+        FSmoke->SetWindowState(vcl::wsMaximized);
+        FSmoke->SetParent(this);
         FSmoke->SetBorderStyle(vcl::bsNone);
         FSmoke->SetText("");
         FSmoke->SetBorderIcons({});
@@ -222,8 +225,9 @@ void FXCustomForm::SetSmokeEffect(bool Value) {
         return;
     FSmokeEffect = Value;
     FSmoke->SetAlphaBlendValue(Value ? 0 : SmokeAlpha);
+    // Above every other control, the title bar included.
     if (Value)
-        FSmoke->SetBounds(Left(), Top(), Width(), Height());
+        FSmoke->BringToFront();
 
     FXAsyncIntAnim fade;
     fade.SetStartValue(0);
@@ -239,8 +243,28 @@ void FXCustomForm::SetSmokeEffect(bool Value) {
     });
     fade.Start();
 
-    if (!Value)
+    if (!Value) {
         FSmoke->Hide();
+        // The focus goes back where it was before the overlay took it.
+        vcl::TWinControl* previous = FPreSmokeFocus;
+        SetPreSmokeFocus(nullptr);
+        if (previous && !ActiveControl() && previous->CanFocus())
+            SetActiveControl(previous);
+    }
+}
+
+void FXCustomForm::SetPreSmokeFocus(vcl::TWinControl* Control) {
+    if (FPreSmokeFocus)
+        FPreSmokeFocus->RemoveFreeNotification(this);
+    FPreSmokeFocus = Control;
+    if (Control)
+        Control->FreeNotification(this);
+}
+
+void FXCustomForm::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+    vcl::TForm::Notification(AComponent, Operation);
+    if (Operation == vcl::TOperation::opRemove && AComponent == FPreSmokeFocus)
+        FPreSmokeFocus = nullptr;
 }
 
 void FXCustomForm::SetBackdrop(FXFormBackdropType Value) {
@@ -303,8 +327,11 @@ void FXCustomForm::Dispatch(vcl::TMessage& Message) {
     case vcl::WM_ACTIVATE:
         vcl::TForm::Dispatch(Message);
         // While dimmed, the overlay takes the focus.
-        if (Message.WParam != vcl::WA_INACTIVE && FSmokeEffect && FSmoke->Visible())
+        if (Message.WParam != vcl::WA_INACTIVE && FSmokeEffect && FSmoke->Visible()) {
+            if (ActiveControl() != FSmoke)
+                SetPreSmokeFocus(ActiveControl());
             FSmoke->SetFocus();
+        }
         return;
     case vcl::WM_SHOWWINDOW:
         vcl::TForm::Dispatch(Message);

@@ -86,8 +86,10 @@ protected:
     bool CloseQuery() override;
     void DoShow() override;
     void Dispatch(vcl::TMessage& Message) override;
+    void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
 private:
+    void SetPreSmokeFocus(vcl::TWinControl* Control);
     void ApplyTheme(TColor Background, TColor Foreground, bool UpdateChildren);
     void UpdateOwnedComponents(bool UpdateChildren);
     void SetTitleBarEnabled(bool Value);
@@ -111,6 +113,7 @@ private:
     bool FPostMicaBlend = false;
     uint8_t FPostMicaBlendValue = 255;
     vcl::TForm* FSmoke = nullptr;
+    vcl::TWinControl* FPreSmokeFocus = nullptr;
 };
 
 // A main window.

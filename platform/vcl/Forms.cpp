@@ -70,6 +70,14 @@ const std::vector<std::string> PositionNames{"poDesigned",        "poDefault",  
                                              "poDefaultSizeOnly", "poScreenCenter",   "poDesktopCenter",
                                              "poMainFormCenter",  "poOwnerFormCenter"};
 const std::vector<std::string> FormStyleNames{"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
+const std::vector<std::string> PopupModeNames{"pmNone", "pmAuto", "pmExplicit"};
+
+std::vector<TCustomForm*>& ModalStack() {
+    static std::vector<TCustomForm*> stack;
+    return stack;
+}
+
+TCustomForm* LockedForm = nullptr;
 
 } // namespace
 
@@ -87,6 +95,8 @@ const TClassInfo& TCustomForm::ClassInfo() const {
          props::Enum("FormStyle", "TFormStyle", FormStyleNames, &TCustomForm::FormStyle,
                      &TCustomForm::SetFormStyle, fsNormal),
          props::Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false),
+         props::Enum("PopupMode", "TPopupMode", PopupModeNames, &TCustomForm::PopupMode,
+                     &TCustomForm::SetPopupMode, pmNone),
          props::Enum("Position", "TPosition", PositionNames, &TCustomForm::Position,
                      &TCustomForm::SetPosition, poDefaultPosOnly),
          props::Boolean("TransparentColor", &TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor,
@@ -124,6 +134,10 @@ TCustomForm::~TCustomForm() {
     }
     auto& pending = PendingReleases();
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    auto& modal = ModalStack();
+    modal.erase(std::remove(modal.begin(), modal.end(), this), modal.end());
+    if (LockedForm == this)
+        LockedForm = nullptr;
     if (FPaintSource)
         g_source_remove(FPaintSource);
     // Children go before the window and the surfaces they paint into.
@@ -179,8 +193,64 @@ void TCustomForm::SetFormStyle(TFormStyle value) {
         FWindow->SetStayOnTop(value == fsStayOnTop || (FExStyle & WS_EX_TOPMOST));
 }
 
+void TCustomForm::SetPopupMode(TPopupMode value) {
+    if (value == FPopupMode)
+        return;
+    FPopupMode = value;
+    UpdateWindowOptions();
+}
+
+void TCustomForm::SetPopupParent(TCustomForm* value) {
+    if (value == FPopupParent)
+        return;
+    if (FPopupParent)
+        FPopupParent->RemoveFreeNotification(this);
+    FPopupParent = value;
+    if (value) {
+        value->FreeNotification(this);
+        FPopupMode = pmExplicit;
+    }
+    UpdateWindowOptions();
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == FPopupParent)
+        FPopupParent = nullptr;
+}
+
+void TCustomForm::SetParent(TWinControl* value) {
+    if (value == FParent)
+        return;
+    if (value && FWindow) {
+        // A child form has no window of its own.
+        FWindowShown = false;
+        FWindow.reset();
+    }
+    TWinControl::SetParent(value);
+    if (FParent && FWindowState == wsMaximized)
+        FitToParent();
+}
+
+void TCustomForm::FitToParent() {
+    if (FParent)
+        SetBounds(0, 0, FParent->ClientWidth(), FParent->ClientHeight());
+}
+
+bool TCustomForm::HandleAllocated() const {
+    return FParent ? TWinControl::HandleAllocated() : FWindow != nullptr;
+}
+
+bool TCustomForm::Showing() const {
+    return FParent ? FVisible && FParent->Showing() : FVisible && FWindowShown;
+}
+
 void TCustomForm::SetWindowState(TWindowState value) {
     FWindowState = value;
+    if (value == wsMaximized && FParent) {
+        FitToParent();
+        return;
+    }
     if (value == wsMaximized && !FParent) {
         const TRect area = Monitor() ? Monitor()->WorkareaRect() : TRect();
         if (!area.IsEmpty())
@@ -194,6 +264,8 @@ void TCustomForm::SetAlphaBlend(bool value) {
     FAlphaBlend = value;
     if (FWindow)
         FWindow->SetAlpha(FAlphaBlend ? FAlphaBlendValue : 255);
+    if (FParent)
+        Invalidate();
 }
 
 void TCustomForm::SetAlphaBlendValue(uint8_t value) {
@@ -202,6 +274,8 @@ void TCustomForm::SetAlphaBlendValue(uint8_t value) {
     FAlphaBlendValue = value;
     if (FWindow && FAlphaBlend)
         FWindow->SetAlpha(value);
+    if (FParent && FAlphaBlend)
+        Invalidate();
 }
 
 void TCustomForm::SetTransparentColor(bool value) {
@@ -239,8 +313,29 @@ void TCustomForm::CreateParams(TCreateParams& params) {
         params.ExStyle |= WS_EX_TOOLWINDOW;
     if (FAlphaBlend || FTransparentColor)
         params.ExStyle |= WS_EX_LAYERED;
-    if (auto* ownerForm = dynamic_cast<TCustomForm*>(Owner()))
-        params.WndParent = ownerForm;
+    switch (FPopupMode) {
+    case pmNone:
+        params.WndParent = dynamic_cast<TCustomForm*>(Owner());
+        break;
+    case pmAuto:
+        params.WndParent = Screen ? Screen->ActiveForm() : nullptr;
+        break;
+    case pmExplicit:
+        params.WndParent = FPopupParent ? FPopupParent : Application ? Application->MainForm() : nullptr;
+        break;
+    }
+    if (params.WndParent == this)
+        params.WndParent = nullptr;
+}
+
+TCustomForm* TCustomForm::WindowParentForm() {
+    TCreateParams params;
+    CreateParams(params);
+    auto* form = dynamic_cast<TCustomForm*>(params.WndParent);
+    // Only a top-level window can be a transient parent.
+    while (form && form->FParent)
+        form = form->FParent->GetParentForm();
+    return form == this ? nullptr : form;
 }
 
 backend::TWindowOptions TCustomForm::WindowOptions() {
@@ -250,7 +345,8 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     backend::TWindowOptions o;
     o.Caption = params.Caption;
     o.Bounds = BoundsRect();
-    o.Decorated = FBorderStyle != bsNone;
+    // A form that draws its own title bar has no window-manager frame.
+    o.Decorated = FBorderStyle != bsNone && !FCustomTitleBar.Enabled;
     o.Resizable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
     o.StayOnTop = (FExStyle & WS_EX_TOPMOST) != 0 || FFormStyle == fsStayOnTop;
     o.ClickThrough = (FExStyle & WS_EX_TRANSPARENT) != 0 && (FExStyle & WS_EX_LAYERED) != 0;
@@ -265,12 +361,20 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
     o.MinSize = {info.MinTrackSize.X, info.MinTrackSize.Y};
     o.MaxSize = {info.MaxTrackSize.X, info.MaxTrackSize.Y};
-    if (auto* parentForm = dynamic_cast<TCustomForm*>(params.WndParent))
-        o.TransientFor = parentForm->FWindow.get();
+    if (auto* parentForm = dynamic_cast<TCustomForm*>(params.WndParent)) {
+        while (parentForm->FParent)
+            parentForm = parentForm->FParent->GetParentForm();
+        if (parentForm != this)
+            o.TransientFor = parentForm->FWindow.get();
+    }
     return o;
 }
 
 void TCustomForm::HandleNeeded() {
+    if (FParent) {
+        TWinControl::HandleNeeded();
+        return;
+    }
     if (FWindow)
         return;
     FWindow = backend::CurrentBackend().CreateNativeWindow(*this, WindowOptions());
@@ -284,7 +388,7 @@ void TCustomForm::UpdateWindowOptions() {
 }
 
 void TCustomForm::ApplyPosition() {
-    if (FPositioned)
+    if (FPositioned || FParent)
         return;
     FPositioned = true;
     TRect area;
@@ -340,7 +444,31 @@ void TCustomForm::Hide() {
     SetFormVisible(false, false);
 }
 
+void TCustomForm::SetChildFormVisible(bool visible) {
+    if (visible == FVisible)
+        return;
+    if (visible) {
+        if (FWindowState == wsMaximized)
+            FitToParent();
+        SetVisible(true);
+        Perform(WM_SHOWWINDOW, 1);
+        RunGuarded([this] { DoShow(); });
+    } else {
+        // The focus leaves a hidden child form for its parent form.
+        if (TCustomForm* root = GetParentForm(); root && root->FActiveControl &&
+                                                 (root->FActiveControl == this || ContainsControl(root->FActiveControl)))
+            root->SetFocusedControl(nullptr);
+        SetVisible(false);
+        Perform(WM_SHOWWINDOW, 0);
+        RunGuarded([this] { DoHide(); });
+    }
+}
+
 void TCustomForm::SetFormVisible(bool visible, bool activate) {
+    if (FParent) {
+        SetChildFormVisible(visible);
+        return;
+    }
     if (visible == FVisible && visible == FWindowShown)
         return;
     if (visible) {
@@ -352,8 +480,10 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         RunGuarded([this] { DoShow(); });
         InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
         PaintPending();
+        // An explicit show activates, also a window that clicks do not activate; a
+        // click-through window never takes the focus.
         if (FWindow && FWindowShown)
-            FWindow->Show(activate && !(FExStyle & WS_EX_NOACTIVATE));
+            FWindow->Show(activate && !(FExStyle & WS_EX_TRANSPARENT));
     } else {
         FVisible = false;
         FWindowShown = false;
@@ -430,12 +560,28 @@ void TCustomForm::Release() {
 TModalResult TCustomForm::ShowModal() {
     if (FVisible || !FEnabled || FInModal)
         throw EInvalidOperation("Cannot make a visible window modal");
+    if (FParent)
+        throw EInvalidOperation("Cannot make a child form modal");
+    // The dialog belongs to a window (its own choice, else the active or the main form) and is
+    // modal for the window manager too.
+    TCustomForm* owner = WindowParentForm();
+    if (!owner && Screen && Screen->ActiveForm() != this)
+        owner = Screen->ActiveForm();
+    if (!owner && Application && Application->MainForm() != this)
+        owner = Application->MainForm();
+    if (owner && owner->FParent)
+        owner = owner->GetParentForm();
+    HandleNeeded();
+    if (FWindow) {
+        FWindow->SetTransientFor(owner && owner->FWindow ? owner->FWindow.get() : nullptr);
+        FWindow->SetModal(true);
+    }
     // The other windows refuse input while the dialog runs.
     std::vector<TCustomForm*> disabled;
     if (Screen)
         for (int i = 0; i < Screen->FormCount(); ++i) {
             TCustomForm* f = Screen->Forms(i);
-            if (f != this && f->FVisible && f->FEnabled) {
+            if (f != this && !f->FParent && f->FVisible && f->FEnabled) {
                 f->SetEnabled(false);
                 if (f->FWindow)
                     f->FWindow->SetEnabled(false);
@@ -445,8 +591,13 @@ TModalResult TCustomForm::ShowModal() {
         }
     FModalResult = mrNone;
     FInModal = true;
+    ModalStack().push_back(this);
     auto restore = [&] {
         FInModal = false;
+        auto& modal = ModalStack();
+        modal.erase(std::remove(modal.begin(), modal.end(), this), modal.end());
+        if (FWindow)
+            FWindow->SetModal(false);
         for (TCustomForm* f : disabled) {
             f->SetEnabled(true);
             if (f->FWindow)
@@ -534,14 +685,31 @@ void TCustomForm::SetFocusedControl(TWinControl* control) {
 }
 
 void TCustomForm::SetFocus() {
+    if (FParent) {
+        // A child form takes the focus inside its parent form.
+        if (TCustomForm* root = GetParentForm(); root && Showing())
+            root->SetFocusedControl(this);
+        return;
+    }
     HandleNeeded();
-    if (FWindow && !(FExStyle & WS_EX_NOACTIVATE))
+    if (FWindow && FVisible && !(FExStyle & WS_EX_TRANSPARENT))
         FWindow->Activate();
 }
 
 void TCustomForm::BringToFront() {
-    if (FWindow && FVisible)
-        FWindow->BringToFront();
+    if (FParent) {
+        TWinControl::BringToFront();
+        return;
+    }
+    if (!FWindow || !FVisible)
+        return;
+    FWindow->BringToFront();
+    // A form disabled by a modal dialog never ends up above that dialog.
+    if (!FEnabled && !ModalStack().empty()) {
+        TCustomForm* dialog = ModalStack().back();
+        if (dialog != this && dialog->FWindow)
+            dialog->FWindow->BringToFront();
+    }
 }
 
 TMonitor* TCustomForm::Monitor() const {
@@ -551,8 +719,18 @@ TMonitor* TCustomForm::Monitor() const {
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
+    if (FParent) {
+        TWinControl::SetBounds(left, top, width, height);
+        return;
+    }
     const TRect old = BoundsRect();
+    FMoveAccepted = false;
     TWinControl::SetBounds(left, top, width, height);
+    if ((old.Left != FLeft || old.Top != FTop) && !FMoveAccepted && !IsReading()) {
+        // The move was refused (WM_MOVE not handled to its end): the form stays where it was.
+        FLeft = old.Left;
+        FTop = old.Top;
+    }
     if (BoundsRect() == old)
         return;
     if (old.Width() != FWidth || old.Height() != FHeight) {
@@ -562,11 +740,16 @@ void TCustomForm::SetBounds(int left, int top, int width, int height) {
         }
         InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
     }
-    if (FWindow)
+    // Bounds from the window manager are already the window's; the caller reconciles them.
+    if (FWindow && FNativeBoundsDepth == 0)
         FWindow->SetBounds(BoundsRect());
 }
 
 void TCustomForm::Resize() {
+    // Maximised child forms keep covering the client area.
+    for (TControl* c : ControlList())
+        if (auto* child = dynamic_cast<TCustomForm*>(c); child && child->FWindowState == wsMaximized)
+            child->FitToParent();
     TWinControl::Resize();
 }
 
@@ -582,6 +765,10 @@ void TCustomForm::Deactivate() {
 
 void TCustomForm::Dispatch(TMessage& message) {
     switch (message.Msg) {
+    case WM_MOVE:
+        FMoveAccepted = true;
+        TWinControl::Dispatch(message);
+        return;
     case WM_ACTIVATE:
         if (message.WParam != WA_INACTIVE)
             Activate();
@@ -656,6 +843,10 @@ cairo_surface_t* TCustomForm::BackingSurface() {
 }
 
 void TCustomForm::InvalidateFormRect(const TRect& rect) {
+    if (FParent) {
+        Invalidate();
+        return;
+    }
     const TRect r = IntersectRect(rect, Rect(0, 0, FWidth, FHeight));
     if (r.IsEmpty())
         return;
@@ -694,6 +885,29 @@ void TCustomForm::Paint() {
         OnPaint(this);
 }
 
+void TCustomForm::PaintWindow() {
+    if (!FParent)
+        return; // a top-level form paints its surface in Paint
+    TCustomForm* root = GetParentForm();
+    cairo_surface_t* surface = root ? root->BackingSurface() : nullptr;
+    if (!surface)
+        return;
+    TRect clip = VisibleFormRect();
+    if (root->Painting())
+        clip = IntersectRect(clip, root->PaintClip());
+    if (!clip.IsEmpty()) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, clip.Left, clip.Top, clip.Width(), clip.Height());
+        cairo_clip(cr);
+        SetCairoColor(cr, FColor);
+        cairo_paint_with_alpha(cr, FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
+        cairo_destroy(cr);
+        cairo_surface_mark_dirty(surface);
+    }
+    if (OnPaint)
+        OnPaint(this);
+}
+
 void TCustomForm::PaintControls(TWinControl* parent, TPoint origin) {
     for (TControl* c : parent->ControlList()) {
         if (!c->Visible())
@@ -707,8 +921,47 @@ void TCustomForm::PaintControls(TWinControl* parent, TPoint origin) {
     }
 }
 
+void TCustomForm::LockDrawing() {
+    ++FDrawLock;
+}
+
+void TCustomForm::UnlockDrawing() {
+    if (FDrawLock == 0)
+        return;
+    if (--FDrawLock == 0 && FWindow) {
+        // Show what was painted while frozen.
+        PaintPending();
+        FWindow->Flush(Rect(0, 0, FWidth, FHeight));
+    }
+}
+
+bool LockWindowUpdate(TCustomForm* form) {
+    if (form && LockedForm && LockedForm != form)
+        return false; // one frozen window at a time
+    if (!form) {
+        if (LockedForm)
+            LockedForm->UnlockDrawing();
+        LockedForm = nullptr;
+        return true;
+    }
+    if (LockedForm != form) {
+        LockedForm = form;
+        form->LockDrawing();
+    }
+    return true;
+}
+
+const std::vector<TCustomForm*>& ModalForms() {
+    return ModalStack();
+}
+
 void TCustomForm::PaintPending() {
-    if (FPainting || FDirty.IsEmpty() || !BackingSurface())
+    if (FParent) {
+        if (TCustomForm* root = GetParentForm())
+            root->PaintPending();
+        return;
+    }
+    if (FPainting || FDirty.IsEmpty() || FDrawLock > 0 || !BackingSurface())
         return;
     FPainting = true;
     FPaintClip = FDirty;
@@ -757,7 +1010,7 @@ void TCustomForm::FlushRect(const TRect& rect) {
         }
         cairo_surface_mark_dirty(FPresented);
     }
-    if (FWindow)
+    if (FWindow && FDrawLock == 0)
         FWindow->Flush(rect);
 }
 
@@ -917,13 +1170,23 @@ void TCustomForm::HostChar(const std::string& text) {
 void TCustomForm::HostBoundsChanged(const TRect& bounds) {
     if (bounds == BoundsRect())
         return;
-    // Keep the window where the window manager put it: no SetBounds back to the window.
-    auto* window = FWindow.release();
+    // The window manager's move or resize takes the same path as SetBounds; the answer of the
+    // handlers (a refused move, constraints, a dialog centring itself) then reaches the window.
+    ++FNativeBoundsDepth;
     RunGuarded([&] { SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()); });
-    FWindow.reset(window);
+    --FNativeBoundsDepth;
+    if (FWindow && BoundsRect() != bounds)
+        FWindow->SetBounds(BoundsRect());
 }
 
 void TCustomForm::HostActivated(bool active) {
+    if (active && !FEnabled && !ModalStack().empty() && ModalStack().back() != this) {
+        // A form disabled by a modal dialog passes the activation on to the dialog.
+        TCustomForm* dialog = ModalStack().back();
+        if (dialog->FWindow)
+            dialog->FWindow->Activate();
+        return;
+    }
     if (active == FActive)
         return;
     FActive = active;
@@ -1148,7 +1411,7 @@ TCustomForm* FormFromPoint(TPoint screenPos) {
         return nullptr;
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* f = Screen->Forms(i);
-        if (!f->Showing() || !f->Enabled() || (f->ExStyle() & WS_EX_TRANSPARENT))
+        if (f->IsChildForm() || !f->Showing() || !f->Enabled() || (f->ExStyle() & WS_EX_TRANSPARENT))
             continue;
         if (f->BoundsRect().Contains(screenPos))
             return f;

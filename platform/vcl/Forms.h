@@ -39,6 +39,10 @@ enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 using enum TWindowState;
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
+// Which window a form's window belongs to: none (its owner form's, when it has one), the active
+// form's at show time, or PopupParent (the main form when none is set).
+enum class TPopupMode { pmNone, pmAuto, pmExplicit };
+using enum TPopupMode;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6,
@@ -100,12 +104,21 @@ public:
     void SetTransparentColorValue(TColor value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool value) { FKeyPreview = value; }
+    TPopupMode PopupMode() const { return FPopupMode; }
+    void SetPopupMode(TPopupMode value);
+    TCustomForm* PopupParent() const { return FPopupParent; }
+    void SetPopupParent(TCustomForm* value);
     // The colours of the title bar that the form draws itself.
     TTitleBar& CustomTitleBar() { return FCustomTitleBar; }
     const TTitleBar& CustomTitleBar() const { return FCustomTitleBar; }
     void SetText(const std::string& value) override;
-    // The client area on the virtual screen.
+    // The client area on the virtual screen (a child form: in its parent's client area). A move
+    // that the form's WM_MOVE handling refuses does not take place.
     void SetBounds(int left, int top, int width, int height) override;
+    // A form with a parent is a child form: no native window, drawn in its parent's surface and
+    // reached through its hit testing. Maximised, it covers the parent's client area.
+    void SetParent(TWinControl* value) override;
+    bool IsChildForm() const { return FParent != nullptr; }
 
     // Visibility of the window. Show activates it unless its styles forbid it.
     void Show();
@@ -133,8 +146,14 @@ public:
     // Activates the window (gives it the input focus).
     void SetFocus() override;
     void BringToFront();
-    bool Showing() const override { return FVisible && FWindowShown; }
+    bool Showing() const override;
     TMonitor* Monitor() const;
+
+    // A counted freeze of drawing: while locked, nothing reaches the screen; the last unlock
+    // shows what was painted meanwhile.
+    void LockDrawing();
+    void UnlockDrawing();
+    bool DrawingLocked() const { return FDrawLock > 0; }
 
     // Painting into the backing surface (see Controls.h for the control canvases).
     // The form's own canvas: its whole client area (clipped to the repainted part in OnPaint).
@@ -156,7 +175,7 @@ public:
     bool DoKeyPress(std::string& key);
 
     backend::INativeWindow* NativeWindow() const { return FWindow.get(); }
-    bool HandleAllocated() const override { return FWindow != nullptr; }
+    bool HandleAllocated() const override;
     // Creates the native window, then realizes the visible controls on it.
     void HandleNeeded() override;
     // The extended styles in effect (after CreateParams).
@@ -187,7 +206,10 @@ protected:
     virtual void Deactivate();
     // Paints the form's own surface (background, then OnPaint).
     virtual void Paint();
+    // A child form paints its background (alpha-blended when AlphaBlend is on), then OnPaint.
+    void PaintWindow() override;
     void Dispatch(TMessage& message) override;
+    void Notification(TComponent* component, TOperation operation) override;
     TRect GetClientRect() const override;
     void Resize() override;
     void Loaded() override;
@@ -211,6 +233,10 @@ private:
     friend backend::IWindowHost& WindowHostOf(TCustomForm& form);
 
     void SetFormVisible(bool visible, bool activate);
+    void SetChildFormVisible(bool visible);
+    void FitToParent();
+    // The form whose window this one's belongs to (transient parent), or nullptr.
+    TCustomForm* WindowParentForm();
     void ApplyPosition();
     void UpdateWindowOptions();
     void SchedulePaint();
@@ -230,6 +256,8 @@ private:
     bool FTransparentColor = false;
     TColor FTransparentColorValue = 0;
     bool FKeyPreview = false;
+    TPopupMode FPopupMode = pmNone;
+    TCustomForm* FPopupParent = nullptr;
     TTitleBar FCustomTitleBar;
     TModalResult FModalResult = mrNone;
     bool FInModal = false;
@@ -249,7 +277,18 @@ private:
     bool FPainting = false;
     unsigned FPaintSource = 0;
     bool FReleased = false;
+    int FDrawLock = 0;
+    // Bounds arriving from the window manager: the window is already there.
+    int FNativeBoundsDepth = 0;
+    bool FMoveAccepted = false;
 };
+
+// Freezes drawing of form's window (nullptr: unfreezes the frozen one), as the platform call does:
+// one window at a time.
+bool LockWindowUpdate(TCustomForm* form);
+
+// The modal forms running now, innermost last.
+const std::vector<TCustomForm*>& ModalForms();
 
 class TForm : public TCustomForm {
 public:

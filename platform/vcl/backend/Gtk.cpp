@@ -87,13 +87,16 @@ public:
             gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
             gtk_window_set_focus_on_map(GTK_WINDOW(w), FALSE);
         }
-        if (options.ClickThrough || options.NoActivate)
+        // Hints and overlays are notifications for the window manager; other windows that clicks
+        // do not activate (popups) and tool windows are utility windows.
+        if (options.ClickThrough || (options.NoActivate && options.ToolWindow))
             gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_NOTIFICATION);
-        else if (options.ToolWindow)
+        else if (options.ToolWindow || options.NoActivate)
             gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_UTILITY);
-        if (options.TransientFor)
-            gtk_window_set_transient_for(GTK_WINDOW(w),
-                                         static_cast<TGtkWindow*>(options.TransientFor)->Gtk());
+        if (options.NoActivate && !options.ToolWindow)
+            gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), TRUE);
+        SetTransientFor(options.TransientFor);
+        gtk_window_set_modal(GTK_WINDOW(w), options.Modal);
         // Absolute placement: the position is the client area's, whatever the frame.
         gtk_window_set_gravity(GTK_WINDOW(w), GDK_GRAVITY_STATIC);
         gtk_window_set_default_size(GTK_WINDOW(w), std::max(1, options.Bounds.Width()),
@@ -141,7 +144,10 @@ public:
     GtkWindow* Gtk() const { return GTK_WINDOW(FWindow); }
 
     void Show(bool activate) override {
-        const bool focus = activate && !FOptions.NoActivate;
+        // An explicit activation gives the focus also to a window that clicks do not activate.
+        const bool focus = activate && !FOptions.ClickThrough;
+        if (focus && FOptions.NoActivate)
+            AllowFocus();
         gtk_window_set_focus_on_map(Gtk(), focus);
         gtk_window_move(Gtk(), FOptions.Bounds.Left, FOptions.Bounds.Top);
         FixSize(FOptions.Bounds);
@@ -181,12 +187,26 @@ public:
         gtk_window_set_geometry_hints(Gtk(), nullptr, &g, static_cast<GdkWindowHints>(mask));
     }
     void SetEnabled(bool value) override { FEnabled = value; }
+    void SetTransientFor(INativeWindow* parent) override {
+        FOptions.TransientFor = parent;
+        gtk_window_set_transient_for(Gtk(), parent ? static_cast<TGtkWindow*>(parent)->Gtk() : nullptr);
+    }
+    void SetModal(bool value) override {
+        FOptions.Modal = value;
+        gtk_window_set_modal(Gtk(), value);
+    }
     void Flush(const TRect& rect) override {
         if (FOptions.PerPixelAlpha)
             UpdateShape(FWindow, FHost.HostPresentSurface());
         gtk_widget_queue_draw_area(FWindow, rect.Left, rect.Top, rect.Width(), rect.Height());
     }
-    void Activate() override { gtk_window_present(Gtk()); }
+    void Activate() override {
+        if (FOptions.ClickThrough)
+            return;
+        if (FOptions.NoActivate)
+            AllowFocus();
+        gtk_window_present(Gtk());
+    }
     void BringToFront() override {
         if (GdkWindow* g = gtk_widget_get_window(FWindow))
             gdk_window_raise(g);
@@ -209,6 +229,11 @@ public:
     }
 
 private:
+    void AllowFocus() {
+        gtk_window_set_accept_focus(Gtk(), TRUE);
+        if (GdkWindow* g = gtk_widget_get_window(FWindow))
+            gdk_window_set_accept_focus(g, TRUE);
+    }
     // GTK sizes a window that the user may not resize by its size request (at least 200 x 200 for
     // a window without child widgets): the request is the form's size.
     void FixSize(const TRect& bounds) {

@@ -81,6 +81,14 @@ void TOffscreenBackend::Raise(TOffscreenWindow* window) {
         while (pos != FWindows.end() && (*pos)->Options().StayOnTop)
             ++pos;
     FWindows.insert(pos, window);
+    // Windows transient for this one stay above it, as window managers keep dialogs over their
+    // parents (bottom-most first, so that their own order is kept).
+    std::vector<TOffscreenWindow*> transients;
+    for (auto it = FWindows.rbegin(); it != FWindows.rend(); ++it)
+        if ((*it)->Options().TransientFor == window && (*it)->Visible())
+            transients.push_back(*it);
+    for (TOffscreenWindow* t : transients)
+        Raise(t);
 }
 
 void TOffscreenBackend::Activate(TOffscreenWindow* window) {
@@ -113,6 +121,9 @@ void TOffscreenBackend::Hidden(TOffscreenWindow* window) {
 
 void TOffscreenBackend::Removed(TOffscreenWindow* window) {
     FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), window), FWindows.end());
+    for (TOffscreenWindow* w : FWindows)
+        if (w->FOptions.TransientFor == window)
+            w->FOptions.TransientFor = nullptr;
     if (FActive == window)
         FActive = nullptr;
     if (FHover == window)
@@ -145,7 +156,9 @@ void TOffscreenBackend::MouseDown(TPoint screen, TMouseButton button, TShiftStat
     TOffscreenWindow* target = WindowAt(screen);
     if (!target)
         return;
-    if (!target->Options().NoActivate && target->Enabled()) {
+    // The window manager knows nothing of disabled windows: it raises and activates the window
+    // (its transient dialogs stay above it) and the form passes the activation on.
+    if (!target->Options().NoActivate) {
         Raise(target);
         Activate(target);
     }
@@ -198,6 +211,13 @@ void TOffscreenBackend::RequestClose(TOffscreenWindow* window) {
         window->Host().HostCloseRequest();
 }
 
+void TOffscreenBackend::MoveWindow(TOffscreenWindow* window, const TRect& bounds) {
+    if (!window)
+        return;
+    window->FOptions.Bounds = bounds;
+    window->Host().HostBoundsChanged(bounds);
+}
+
 TOffscreenWindow::TOffscreenWindow(TOffscreenBackend& backend, IWindowHost& host,
                                    const TWindowOptions& options)
     : FBackend(backend), FHost(host), FOptions(options) {
@@ -211,7 +231,7 @@ TOffscreenWindow::~TOffscreenWindow() {
 void TOffscreenWindow::Show(bool activate) {
     FVisible = true;
     FBackend.Raise(this);
-    if (activate && !FOptions.NoActivate)
+    if (activate && !FOptions.ClickThrough)
         FBackend.Activate(this);
 }
 
@@ -228,7 +248,7 @@ void TOffscreenWindow::SetStayOnTop(bool value) {
 }
 
 void TOffscreenWindow::Activate() {
-    if (!FVisible || FOptions.NoActivate)
+    if (!FVisible || FOptions.ClickThrough)
         return;
     FBackend.Raise(this);
     FBackend.Activate(this);

@@ -83,6 +83,9 @@ public:
     void PressKey(uint16_t key, TShiftState shift = {});
     // The window manager's close button.
     void RequestClose(TOffscreenWindow* window);
+    // The window manager moves or resizes a window (the user dragged it): the window is there,
+    // then its form hears of it.
+    void MoveWindow(TOffscreenWindow* window, const TRect& bounds);
 
 private:
     friend class TOffscreenWindow;
@@ -124,6 +127,12 @@ public:
         FOptions.MaxSize = maxSize;
     }
     void SetEnabled(bool value) override { FEnabled = value; }
+    void SetTransientFor(INativeWindow* parent) override {
+        FOptions.TransientFor = parent;
+        if (FVisible)
+            FBackend.Raise(this);
+    }
+    void SetModal(bool value) override { FOptions.Modal = value; }
     void Flush(const TRect& rect) override { ++FFlushCount; }
     void Activate() override;
     void BringToFront() override;
@@ -136,6 +145,7 @@ public:
     TCursor CurrentCursor() const { return FCursor; }
 
 private:
+    friend class TOffscreenBackend;
     TOffscreenBackend& FBackend;
     IWindowHost& FHost;
     TWindowOptions FOptions;

@@ -25,7 +25,8 @@ struct TWindowOptions {
     bool ClickThrough = false;
     // No task-bar entry.
     bool ToolWindow = false;
-    // Never takes the input focus.
+    // Not activated by clicks or by a show without activation; an explicit activation still
+    // gives it the focus (popups), unless it is click-through.
     bool NoActivate = false;
     // Per-pixel alpha: the backing surface's alpha reaches the screen.
     bool PerPixelAlpha = false;
@@ -35,6 +36,8 @@ struct TWindowOptions {
     TSize MaxSize; // 0: no limit
     // A window this one stays above and is centred over by the window manager (dialogs).
     class INativeWindow* TransientFor = nullptr;
+    // Modal for the window manager: its transient parent takes no input while it shows.
+    bool Modal = false;
 };
 
 // The form's side: what the native window reports.
@@ -69,10 +72,14 @@ public:
     virtual void SetAlpha(uint8_t alpha) = 0;
     virtual void SetStayOnTop(bool value) = 0;
     virtual void SetSizeLimits(TSize minSize, TSize maxSize) = 0;
+    // A disabled window drops input; an activation it gets is passed on by its form.
     virtual void SetEnabled(bool value) = 0;
+    virtual void SetTransientFor(INativeWindow* parent) {}
+    virtual void SetModal(bool value) {}
     // Copies this part of the host's surface to the screen.
     virtual void Flush(const TRect& rect) = 0;
-    // Raises the window and gives it the focus (when it may take it).
+    // Raises the window and gives it the focus (also a NoActivate window: this is the explicit
+    // activation; only click-through windows never take the focus).
     virtual void Activate() = 0;
     virtual void BringToFront() = 0;
     virtual void SetCursor(TCursor cursor) = 0;

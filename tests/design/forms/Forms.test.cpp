@@ -238,7 +238,11 @@ TEST_F(FormsTest, SmokeFadesInAndOut) {
     EXPECT_EQ(alphas, (std::vector<int>{0, 16, 33, 50, 66, 83, 100, 116, 133, 150}));
     EXPECT_EQ(Clock.Waits, std::vector<int64_t>(9, 10));
     EXPECT_TRUE(smoke.Visible());
-    EXPECT_EQ(smoke.BoundsRect(), form->BoundsRect());
+    // A child of the form covering its client area, above every control, with no window of its own.
+    EXPECT_EQ(smoke.Parent(), form);
+    EXPECT_EQ(smoke.BoundsRect(), vcl::Rect(0, 0, form->ClientWidth(), form->ClientHeight()));
+    EXPECT_EQ(form->ControlList().back(), &smoke);
+    EXPECT_EQ(smoke.NativeWindow(), nullptr);
     bool canClose = true;
     smoke.OnCloseQuery(&smoke, canClose);
     EXPECT_FALSE(canClose);

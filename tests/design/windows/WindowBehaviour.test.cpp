@@ -1,0 +1,378 @@
+// How the design system's windows behave for the user, on both backends: the offscreen one, and GTK
+// on a private X server (Xvfb) with a real window manager (openbox), driven by real input events
+// (xdotool) and checked against what the X server says. The GTK runs are skipped when Xvfb or
+// openbox cannot start.
+
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/vcl/backend/Gtk.h"
+#include "platform/vcl/backend/Offscreen.h"
+#include "platform/vcl/graphics/Font.h"
+#include "tests/design/windows/ExampleForms.h"
+#include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+using example::TExampleDialog;
+using example::TExampleMain;
+using vcl::TPoint;
+using vcl::TRect;
+
+namespace {
+
+constexpr int ScreenWidth = 1280, ScreenHeight = 800;
+constexpr int64_t Patience = 8000;
+
+unsigned long XidOf(const vcl::TCustomForm& form) {
+    return form.NativeWindow() ? form.NativeWindow()->NativeHandle() : 0;
+}
+
+// Runs xdotool with the arguments; true when it succeeded.
+bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A window's client area on the root window, as the X server has it.
+TRect XBounds(Display* display, unsigned long window) {
+    XWindowAttributes a{};
+    if (!window || !XGetWindowAttributes(display, window, &a))
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return vcl::Bounds(x, y, a.width, a.height);
+}
+
+// A window property of 32-bit items (empty when missing).
+std::vector<unsigned long> XCardinals(Display* display, unsigned long window, const char* name, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        auto* items = reinterpret_cast<unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// What a test asks of the window system, on either backend.
+class TWindowSystem {
+public:
+    virtual ~TWindowSystem() = default;
+    virtual void Click(TPoint screen) = 0;
+    virtual void PressA() = 0;
+    // The user moves the window (the window manager does it, then tells the form).
+    virtual void UserMove(vcl::TCustomForm& form, TPoint to) = 0;
+    // The bounds of the form's window as the window system has them.
+    virtual TRect RealBounds(vcl::TCustomForm& form) = 0;
+    virtual bool HasFocus(vcl::TCustomForm& form) = 0;
+    virtual bool IsAbove(vcl::TCustomForm& upper, vcl::TCustomForm& lower) = 0;
+    virtual bool Framed(vcl::TCustomForm& form) = 0;
+    // The windows that have a task-bar entry.
+    virtual int TaskBarEntries() = 0;
+};
+
+class TOffscreenSystem final : public TWindowSystem {
+public:
+    explicit TOffscreenSystem(vcl::backend::TOffscreenBackend& backend) : FBackend(backend) {}
+    void Click(TPoint screen) override { FBackend.Click(screen); }
+    void PressA() override { FBackend.PressKey('A'); }
+    void UserMove(vcl::TCustomForm& form, TPoint to) override {
+        const TRect b = RealBounds(form);
+        FBackend.MoveWindow(Window(form), vcl::Bounds(to.X, to.Y, b.Width(), b.Height()));
+    }
+    TRect RealBounds(vcl::TCustomForm& form) override { return Window(form)->Options().Bounds; }
+    bool HasFocus(vcl::TCustomForm& form) override { return FBackend.ActiveWindow() == Window(form); }
+    bool IsAbove(vcl::TCustomForm& upper, vcl::TCustomForm& lower) override {
+        const auto& list = FBackend.Windows(); // front to back
+        const auto u = std::find(list.begin(), list.end(), Window(upper));
+        const auto l = std::find(list.begin(), list.end(), Window(lower));
+        return u != list.end() && l != list.end() && u < l;
+    }
+    bool Framed(vcl::TCustomForm& form) override { return Window(form)->Options().Decorated; }
+    int TaskBarEntries() override {
+        int n = 0;
+        for (auto* w : FBackend.Windows())
+            n += w->Visible() && !w->Options().ToolWindow ? 1 : 0;
+        return n;
+    }
+
+private:
+    static vcl::backend::TOffscreenWindow* Window(vcl::TCustomForm& form) {
+        return static_cast<vcl::backend::TOffscreenWindow*>(form.NativeWindow());
+    }
+    vcl::backend::TOffscreenBackend& FBackend;
+};
+
+class TXSystem final : public TWindowSystem {
+public:
+    explicit TXSystem(testing_support::TXServer& x) : FX(x) {}
+    void Click(TPoint screen) override { Xdotool({"mousemove", Str(screen.X), Str(screen.Y), "click", "1"}); }
+    void PressA() override { Xdotool({"key", "a"}); }
+    void UserMove(vcl::TCustomForm& form, TPoint to) override {
+        Xdotool({"windowmove", Str(XidOf(form)), Str(to.X), Str(to.Y)});
+    }
+    TRect RealBounds(vcl::TCustomForm& form) override {
+        XSync(FX.Connection(), False);
+        return XBounds(FX.Connection(), XidOf(form));
+    }
+    bool HasFocus(vcl::TCustomForm& form) override {
+        const unsigned long focus = FX.FocusedWindow();
+        return focus && FX.TopLevelOf(focus) == FX.TopLevelOf(XidOf(form));
+    }
+    bool IsAbove(vcl::TCustomForm& upper, vcl::TCustomForm& lower) override {
+        const auto order = FX.StackingOrder(); // bottom to top
+        const auto u = std::find(order.begin(), order.end(), FX.TopLevelOf(XidOf(upper)));
+        const auto l = std::find(order.begin(), order.end(), FX.TopLevelOf(XidOf(lower)));
+        return u != order.end() && l != order.end() && u > l;
+    }
+    bool Framed(vcl::TCustomForm& form) override {
+        const auto extents =
+            XCardinals(FX.Connection(), XidOf(form), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        return std::any_of(extents.begin(), extents.end(), [](unsigned long e) { return e != 0; });
+    }
+    int TaskBarEntries() override {
+        Display* d = FX.Connection();
+        int n = 0;
+        const Atom skip = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
+        for (unsigned long w : XCardinals(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const auto state = XCardinals(d, w, "_NET_WM_STATE", XA_ATOM);
+            n += std::find(state.begin(), state.end(), skip) == state.end() ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    template <class T> static std::string Str(T value) { return std::to_string(value); }
+    testing_support::TXServer& FX;
+};
+
+class WindowBehaviour : public RegistryFixture, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        if (GetParam() == "gtk") {
+            std::string why;
+            if (!FX.Start(ScreenWidth, ScreenHeight, why))
+                GTEST_SKIP() << why;
+            setenv("NO_AT_BRIDGE", "1", 1);
+            setenv("GSETTINGS_BACKEND", "memory", 1);
+            auto backend = vcl::backend::CreateGtkBackend();
+            ASSERT_TRUE(backend) << "GTK cannot open " << FX.DisplayName();
+            vcl::backend::SetBackend(std::move(backend));
+            System = std::make_unique<TXSystem>(FX);
+        } else {
+            auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
+            backend->SetMonitors({{vcl::Rect(0, 0, ScreenWidth, ScreenHeight),
+                                   vcl::Rect(0, 0, ScreenWidth, ScreenHeight), true}});
+            System = std::make_unique<TOffscreenSystem>(*backend);
+            vcl::backend::SetBackend(std::move(backend));
+        }
+        App = vcl::Make<vcl::TApplication>();
+        Lumo::InitializeThemeManager();
+        Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
+    }
+    void TearDown() override {
+        if (App) {
+            Lumo::FinalizeThemeManager();
+            App.reset();
+        }
+        System.reset();
+        vcl::backend::SetBackend(nullptr);
+        FX.Stop();
+        RegistryFixture::TearDown();
+    }
+
+    // Runs the main loop until done holds (true) or the patience runs out (false).
+    static bool Eventually(const std::function<bool()>& done) { return rtl::MainLoop::RunUntil(done, Patience); }
+    static bool Quietly(int64_t ms) {
+        return rtl::MainLoop::RunUntil([] { return false; }, ms);
+    }
+
+    TExampleMain* ShowMain() {
+        auto* main = vcl::Create<TExampleMain>(App.get());
+        main->Show();
+        EXPECT_TRUE(Eventually([&] { return System->HasFocus(*main); })) << "the main window gets no focus";
+        return main;
+    }
+
+    // Shows the dialog modally; inside the modal loop, body runs and ends the dialog.
+    vcl::TModalResult RunModal(TExampleDialog& dialog, std::function<void()> body) {
+        struct TCall {
+            std::function<void()> Body;
+            TExampleDialog* Dialog;
+        } call{std::move(body), &dialog};
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                auto* c = static_cast<TCall*>(data);
+                c->Body();
+                if (c->Dialog->ModalResult() == vcl::mrNone)
+                    c->Dialog->SetModalResult(vcl::mrAbort);
+                return G_SOURCE_REMOVE;
+            },
+            &call);
+        return dialog.ShowModal();
+    }
+
+    testing_support::TXServer FX;
+    std::unique_ptr<TWindowSystem> System;
+    vcl::TOwned<vcl::TApplication> App;
+};
+
+TEST_P(WindowBehaviour, TheExampleFormIsBuiltInOrder) {
+    auto* main = vcl::Create<TExampleMain>(App.get());
+    EXPECT_TRUE(main->Created);
+    EXPECT_FALSE(main->IsReading());
+    EXPECT_EQ(main->Target->Parent(), main->Content);
+    EXPECT_EQ(main->Target->Owner(), main);
+    EXPECT_EQ(main->FindComponent("Target"), main->Target);
+    // The design system's set-up ran after the designed values: the theme's font is in place.
+    EXPECT_EQ(main->Font().Name(), Lumo::GlobalThemeManager->GetFormFont());
+}
+
+TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
+    TExampleMain* main = ShowMain();
+    const TRect mainBounds = main->BoundsRect();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto* dialog = vcl::Create<TExampleDialog>(main);
+        const vcl::TModalResult result = RunModal(*dialog, [&] {
+            ASSERT_TRUE(Eventually([&] {
+                return System->HasFocus(*dialog) && System->IsAbove(*dialog, *main) && dialog->Active();
+            })) << "the dialog is not above its parent with the focus";
+            EXPECT_TRUE(main->GetSmokeEffect());
+            EXPECT_TRUE(main->Smoke().Visible());
+            EXPECT_FALSE(main->Enabled());
+
+            // Clicks and keys meant for the parent go nowhere; the dialog keeps the focus.
+            const TPoint target = main->Target->ClientToScreen({20, 20});
+            ASSERT_FALSE(dialog->BoundsRect().Contains(target));
+            System->Click(target);
+            Quietly(150);
+            EXPECT_TRUE(Eventually([&] {
+                return System->HasFocus(*dialog) && System->IsAbove(*dialog, *main) && dialog->Active();
+            })) << "a click on the parent took the focus from the dialog";
+            EXPECT_EQ(main->TargetClicks, 0);
+            System->PressA();
+            EXPECT_TRUE(Eventually([&] { return dialog->KeysSeen > 0; })) << "the dialog did not get the key";
+            EXPECT_EQ(main->KeysSeen, 0);
+
+            System->Click(dialog->OkButton->ClientToScreen({10, 10}));
+            Eventually([&] { return dialog->ModalResult() != vcl::mrNone; });
+        });
+        EXPECT_EQ(result, vcl::mrOk);
+        EXPECT_FALSE(main->GetSmokeEffect());
+        EXPECT_FALSE(main->Smoke().Visible());
+        EXPECT_TRUE(main->Enabled());
+        vcl::Free(dialog);
+        if (HasFatalFailure())
+            return;
+    }
+    // The parent works again.
+    EXPECT_TRUE(Eventually([&] { return System->HasFocus(*main); }));
+    System->Click(main->Target->ClientToScreen({20, 20}));
+    EXPECT_TRUE(Eventually([&] { return main->TargetClicks == 1; }));
+    EXPECT_EQ(main->BoundsRect(), mainBounds);
+}
+
+TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry) {
+    TExampleMain* main = ShowMain();
+    const int entries = System->TaskBarEntries();
+    main->SetSmokeEffect(true);
+    vcl::TForm& smoke = main->Smoke();
+    EXPECT_EQ(smoke.NativeWindow(), nullptr);
+    EXPECT_EQ(System->TaskBarEntries(), entries);
+
+    // The user moves the form: the dimming comes along.
+    System->UserMove(*main, {320, 260});
+    ASSERT_TRUE(Eventually([&] { return main->Left() == 320 && main->Top() == 260; }));
+    EXPECT_EQ(smoke.ClientToScreen({0, 0}), main->ClientToScreen({0, 0}));
+    EXPECT_EQ(smoke.BoundsRect(), vcl::Rect(0, 0, main->ClientWidth(), main->ClientHeight()));
+    App->ProcessMessages();
+    // The target is drawn dimmed: black at 150 of 255 over red.
+    const uint32_t pixel = main->PresentedPixel(main->Target->ClientToScreen({5, 5}).X - main->Left(),
+                                                main->Target->ClientToScreen({5, 5}).Y - main->Top());
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 105, 2);
+    EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
+    main->SetSmokeEffect(false);
+}
+
+// A window that refuses every move once it is shown.
+class TPinned : public TExampleMain {
+public:
+    using TExampleMain::TExampleMain;
+
+protected:
+    bool CanMoveTo(const TPoint&) override { return !Visible(); }
+};
+
+TEST_P(WindowBehaviour, ARefusedMoveKeepsTheRealWindowWhereItWas) {
+    auto* pinned = vcl::Create<TPinned>(App.get());
+    pinned->Show();
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*pinned); }));
+    const TRect where = pinned->BoundsRect();
+    ASSERT_TRUE(Eventually([&] { return System->RealBounds(*pinned) == where; }));
+    System->UserMove(*pinned, {where.Left + 150, where.Top + 90});
+    Quietly(300);
+    EXPECT_TRUE(Eventually([&] { return System->RealBounds(*pinned) == where; }))
+        << "the window stayed where the window manager put it";
+    EXPECT_EQ(pinned->BoundsRect(), where);
+}
+
+TEST_P(WindowBehaviour, PopupsHaveNoWindowManagerFrameOrTaskBarEntry) {
+    TExampleMain* main = ShowMain();
+    const int entries = System->TaskBarEntries();
+    auto* popup = vcl::Create<Lumo::FXPopupForm>(main);
+    popup->SetBounds(0, 0, 200, 120);
+    popup->ShowAtControl(main->Target, 0, main->Target->Height());
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*popup); })) << "the popup did not get the focus";
+    EXPECT_FALSE(System->Framed(*popup));
+    EXPECT_EQ(System->TaskBarEntries(), entries);
+    EXPECT_EQ(System->RealBounds(*popup), popup->BoundsRect());
+    // Clicking the main window dismisses the popup, which frees itself.
+    bool freed = false;
+    popup->OnDestroy = [&](vcl::TObject*) { freed = true; };
+    System->Click(main->ClientToScreen({600, 380}));
+    EXPECT_TRUE(Eventually([&] { return freed; })) << "the popup did not close when it lost the focus";
+}
+
+TEST_P(WindowBehaviour, ThemedFormsDrawTheirOwnTitleBarWithoutAFrame) {
+    TExampleMain* main = ShowMain();
+    EXPECT_FALSE(System->Framed(*main));
+    EXPECT_EQ(System->RealBounds(*main), main->BoundsRect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowBehaviour, testing::Values("offscreen", "gtk"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace
