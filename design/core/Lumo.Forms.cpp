@@ -515,6 +515,7 @@ const vcl::TClassInfo& FXPopupForm::ClassInfo() const {
 
 void FXPopupForm::InitializeForm() {
     FXCustomForm::InitializeForm();
+    SetPopupMode(vcl::pmExplicit);
     SetBorderStyle(vcl::bsDialog);
     SetBorderIcons({});
     SetKeyPreview(true);
@@ -526,6 +527,12 @@ void FXPopupForm::InitializeForm() {
     bar.Height = 1;
     LightDismiss = true;
     FreeOnClose = true;
+}
+
+void FXPopupForm::CreateParams(vcl::TCreateParams& Params) {
+    FXCustomForm::CreateParams(Params);
+    Params.ExStyle |= vcl::WS_EX_NOACTIVATE;
+    Params.Style = (Params.Style & ~vcl::WS_CAPTION) | vcl::WS_THICKFRAME;
 }
 
 bool FXPopupForm::Fixed() const {

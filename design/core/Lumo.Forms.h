@@ -191,6 +191,8 @@ public:
 
 protected:
     void InitializeForm() override;
+    // Never activated by clicks; no caption, a sizing frame.
+    void CreateParams(vcl::TCreateParams& Params) override;
     bool CanResize(int& NewWidth, int& NewHeight) override;
     bool CanMoveTo(const vcl::TPoint& APosition) override;
     void DoClose(vcl::TCloseAction& Action) override;

@@ -1404,7 +1404,7 @@ private:
         if (!FControl.IsWindowed())
             return rects;
         auto add = [&](const TControl* c) {
-            if (!c->Visible() || !c->IsWindowed())
+            if (!c->Visible() || !c->IsWindowed() || !static_cast<const TWinControl*>(c)->IsOpaqueWindow())
                 return;
             TRect r = form.VisibleRectOf(c);
             if (r.IsEmpty())

@@ -341,6 +341,8 @@ public:
     ~TWinControl() override;
     const TClassInfo& ClassInfo() const override;
     bool IsWindowed() const override { return true; }
+    // Whether the window hides what lies below it (a translucent child form does not).
+    virtual bool IsOpaqueWindow() const { return true; }
 
     // Children in z-order, bottom first.
     int ControlCount() const { return static_cast<int>(FControls.size()); }

@@ -321,7 +321,9 @@ void TCustomForm::CreateParams(TCreateParams& params) {
         params.WndParent = Screen ? Screen->ActiveForm() : nullptr;
         break;
     case pmExplicit:
-        params.WndParent = FPopupParent ? FPopupParent : Application ? Application->MainForm() : nullptr;
+        params.WndParent = FPopupParent                             ? FPopupParent
+                           : Application && Application->MainForm() ? Application->MainForm()
+                                                                    : dynamic_cast<TCustomForm*>(Owner());
         break;
     }
     if (params.WndParent == this)
@@ -352,6 +354,8 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     o.ClickThrough = (FExStyle & WS_EX_TRANSPARENT) != 0 && (FExStyle & WS_EX_LAYERED) != 0;
     o.ClickThrough = o.ClickThrough || (FExStyle & WS_EX_TRANSPARENT) != 0;
     o.ToolWindow = (FExStyle & WS_EX_TOOLWINDOW) != 0;
+    // A window that belongs to another one has no task-bar entry of its own.
+    o.SkipTaskBar = o.ToolWindow || params.WndParent != nullptr;
     o.NoActivate = (FExStyle & WS_EX_NOACTIVATE) != 0;
     o.PerPixelAlpha = FTransparentColor;
     o.Alpha = FAlphaBlend ? FAlphaBlendValue : 255;
@@ -455,8 +459,9 @@ void TCustomForm::SetChildFormVisible(bool visible) {
         RunGuarded([this] { DoShow(); });
     } else {
         // The focus leaves a hidden child form for its parent form.
-        if (TCustomForm* root = GetParentForm(); root && root->FActiveControl &&
-                                                 (root->FActiveControl == this || ContainsControl(root->FActiveControl)))
+        if (TCustomForm* root = GetParentForm();
+            root && root->FActiveControl &&
+            (root->FActiveControl == this || ContainsControl(root->FActiveControl)))
             root->SetFocusedControl(nullptr);
         SetVisible(false);
         Perform(WM_SHOWWINDOW, 0);

@@ -55,6 +55,9 @@ constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
 constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 constexpr uint32_t WS_EX_LAYERED = 0x00080000;
 constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+// Window styles: the caption bits and the sizing frame.
+constexpr uint32_t WS_CAPTION = 0x00C00000;
+constexpr uint32_t WS_THICKFRAME = 0x00040000;
 
 struct TCreateParams {
     std::string Caption;
@@ -119,6 +122,7 @@ public:
     // reached through its hit testing. Maximised, it covers the parent's client area.
     void SetParent(TWinControl* value) override;
     bool IsChildForm() const { return FParent != nullptr; }
+    bool IsOpaqueWindow() const override { return !(FParent && FAlphaBlend); }
 
     // Visibility of the window. Show activates it unless its styles forbid it.
     void Show();

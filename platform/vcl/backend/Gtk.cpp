@@ -81,20 +81,20 @@ public:
         gtk_window_set_decorated(GTK_WINDOW(w), options.Decorated);
         gtk_window_set_resizable(GTK_WINDOW(w), options.Resizable);
         gtk_window_set_keep_above(GTK_WINDOW(w), options.StayOnTop);
-        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), options.ToolWindow);
-        gtk_window_set_skip_pager_hint(GTK_WINDOW(w), options.ToolWindow);
-        if (options.NoActivate) {
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), options.ToolWindow || options.SkipTaskBar);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(w), options.ToolWindow || options.SkipTaskBar);
+        if (NeverFocused()) {
             gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
             gtk_window_set_focus_on_map(GTK_WINDOW(w), FALSE);
         }
         // Hints and overlays are notifications for the window manager; other windows that clicks
         // do not activate (popups) and tool windows are utility windows.
-        if (options.ClickThrough || (options.NoActivate && options.ToolWindow))
+        if (NeverFocused())
             gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_NOTIFICATION);
-        else if (options.ToolWindow || options.NoActivate)
+        else if (options.ToolWindow)
             gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_UTILITY);
-        if (options.NoActivate && !options.ToolWindow)
-            gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w), TRUE);
+        else if (options.NoActivate)
+            gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_DIALOG);
         SetTransientFor(options.TransientFor);
         gtk_window_set_modal(GTK_WINDOW(w), options.Modal);
         // Absolute placement: the position is the client area's, whatever the frame.
@@ -121,6 +121,8 @@ public:
         g_signal_connect(w, "focus-out-event", G_CALLBACK(OnFocus), this);
         g_signal_connect(w, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(w, "realize", G_CALLBACK(OnRealize), this);
+        g_signal_connect(w, "map-event", G_CALLBACK(OnMapEvent), this);
+        g_signal_connect(w, "unmap-event", G_CALLBACK(OnMapEvent), this);
         ApplyOpacity();
         g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
         if (options.ClickThrough) {
@@ -144,16 +146,15 @@ public:
     GtkWindow* Gtk() const { return GTK_WINDOW(FWindow); }
 
     void Show(bool activate) override {
-        // An explicit activation gives the focus also to a window that clicks do not activate.
-        const bool focus = activate && !FOptions.ClickThrough;
-        if (focus && FOptions.NoActivate)
-            AllowFocus();
+        // An explicit activation gives the focus also to a window that clicks do not activate
+        // (it then has the focus already when it is clicked).
+        const bool focus = activate && !NeverFocused();
         gtk_window_set_focus_on_map(Gtk(), focus);
         gtk_window_move(Gtk(), FOptions.Bounds.Left, FOptions.Bounds.Top);
         FixSize(FOptions.Bounds);
         gtk_window_resize(Gtk(), std::max(1, FOptions.Bounds.Width()), std::max(1, FOptions.Bounds.Height()));
         if (focus)
-            gtk_window_present(Gtk());
+            Present();
         else
             gtk_widget_show(FWindow);
     }
@@ -173,7 +174,9 @@ public:
     void SetStayOnTop(bool value) override { gtk_window_set_keep_above(Gtk(), value); }
     void SetSizeLimits(TSize minSize, TSize maxSize) override {
         GdkGeometry g{};
-        int mask = 0;
+        // The program places its windows itself (dialogs over their parents, popups at their
+        // controls): the window manager keeps the position it is given.
+        int mask = GDK_HINT_USER_POS;
         if (minSize.cx > 0 || minSize.cy > 0) {
             g.min_width = minSize.cx;
             g.min_height = minSize.cy;
@@ -201,11 +204,8 @@ public:
         gtk_widget_queue_draw_area(FWindow, rect.Left, rect.Top, rect.Width(), rect.Height());
     }
     void Activate() override {
-        if (FOptions.ClickThrough)
-            return;
-        if (FOptions.NoActivate)
-            AllowFocus();
-        gtk_window_present(Gtk());
+        if (!NeverFocused())
+            Present();
     }
     void BringToFront() override {
         if (GdkWindow* g = gtk_widget_get_window(FWindow))
@@ -229,10 +229,15 @@ public:
     }
 
 private:
-    void AllowFocus() {
-        gtk_window_set_accept_focus(Gtk(), TRUE);
-        if (GdkWindow* g = gtk_widget_get_window(FWindow))
-            gdk_window_set_accept_focus(g, TRUE);
+    // Raises the window and asks for the focus now: the program's explicit activation counts as
+    // the user's latest action, so the window manager's focus-stealing rule lets it through.
+    void Present() {
+        gtk_widget_realize(FWindow);
+        gtk_window_present_with_time(Gtk(), gdk_x11_get_server_time(gtk_widget_get_window(FWindow)));
+    }
+    // Click-through windows, hints and overlays never take the focus.
+    bool NeverFocused() const {
+        return FOptions.ClickThrough || (FOptions.NoActivate && FOptions.ToolWindow);
     }
     // GTK sizes a window that the user may not resize by its size request (at least 200 x 200 for
     // a window without child widgets): the request is the form's size.
@@ -252,7 +257,7 @@ private:
             self->UpdateShape(self->FWindow, self->FHost.HostPresentSurface());
     }
     static void OnRealize(GtkWidget* w, TGtkWindow* self) {
-        if (self->FOptions.NoActivate)
+        if (self->NeverFocused())
             gdk_window_set_accept_focus(gtk_widget_get_window(w), FALSE);
     }
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, TGtkWindow* self) {
@@ -346,12 +351,28 @@ private:
         return TRUE;
     }
     static gboolean OnConfigure(GtkWidget* w, GdkEventConfigure* e, TGtkWindow* self) {
-        int x = e->x, y = e->y;
-        if (GdkWindow* g = gtk_widget_get_window(w))
+        // Until the window manager has mapped the window its position is not known yet: the one
+        // it was asked for stands.
+        int x = self->FOptions.Bounds.Left, y = self->FOptions.Bounds.Top;
+        if (GdkWindow* g = gtk_widget_get_window(w); g && self->FMapped)
             gdk_window_get_origin(g, &x, &y);
         const TRect bounds = Bounds(x, y, e->width, e->height);
         self->FOptions.Bounds = bounds;
         self->FHost.HostBoundsChanged(bounds);
+        return FALSE;
+    }
+    static gboolean OnMapEvent(GtkWidget* w, GdkEvent* e, TGtkWindow* self) {
+        self->FMapped = e->type == GDK_MAP;
+        if (self->FMapped) {
+            // Where the window manager put it.
+            GtkAllocation a;
+            gtk_widget_get_allocation(w, &a);
+            int x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
+            const TRect bounds = Bounds(x, y, a.width, a.height);
+            self->FOptions.Bounds = bounds;
+            self->FHost.HostBoundsChanged(bounds);
+        }
         return FALSE;
     }
     static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, TGtkWindow* self) {
@@ -367,6 +388,8 @@ private:
     TWindowOptions FOptions;
     GtkWidget* FWindow = nullptr;
     bool FEnabled = true;
+    // The X server has mapped the window (its position on the screen is known).
+    bool FMapped = false;
     // The bounding shape in use (nullptr: none).
     cairo_region_t* FShape = nullptr;
     double FSmooth = 0;

@@ -23,8 +23,10 @@ struct TWindowOptions {
     bool StayOnTop = false;
     // Mouse input passes through to the windows below (empty input shape).
     bool ClickThrough = false;
-    // No task-bar entry.
+    // A tool window (small utility window): no task-bar entry.
     bool ToolWindow = false;
+    // No task-bar entry (tool windows and windows that belong to another window).
+    bool SkipTaskBar = false;
     // Not activated by clicks or by a show without activation; an explicit activation still
     // gives it the focus (popups), unless it is click-through.
     bool NoActivate = false;

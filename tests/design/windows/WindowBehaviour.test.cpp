@@ -123,7 +123,7 @@ public:
     int TaskBarEntries() override {
         int n = 0;
         for (auto* w : FBackend.Windows())
-            n += w->Visible() && !w->Options().ToolWindow ? 1 : 0;
+            n += w->Visible() && !w->Options().SkipTaskBar ? 1 : 0;
         return n;
     }
 
@@ -157,8 +157,7 @@ public:
         return u != order.end() && l != order.end() && u > l;
     }
     bool Framed(vcl::TCustomForm& form) override {
-        const auto extents =
-            XCardinals(FX.Connection(), XidOf(form), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        const auto extents = XCardinals(FX.Connection(), XidOf(form), "_NET_FRAME_EXTENTS", XA_CARDINAL);
         return std::any_of(extents.begin(), extents.end(), [](unsigned long e) { return e != 0; });
     }
     int TaskBarEntries() override {
@@ -214,13 +213,16 @@ protected:
     }
 
     // Runs the main loop until done holds (true) or the patience runs out (false).
-    static bool Eventually(const std::function<bool()>& done) { return rtl::MainLoop::RunUntil(done, Patience); }
+    static bool Eventually(const std::function<bool()>& done) {
+        return rtl::MainLoop::RunUntil(done, Patience);
+    }
     static bool Quietly(int64_t ms) {
         return rtl::MainLoop::RunUntil([] { return false; }, ms);
     }
 
     TExampleMain* ShowMain() {
         auto* main = vcl::Create<TExampleMain>(App.get());
+        App->SetMainForm(main);
         main->Show();
         EXPECT_TRUE(Eventually([&] { return System->HasFocus(*main); })) << "the main window gets no focus";
         return main;
@@ -270,6 +272,11 @@ TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
             ASSERT_TRUE(Eventually([&] {
                 return System->HasFocus(*dialog) && System->IsAbove(*dialog, *main) && dialog->Active();
             })) << "the dialog is not above its parent with the focus";
+            // The dialog is centred over its parent, which stays where it was.
+            EXPECT_EQ(main->BoundsRect(), mainBounds);
+            EXPECT_EQ(System->RealBounds(*main), mainBounds);
+            EXPECT_EQ(dialog->Left(), mainBounds.Left + (mainBounds.Width() - dialog->Width()) / 2);
+            EXPECT_EQ(System->RealBounds(*dialog), dialog->BoundsRect());
             EXPECT_TRUE(main->GetSmokeEffect());
             EXPECT_TRUE(main->Smoke().Visible());
             EXPECT_FALSE(main->Enabled());
@@ -308,6 +315,10 @@ TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
 TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry) {
     TExampleMain* main = ShowMain();
     const int entries = System->TaskBarEntries();
+    const TPoint inTarget{main->Target->ClientToScreen({5, 5}).X - main->Left(),
+                          main->Target->ClientToScreen({5, 5}).Y - main->Top()};
+    App->ProcessMessages();
+    const uint32_t undimmed = main->PresentedPixel(inTarget.X, inTarget.Y);
     main->SetSmokeEffect(true);
     vcl::TForm& smoke = main->Smoke();
     EXPECT_EQ(smoke.NativeWindow(), nullptr);
@@ -319,11 +330,9 @@ TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry
     EXPECT_EQ(smoke.ClientToScreen({0, 0}), main->ClientToScreen({0, 0}));
     EXPECT_EQ(smoke.BoundsRect(), vcl::Rect(0, 0, main->ClientWidth(), main->ClientHeight()));
     App->ProcessMessages();
-    // The target is drawn dimmed: black at 150 of 255 over red.
-    const uint32_t pixel = main->PresentedPixel(main->Target->ClientToScreen({5, 5}).X - main->Left(),
-                                                main->Target->ClientToScreen({5, 5}).Y - main->Top());
-    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 105, 2);
-    EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
+    // The red target is drawn dimmed: black at 150 of 255 over it.
+    ASSERT_EQ(undimmed, 0xFF0000FFu);
+    EXPECT_NEAR(static_cast<int>(main->PresentedPixel(inTarget.X, inTarget.Y) & 0xFFFFFF), 105, 2);
     main->SetSmokeEffect(false);
 }
 
