@@ -258,7 +258,7 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     o.ClickThrough = o.ClickThrough || (FExStyle & WS_EX_TRANSPARENT) != 0;
     o.ToolWindow = (FExStyle & WS_EX_TOOLWINDOW) != 0;
     o.NoActivate = (FExStyle & WS_EX_NOACTIVATE) != 0;
-    o.PerPixelAlpha = FTransparentColor;
+    o.PerPixelAlpha = PerPixelAlpha();
     o.Alpha = FAlphaBlend ? FAlphaBlendValue : 255;
     TMinMaxInfo info;
     info.MinTrackSize = {FConstraints->MinWidth(), FConstraints->MinHeight()};

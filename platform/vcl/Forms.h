@@ -179,6 +179,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& params);
+    // Whether the alpha of the presented picture reaches the screen (see TWindowOptions); read
+    // when the native window is made.
+    virtual bool PerPixelAlpha() const { return FTransparentColor; }
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoShow();
