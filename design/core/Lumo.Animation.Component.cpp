@@ -19,17 +19,58 @@ bool TAnimationThread::SynchronizeRun(const std::function<void()>& method) {
     Synchronize([this, &method] {
         if (Terminated())
             return;
+        FInHandOver = true;
         try {
             method();
         } catch (...) {
             rtl::HandleUnhandledException(std::current_exception());
         }
+        FInHandOver = false;
     });
     return !Terminated();
 }
 
+namespace {
+
+// Threads whose controller was freed inside one of their hand-overs, until they have ended.
+// Touched on the main thread only; never destroyed, so a program ending before they are reaped
+// does not join threads during static destruction.
+std::vector<std::unique_ptr<TAnimationThread>>& OrphanedThreads() {
+    static auto* threads = new std::vector<std::unique_ptr<TAnimationThread>>;
+    return *threads;
+}
+
+} // namespace
+
+void TAnimationThread::Orphan(std::unique_ptr<TAnimationThread> thread) {
+    thread->FOrphaned = true;
+    thread->Terminate();
+    rtl::TThread::RemoveQueuedEvents(thread.get());
+    thread->Resume();
+    OrphanedThreads().push_back(std::move(thread));
+}
+
+size_t TAnimationThread::OrphanCount() {
+    return OrphanedThreads().size();
+}
+
 void TAnimationThread::Execute() {
     FAnimation.ExecuteAnimation(*this);
+    if (!FOrphaned)
+        return;
+    // The controller is gone: only this object is used from here on. The main thread joins the
+    // thread (it is about to end) and frees it.
+    TAnimationThread* self = this;
+    rtl::TThread::Queue(nullptr, [self] {
+        auto& threads = OrphanedThreads();
+        auto it = std::find_if(threads.begin(), threads.end(),
+                               [self](const auto& thread) { return thread.get() == self; });
+        if (it == threads.end())
+            return;
+        std::unique_ptr<TAnimationThread> ended = std::move(*it);
+        threads.erase(it);
+        ended.reset();
+    });
 }
 
 // ---- FXAnimationController ----
@@ -191,11 +232,15 @@ void FXAnimationController::SetPaused(bool value) {
 
 void FXAnimationController::FinishThreads() {
     if (FThread)
-        StopThread(*FThread);
+        FEndingThreads.push_back(std::move(FThread));
+    // A thread whose hand-over is running now (the controller is freed by one of its own handlers)
+    // waits for this very call to return: it cannot be waited for here and is left to end alone.
     for (auto& thread : FEndingThreads)
-        StopThread(*thread);
+        if (thread->InHandOver())
+            TAnimationThread::Orphan(std::move(thread));
+        else
+            StopThread(*thread);
     // Waiting on the main thread keeps serving hand-overs, so a run blocked in one ends.
-    FThread.reset();
     FEndingThreads.clear();
     FStatus = FXTaskStatus::Stopped;
 }
@@ -203,9 +248,10 @@ void FXAnimationController::FinishThreads() {
 void FXAnimationController::ExecuteAnimation(TAnimationThread& Thread) {
     const auto sleep = [&Thread](uint32_t ms) { return Thread.SleepRun(ms); };
     AnimationDelay(FDelay, sleep);
+    // Each handler is called through a copy: it may free the controller and with it the original.
     if (!Thread.SynchronizeRun([this] {
-            if (FOnStart)
-                FOnStart(this);
+            if (auto handler = FOnStart)
+                handler(this);
         }))
         return;
     const int total = FTotalStep;
@@ -219,8 +265,8 @@ void FXAnimationController::ExecuteAnimation(TAnimationThread& Thread) {
                     FStepValue = step;
                     DoStepValue(step, total);
                     applied = rtl::MonotonicMs();
-                    if (FOnStep)
-                        FOnStep(this, step, total);
+                    if (auto handler = FOnStep)
+                        handler(this, step, total);
                 }))
                 return;
             if (step < total - 1) {
@@ -235,8 +281,8 @@ void FXAnimationController::ExecuteAnimation(TAnimationThread& Thread) {
         if (!FLoop) {
             Thread.SynchronizeRun([this] {
                 FStatus = FXTaskStatus::Stopped;
-                if (FOnFinish)
-                    FOnFinish(this);
+                if (auto handler = FOnFinish)
+                    handler(this);
             });
             return;
         }
@@ -245,8 +291,8 @@ void FXAnimationController::ExecuteAnimation(TAnimationThread& Thread) {
         if (!Thread.SynchronizeRun([this] {
                 if (FLoopInverse)
                     FInverse = !FInverse;
-                if (FOnLoop)
-                    FOnLoop(this);
+                if (auto handler = FOnLoop)
+                    handler(this);
             }))
             return;
     }

@@ -30,12 +30,22 @@ public:
     bool SleepRun(uint32_t ms) { return SleepUnlessTerminated(ms); }
     // Waits while the run is paused; false when it was stopped.
     bool WaitWhilePaused() { return CheckSuspended(); }
+    // Whether the main thread is running one of this thread's hand-overs now.
+    bool InHandOver() const { return FInHandOver.load(); }
+    // Called on the main thread when the controller goes away inside one of this thread's
+    // hand-overs: the run is stopped, and once the hand-over has returned the thread ends without
+    // touching the controller again and is freed on the main thread.
+    static void Orphan(std::unique_ptr<TAnimationThread> thread);
+    // How many such threads have not been freed yet.
+    static size_t OrphanCount();
 
 protected:
     void Execute() override;
 
 private:
     FXAnimationController& FAnimation;
+    std::atomic<bool> FInHandOver{false};
+    std::atomic<bool> FOrphaned{false};
 };
 
 class FXAnimationController : public vcl::TComponent {

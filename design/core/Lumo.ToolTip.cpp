@@ -3,8 +3,13 @@
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Graphics.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/vcl/backend/WindowBackend.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Font.h"
+
+#include <cairo.h>
+
+#include <numbers>
 
 namespace Lumo {
 
@@ -43,9 +48,62 @@ TRect FXCustomTooltip::CalcHintRect(int MaxWidth, const std::string& AHint, void
     return r;
 }
 
+void FXCustomTooltip::ActivateHint(const TRect& Rect, const std::string& AHint) {
+    // Translucent pixels reach the screen only through a compositor: without one, no shadow.
+    FShadowMargin = ShowShadow && vcl::backend::CurrentBackend().Composited() ? ToolTipShadowMargin : 0;
+    TRect window = Rect;
+    window.Inflate(FShadowMargin, FShadowMargin);
+    vcl::THintWindow::ActivateHint(window, AHint);
+}
+
+void FXCustomTooltip::PaintShadow(const TRect& Body) {
+    cairo_surface_t* surface = BackingSurface();
+    if (!surface)
+        return;
+    cairo_surface_flush(surface);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Rounded rectangles from the margin's edge inwards, each adding a little black: dense near
+    // the tool tip and fading outwards; shifted down a little as if lit from above.
+    for (int spread = FShadowMargin; spread > 0; --spread) {
+        TRect r = Body;
+        r.Inflate(spread, spread);
+        r.Offset(0, 2);
+        const double radius = 5 + spread;
+        const double x = r.Left, y = r.Top, w = r.Width(), h = r.Height();
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - radius, y + radius, radius, -std::numbers::pi / 2, 0);
+        cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, std::numbers::pi / 2);
+        cairo_arc(cr, x + radius, y + h - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+        cairo_arc(cr, x + radius, y + radius, radius, std::numbers::pi, 3 * std::numbers::pi / 2);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.035);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(surface);
+}
+
 void FXCustomTooltip::Paint() {
-    vcl::TCanvas& canvas = Canvas();
-    const TRect whole = vcl::Rect(0, 0, Width(), Height());
+    if (FShadowMargin > 0) {
+        // The tool tip inside the margin, drawn with its top-left corner as the origin.
+        TRect body = vcl::Rect(0, 0, Width(), Height());
+        body.Inflate(-FShadowMargin, -FShadowMargin);
+        PaintShadow(body);
+        vcl::TCanvas canvas(BackingSurface());
+        canvas.SetOrigin(body.TopLeft());
+        PaintBody(canvas, body.Width(), body.Height());
+    } else {
+        PaintBody(Canvas(), Width(), Height());
+    }
+    if (OnPaint)
+        OnPaint(this);
+}
+
+void FXCustomTooltip::PaintBody(vcl::TCanvas& canvas, int width, int height) {
+    const TRect whole = vcl::Rect(0, 0, width, height);
     canvas.Brush().SetStyle(vcl::TBrushStyle::bsSolid);
     canvas.Brush().SetColor(BackColor);
     canvas.FillRect(whole);
@@ -59,8 +117,6 @@ void FXCustomTooltip::Paint() {
     canvas.TextRect(text, Text(),
                     vcl::tfLeft | vcl::tfWordBreak | vcl::tfVerticalCenter | vcl::tfEndEllipsis |
                         vcl::tfNoPrefix);
-    if (OnPaint)
-        OnPaint(this);
 }
 
 // ---- light and dark ----

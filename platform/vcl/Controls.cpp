@@ -166,7 +166,8 @@ const TClassInfo& TControl::ClassInfo() const {
          props::Integer("Left", &TControl::Left, &TControl::SetLeft, std::nullopt),
          props::Object("Margins", "TMargins", &TControl::Margins, &TControl::SetMargins),
          props::Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, false),
-         props::Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false),
+         props::Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true),
+         props::Boolean("ShowHint", &TControl::StoredShowHint, &TControl::SetShowHint, false),
          props::Integer("Top", &TControl::Top, &TControl::SetTop, std::nullopt),
          props::Boolean("Visible", &TControl::Visible, &TControl::SetVisible, true),
          props::Integer("Width", &TControl::Width, &TControl::SetWidth, std::nullopt)}};
@@ -489,6 +490,15 @@ void TControl::SetParentColor(bool value) {
 
 void TControl::SetFont(const TFont& value) {
     FFont->Assign(value);
+}
+
+bool TControl::ShowHint() const {
+    return FParentShowHint && FParent ? FParent->ShowHint() : FShowHint;
+}
+
+void TControl::SetShowHint(bool value) {
+    FShowHint = value;
+    FParentShowHint = false;
 }
 
 void TControl::SetCursor(TCursor value) {

@@ -216,8 +216,12 @@ public:
     void SetCursor(TCursor value);
     const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& value) { FHint = value; }
-    bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool value) { FShowHint = value; }
+    // Whether the control's hint is shown: its own setting, or while ParentShowHint is on (the
+    // default) its parent's. Setting ShowHint turns ParentShowHint off.
+    bool ShowHint() const;
+    void SetShowHint(bool value);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value) { FParentShowHint = value; }
     const std::string& Caption() const { return FText; }
     void SetCaption(const std::string& value) { SetText(value); }
     const std::string& Text() const { return FText; }
@@ -323,6 +327,10 @@ protected:
     TCursor FCursor = crDefault;
     std::string FHint;
     bool FShowHint = false;
+    bool FParentShowHint = true;
+    // The published ShowHint: the control's own setting, written only when it does not follow
+    // its parent.
+    bool StoredShowHint() const { return !FParentShowHint && FShowHint; }
     std::string FText;
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     bool FClicked = false;

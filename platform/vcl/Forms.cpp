@@ -2,6 +2,7 @@
 
 #include "platform/rtl/MainLoop.h"
 #include "platform/rtl/MainThread.h"
+#include "platform/vcl/HintController.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
@@ -357,7 +358,7 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     // A window that belongs to another one has no task-bar entry of its own.
     o.SkipTaskBar = o.ToolWindow || params.WndParent != nullptr;
     o.NoActivate = (FExStyle & WS_EX_NOACTIVATE) != 0;
-    o.PerPixelAlpha = FTransparentColor;
+    o.PerPixelAlpha = PerPixelAlpha();
     o.Alpha = FAlphaBlend ? FAlphaBlendValue : 255;
     TMinMaxInfo info;
     info.MinTrackSize = {FConstraints->MinWidth(), FConstraints->MinHeight()};
@@ -494,6 +495,8 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         FWindowShown = false;
         Perform(WM_SHOWWINDOW, 0);
         RunGuarded([this] { DoHide(); });
+        if (Application)
+            Application->HintController().FormHidden(this);
         if (FWindow)
             FWindow->Hide();
         if (FActive)
@@ -1071,6 +1074,8 @@ TControl* TCustomForm::MouseTarget(TPoint p, TPoint& local) {
 }
 
 void TCustomForm::UpdateHover(TControl* target) {
+    if (Application)
+        Application->HintController().MouseControlMoved(target);
     TControl* old = GetMouseControl();
     if (old == target)
         return;
@@ -1089,6 +1094,8 @@ void TCustomForm::HostMouseButton(TMouseButton button, bool down, bool doubleCli
         return;
     if (down)
         UpdateHover(DeepControlAtPos(p));
+    if (down && Application)
+        Application->CancelHint();
     TPoint local;
     TControl* target = MouseTarget(p, local);
     if (!target || (down && !target->IsEnabledInTree()))
@@ -1147,6 +1154,8 @@ void TCustomForm::HostMouseWheel(int delta, TShiftState shift, TPoint p) {
 void TCustomForm::HostKey(bool down, uint16_t key, TShiftState shift) {
     if (!FEnabled)
         return;
+    if (down && Application)
+        Application->CancelHint();
     TWinControl* target = FActiveControl ? FActiveControl : this;
     RunGuarded([&] {
         const intptr_t s = static_cast<intptr_t>(shift.Bits());
@@ -1228,12 +1237,14 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
         Screen = FScreen.get();
     }
     rtl::SetUnhandledExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
+    FHintController = Make<THintController>(*this);
 }
 
 TApplication::~TApplication() {
     Destroying();
     DestroyComponents();
     DeleteReleasedForms();
+    FHintController.reset();
     if (ReleaseSource) {
         g_source_remove(ReleaseSource);
         ReleaseSource = 0;
@@ -1304,6 +1315,10 @@ void TApplication::ShowException(std::exception_ptr error) {
     } catch (...) {
         std::cerr << "Unknown exception" << std::endl;
     }
+}
+
+void TApplication::CancelHint() {
+    FHintController->CancelHint();
 }
 
 TCustomForm* TApplication::ActiveForm() const {

@@ -78,6 +78,7 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
 class TMonitor;
 class TScreen;
+class THintController;
 
 class TCustomForm : public TWinControl, private backend::IWindowHost {
 public:
@@ -201,6 +202,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& params);
+    // Whether the alpha of the presented picture reaches the screen (see TWindowOptions); read
+    // when the native window is made.
+    virtual bool PerPixelAlpha() const { return FTransparentColor; }
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoShow();
@@ -336,6 +340,14 @@ public:
     // The form the user works with (the active one), or nullptr.
     TCustomForm* ActiveForm() const;
 
+    // Hover hints (HintController.h): the waits in milliseconds and the master switch.
+    int HintPause = 500;
+    int HintHidePause = 2500;
+    int HintShortPause = 50;
+    bool ShowHint = true;
+    THintController& HintController() const { return *FHintController; }
+    void CancelHint();
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -343,6 +355,7 @@ private:
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
     std::unique_ptr<TScreen> FScreen;
+    TOwned<THintController> FHintController;
 };
 
 extern TApplication* Application;

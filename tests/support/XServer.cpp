@@ -257,4 +257,13 @@ bool TXServer::Click(int x, int y) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool TXServer::MoveMouse(int x, int y) const {
+    const pid_t pid = Spawn({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    if (!pid)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace testing_support

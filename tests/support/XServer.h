@@ -38,6 +38,8 @@ public:
     bool WindowViewable(unsigned long window) const;
     // Moves the pointer and clicks the left button (through xdotool).
     bool Click(int x, int y) const;
+    // Moves the pointer (through xdotool).
+    bool MoveMouse(int x, int y) const;
 
 private:
     pid_t FServer = 0;

@@ -402,6 +402,7 @@ public:
                                                       const TWindowOptions& options) override {
         return std::make_unique<TGtkWindow>(host, options);
     }
+    bool Composited() override { return gdk_screen_is_composited(gdk_screen_get_default()); }
     std::vector<TMonitorInfo> Monitors() override {
         std::vector<TMonitorInfo> list;
         GdkDisplay* display = gdk_display_get_default();

@@ -33,6 +33,9 @@ public:
     // Records the alert sounds asked for (their types), for tests.
     void Beep(uint32_t type) override { Beeps.push_back(type); }
     std::vector<uint32_t> Beeps;
+    // The fake screen has a compositor when a test says so.
+    bool Composited() override { return CompositedScreen; }
+    bool CompositedScreen = false;
     bool BlockingModalLoops() const override { return false; }
     void ModalLoopStarted(TCustomForm& form) override {
         if (ModalScript)

@@ -110,6 +110,8 @@ public:
     virtual bool HasClipboardText() = 0;
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
+    // Whether a compositor runs: only then do translucent pixels of a window reach the screen.
+    virtual bool Composited() { return false; }
     // Modal loops: the offscreen backend never blocks (see TOffscreenBackend::ModalScript).
     virtual bool BlockingModalLoops() const { return true; }
     // Called once when a modal loop starts for form (tests script the dialog here).

@@ -4,6 +4,7 @@
 #include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/MainLoop.h"
+#include "platform/vcl/HintController.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/backend/Offscreen.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -446,6 +447,60 @@ TEST_F(FormsTest, ToolTipSizeColoursAndThemeKind) {
     EXPECT_NE(dynamic_cast<FXLightTooltip*>(vcl::HintWindowClass().get()), nullptr);
     GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
     EXPECT_NE(dynamic_cast<FXDarkTooltip*>(vcl::HintWindowClass().get()), nullptr);
+}
+
+TEST_F(FormsTest, ToolTipShadowOnlyWithACompositor) {
+    const TRect hint = vcl::Bounds(100, 100, 118, 29);
+    for (bool composited : {false, true}) {
+        for (bool shadow : {false, true}) {
+            Backend->CompositedScreen = composited;
+            auto tip = vcl::Make<FXLightTooltip>();
+            tip->ShowShadow = shadow;
+            tip->ActivateHint(hint, "Tool tip");
+            tip->PaintPending();
+            const int m = composited && shadow ? ToolTipShadowMargin : 0;
+            SCOPED_TRACE(testing::Message() << "composited " << composited << ", shadow " << shadow);
+            EXPECT_EQ(tip->ShadowMargin(), m);
+            TRect window = hint;
+            window.Inflate(m, m);
+            EXPECT_EQ(tip->BoundsRect(), window);
+            // The tool tip itself: border and inside, opaque.
+            EXPECT_EQ(tip->PresentedPixel(m + 59, m), 0xFF000000u | tip->BorderColor);
+            EXPECT_EQ(tip->PresentedPixel(m + 59, m + 2), 0xFF000000u | tip->BackColor);
+            if (m == 0)
+                continue;
+            // Around it a translucent shadow, denser below than above and fading outwards.
+            const uint32_t below = tip->PresentedPixel(m + 59, m + 29 + 2) >> 24;
+            const uint32_t above = tip->PresentedPixel(m + 59, m - 2) >> 24;
+            const uint32_t outer = tip->PresentedPixel(m + 59, m + 29 + m - 1) >> 24;
+            EXPECT_GT(below, 0u);
+            EXPECT_LT(below, 0x80u);
+            EXPECT_GT(below, above);
+            EXPECT_GT(below, outer);
+            EXPECT_EQ(tip->PresentedPixel(0, 0) >> 24, 0u);
+        }
+    }
+}
+
+TEST_F(FormsTest, ToolTipsAppearThroughTheApplicationsHints) {
+    Backend->CompositedScreen = true;
+    TMainForm* form = ShowMain();
+    auto* control = vcl::Create<vcl::TControl>(form);
+    control->SetParent(form);
+    control->SetBounds(20, 60, 100, 30);
+    control->SetHint("Tool tip");
+    control->SetShowHint(true);
+    Backend->MouseMove(vcl::Point(300 + 40, 200 + 70));
+    Timers.Advance(App->HintPause);
+    auto* tip = dynamic_cast<FXLightTooltip*>(App->HintController().ShownWindow());
+    ASSERT_NE(tip, nullptr);
+    // The hint rectangle starts below the cursor; the window around it holds the shadow.
+    const TRect size = tip->CalcHintRect(1920, "Tool tip", nullptr);
+    TRect want = vcl::Bounds(340, 270 + 20, size.Width(), size.Height());
+    want.Inflate(ToolTipShadowMargin, ToolTipShadowMargin);
+    EXPECT_EQ(tip->BoundsRect(), want);
+    EXPECT_TRUE(tip->Visible());
+    EXPECT_TRUE(form->Active());
 }
 
 } // namespace
