@@ -98,6 +98,10 @@ public:
     void SetTransparentColor(bool value);
     TColor TransparentColorValue() const { return FTransparentColorValue; }
     void SetTransparentColorValue(TColor value);
+    // The background is transparent instead of the form's colour, and the alpha of what is painted
+    // reaches the screen, times AlphaBlendValue while AlphaBlend is on. No colour is keyed out.
+    bool PerPixelAlpha() const { return FPerPixelAlpha; }
+    void SetPerPixelAlpha(bool value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool value) { FKeyPreview = value; }
     // The colours of the title bar that the form draws itself.
@@ -205,6 +209,7 @@ private:
     void HostActivated(bool active) override;
     void HostCloseRequest() override;
     cairo_surface_t* HostPresentSurface() override;
+    cairo_surface_t* HostPictureSurface() override;
 
     friend class TApplication;
     friend class backend::TWindowBackend;
@@ -215,6 +220,8 @@ private:
     void UpdateWindowOptions();
     void SchedulePaint();
     void FlushRect(const TRect& rect);
+    // The opacity the window applies on top of the presented pixels.
+    uint8_t WindowAlpha() const;
     void PaintControls(TWinControl* parent, TPoint origin);
     void UpdateHover(TControl* target);
     TControl* MouseTarget(TPoint p, TPoint& local);
@@ -229,6 +236,7 @@ private:
     uint8_t FAlphaBlendValue = 255;
     bool FTransparentColor = false;
     TColor FTransparentColorValue = 0;
+    bool FPerPixelAlpha = false;
     bool FKeyPreview = false;
     TTitleBar FCustomTitleBar;
     TModalResult FModalResult = mrNone;
