@@ -302,8 +302,10 @@ TEST_F(PresentationTest, OpaquePictureStaysOpaqueInItsBlackPixelsAndItsCornerCol
         EXPECT_EQ(overlay->PresentedPixel(61, 30), a) << "black square, opacity " << c.Opacity;
         EXPECT_EQ(overlay->PresentedPixel(41, 10), a) << "black square's corner, opacity " << c.Opacity;
         EXPECT_EQ(overlay->PresentedPixel(11, 30), a | c.Alpha) << "red, opacity " << c.Opacity;
-        EXPECT_EQ(overlay->PresentedPixel(1, 59), a | c.Alpha << 16) << "corner colour, opacity " << c.Opacity;
-        EXPECT_EQ(overlay->PresentedPixel(105, 15), a | c.Alpha << 16) << "corner colour, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(1, 59), a | c.Alpha << 16)
+            << "corner colour, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(105, 15), a | c.Alpha << 16)
+            << "corner colour, opacity " << c.Opacity;
         EXPECT_EQ(overlay->PresentedPixel(0, 30), 0u) << "first column, opacity " << c.Opacity;
         overlay->Close();
         App->ProcessMessages();

@@ -271,7 +271,8 @@ private:
         FShape = visible;
         gtk_widget_shape_combine_region(FWindow, FShape);
     }
-    // The picture's straight colours at full alpha, and the region of its pixels of alpha 128 and more.
+    // The picture's straight colours at full alpha (nullptr when no surface can hold them), and the
+    // region of its pixels of alpha 128 and more.
     static cairo_surface_t* OpaquePicture(cairo_surface_t* picture, cairo_region_t*& shape) {
         cairo_surface_flush(picture);
         const int width = cairo_image_surface_get_width(picture);
@@ -279,31 +280,35 @@ private:
         const int stride = cairo_image_surface_get_stride(picture);
         const unsigned char* data = cairo_image_surface_get_data(picture);
         cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        const int outStride = cairo_image_surface_get_stride(opaque);
         unsigned char* out = cairo_image_surface_get_data(opaque);
+        if (!data || !out) {
+            cairo_surface_destroy(opaque);
+            return nullptr;
+        }
+        const int outStride = cairo_image_surface_get_stride(opaque);
         std::vector<cairo_rectangle_int_t> runs;
         for (int y = 0; y < height; ++y) {
             const auto* s = reinterpret_cast<const uint32_t*>(data + y * stride);
             auto* d = reinterpret_cast<uint32_t*>(out + y * outStride);
             int runStart = -1;
-            for (int x = 0; x <= width; ++x) {
-                const uint32_t alpha = x < width ? s[x] >> 24 : 0;
-                if (x < width) {
-                    uint32_t pixel = 0xFF000000u;
-                    for (int shift = 0; alpha != 0 && shift < 24; shift += 8) {
-                        const uint32_t c = (s[x] >> shift) & 0xFFu;
-                        pixel |= std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
-                    }
-                    d[x] = pixel;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t alpha = s[x] >> 24;
+                uint32_t pixel = 0xFF000000u;
+                for (int shift = 0; alpha != 0 && shift < 24; shift += 8) {
+                    const uint32_t c = (s[x] >> shift) & 0xFFu;
+                    pixel |= std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
                 }
+                d[x] = pixel;
                 const bool inside = alpha >= 128;
-                if (inside && runStart < 0)
+                if (inside && runStart < 0) {
                     runStart = x;
-                else if (!inside && runStart >= 0) {
+                } else if (!inside && runStart >= 0) {
                     runs.push_back({runStart, y, x - runStart, 1});
                     runStart = -1;
                 }
             }
+            if (runStart >= 0)
+                runs.push_back({runStart, y, width - runStart, 1});
         }
         cairo_surface_mark_dirty(opaque);
         shape = cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
