@@ -14,9 +14,8 @@ TAssetDisplay::TAssetDisplay(TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsNone);
     SetPosition(poDesigned);
     SetAlphaBlend(true);
-    SetColor(clFuchsia);
-    SetTransparentColor(true);
-    SetTransparentColorValue(clFuchsia);
+    // The picture's own alpha, times the opacity, is what is see-through; no colour is keyed out.
+    SetPerPixelAlpha(true);
     Font().SetName("Segoe UI");
 
     AutoHide = Create<TTimer>(this);
@@ -44,6 +43,8 @@ void TAssetDisplay::CreateParams(TCreateParams& params) {
 void TAssetDisplay::FormCreate(TObject*) {
     FBitMap = std::make_unique<TBitmap>();
     FBitMap->SetPixelFormat(pf32bit);
+    // Its canvas leaves premultiplied pixels: drawn with their alpha, not with a key colour.
+    FBitMap->SetAlphaFormat(afPremultiplied);
     FBitMap->SetTransparent(true);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The overlay that shows an image asset: borderless, always on top, click-through, never
-// activated, without a task-bar entry, translucent. Every pixel left in the form's fuchsia key
-// colour is see-through. It closes and frees itself after its duration or soon after a stop.
+// activated, without a task-bar entry, translucent. Each pixel shows the picture's own alpha times
+// the opacity (without a compositing manager: opaque, cut to the picture's shape). It closes and
+// frees itself after its duration or soon after a stop.
 
 #include "platform/vcl/Forms.h"
 

@@ -208,7 +208,9 @@ TAssetDisplay* DisplayAsset(vcl::TGraphic& source, uint32_t duration, float opac
     // A picture without pixels has no proportions: nothing to present.
     if (source.Width() <= 0 || source.Height() <= 0)
         return nullptr;
-    source.SetTransparent(true);
+    // The picture's own alpha decides what is see-through: a bitmap's colour key would take every
+    // pixel of its corner colour out.
+    source.SetTransparent(false);
     // One pixel wider than the box; the height keeps the picture's proportions.
     const int64_t w = int64_t{rect.Right} - rect.Left + 1;
     const double height =
@@ -225,7 +227,7 @@ TAssetDisplay* DisplayAsset(vcl::TGraphic& source, uint32_t duration, float opac
     vcl::TBitmap& bitmap = *display->FBitMap;
     bitmap.SetSize(width, h);
     Tarn::FillBitmapColor(bitmap, 0, 0, 0, 0);
-    // Shifted one pixel right, so that the bottom-left pixel keeps the cleared colour.
+    // Shifted one pixel right: the first column stays transparent.
     bitmap.Canvas().StretchDraw(vcl::Rect(1, 0, width + 1, h), source);
 
     display->SetAlphaBlendValue(

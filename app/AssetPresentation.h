@@ -51,7 +51,8 @@ TAssetDisplay* DisplayAsset(const std::string& filePath, uint32_t duration, floa
 // Shows a graphic as an overlay at rect's top-left corner, one pixel wider than rect and as high as
 // the picture's proportions ask; returns it (it frees itself when it closes), or nullptr when the
 // graphic or the resulting overlay would have no pixels or a side longer than 32767 pixels (the
-// most a window can have).
+// most a window can have). Only the graphic's own alpha is see-through: its colour-key transparency
+// is switched off.
 TAssetDisplay* DisplayAsset(vcl::TGraphic& source, uint32_t duration, float opacity, const vcl::TRect& rect);
 
 // Plays a sound file on a thread of its own until the first of: the session is stopped, duration

@@ -51,6 +51,8 @@ TRect FXCustomTooltip::CalcHintRect(int MaxWidth, const std::string& AHint, void
 void FXCustomTooltip::ActivateHint(const TRect& Rect, const std::string& AHint) {
     // Translucent pixels reach the screen only through a compositor: without one, no shadow.
     FShadowMargin = ShowShadow && vcl::backend::CurrentBackend().Composited() ? ToolTipShadowMargin : 0;
+    // The shadow's alpha reaches the screen as it is painted.
+    SetPerPixelAlpha(FShadowMargin > 0);
     TRect window = Rect;
     window.Inflate(FShadowMargin, FShadowMargin);
     vcl::THintWindow::ActivateHint(window, AHint);

@@ -36,7 +36,6 @@ public:
 
 protected:
     void CreateParams(vcl::TCreateParams& Params) override;
-    bool PerPixelAlpha() const override { return ShowShadow; }
     void Paint() override;
 
 private:

@@ -60,6 +60,14 @@ TRect UnionRect(const TRect& a, const TRect& b) {
             std::max(a.Bottom, b.Bottom)};
 }
 
+// A premultiplied ARGB pixel with all four channels scaled by alpha / 255 (rounded).
+uint32_t ScalePremultiplied(uint32_t pixel, unsigned alpha) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= ((((pixel >> shift) & 0xFFu) * alpha + 127) / 255) << shift;
+    return result;
+}
+
 void SetCairoColor(cairo_t* cr, TColor color) {
     const TColor rgb = ColorToRGB(color);
     cairo_set_source_rgb(cr, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0);
@@ -264,7 +272,9 @@ void TCustomForm::SetAlphaBlend(bool value) {
         return;
     FAlphaBlend = value;
     if (FWindow)
-        FWindow->SetAlpha(FAlphaBlend ? FAlphaBlendValue : 255);
+        FWindow->SetAlpha(WindowAlpha());
+    if (FPerPixelAlpha)
+        FlushRect(Rect(0, 0, FWidth, FHeight));
     if (FParent)
         Invalidate();
 }
@@ -274,9 +284,26 @@ void TCustomForm::SetAlphaBlendValue(uint8_t value) {
         return;
     FAlphaBlendValue = value;
     if (FWindow && FAlphaBlend)
-        FWindow->SetAlpha(value);
+        FWindow->SetAlpha(WindowAlpha());
+    if (FPerPixelAlpha && FAlphaBlend)
+        FlushRect(Rect(0, 0, FWidth, FHeight));
     if (FParent && FAlphaBlend)
         Invalidate();
+}
+
+uint8_t TCustomForm::WindowAlpha() const {
+    // With per-pixel alpha the opacity is already in the presented pixels.
+    return FAlphaBlend && !FPerPixelAlpha ? FAlphaBlendValue : 255;
+}
+
+void TCustomForm::SetPerPixelAlpha(bool value) {
+    if (value == FPerPixelAlpha)
+        return;
+    FPerPixelAlpha = value;
+    UpdateWindowOptions();
+    if (FWindow)
+        FWindow->SetAlpha(WindowAlpha());
+    Invalidate();
 }
 
 void TCustomForm::SetTransparentColor(bool value) {
@@ -312,7 +339,7 @@ void TCustomForm::CreateParams(TCreateParams& params) {
         params.ExStyle |= WS_EX_TOPMOST;
     if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin)
         params.ExStyle |= WS_EX_TOOLWINDOW;
-    if (FAlphaBlend || FTransparentColor)
+    if (FAlphaBlend || FTransparentColor || FPerPixelAlpha)
         params.ExStyle |= WS_EX_LAYERED;
     switch (FPopupMode) {
     case pmNone:
@@ -358,8 +385,8 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     // A window that belongs to another one has no task-bar entry of its own.
     o.SkipTaskBar = o.ToolWindow || params.WndParent != nullptr;
     o.NoActivate = (FExStyle & WS_EX_NOACTIVATE) != 0;
-    o.PerPixelAlpha = PerPixelAlpha();
-    o.Alpha = FAlphaBlend ? FAlphaBlendValue : 255;
+    o.PerPixelAlpha = FTransparentColor || FPerPixelAlpha;
+    o.Alpha = WindowAlpha();
     TMinMaxInfo info;
     info.MinTrackSize = {FConstraints->MinWidth(), FConstraints->MinHeight()};
     info.MaxTrackSize = {FConstraints->MaxWidth(), FConstraints->MaxHeight()};
@@ -884,8 +911,12 @@ void TCustomForm::Paint() {
     cairo_t* cr = cairo_create(FBacking);
     cairo_rectangle(cr, FPaintClip.Left, FPaintClip.Top, FPaintClip.Width(), FPaintClip.Height());
     cairo_clip(cr);
-    SetCairoColor(cr, FColor);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (FPerPixelAlpha) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    } else {
+        SetCairoColor(cr, FColor);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    }
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_mark_dirty(FBacking);
@@ -993,8 +1024,9 @@ void TCustomForm::FlushRect(const TRect& rect) {
     if (!FBacking || rect.IsEmpty())
         return;
     cairo_surface_flush(FBacking);
-    if (FTransparentColor) {
-        // The key colour becomes fully transparent in the presented picture.
+    if (FTransparentColor || FPerPixelAlpha) {
+        // Per-pixel alpha: the painted alpha times the form's opacity. Colour key: the key colour
+        // becomes fully transparent (the window applies the opacity).
         if (!FPresented || cairo_image_surface_get_width(FPresented) != FWidth ||
             cairo_image_surface_get_height(FPresented) != FHeight) {
             if (FPresented)
@@ -1005,6 +1037,8 @@ void TCustomForm::FlushRect(const TRect& rect) {
         const TColor key = ColorToRGB(FTransparentColorValue);
         const uint32_t keyPixel = 0xFF000000u | (uint32_t(GetRValue(key)) << 16) |
                                   (uint32_t(GetGValue(key)) << 8) | uint32_t(GetBValue(key));
+        const bool keyed = !FPerPixelAlpha;
+        const unsigned alpha = FPerPixelAlpha && FAlphaBlend ? FAlphaBlendValue : 255;
         const int srcStride = cairo_image_surface_get_stride(FBacking);
         const int dstStride = cairo_image_surface_get_stride(FPresented);
         const unsigned char* src = cairo_image_surface_get_data(FBacking);
@@ -1013,8 +1047,12 @@ void TCustomForm::FlushRect(const TRect& rect) {
         for (int y = r.Top; y < r.Bottom; ++y) {
             const auto* s = reinterpret_cast<const uint32_t*>(src + y * srcStride);
             auto* d = reinterpret_cast<uint32_t*>(dst + y * dstStride);
-            for (int x = r.Left; x < r.Right; ++x)
-                d[x] = s[x] == keyPixel ? 0u : s[x];
+            for (int x = r.Left; x < r.Right; ++x) {
+                if (keyed)
+                    d[x] = s[x] == keyPixel ? 0u : s[x];
+                else
+                    d[x] = alpha == 255 ? s[x] : ScalePremultiplied(s[x], alpha);
+            }
         }
         cairo_surface_mark_dirty(FPresented);
     }
@@ -1026,12 +1064,19 @@ cairo_surface_t* TCustomForm::HostPresentSurface() {
     PaintPending();
     if (!BackingSurface())
         return nullptr;
-    if (FTransparentColor) {
+    if (FTransparentColor || FPerPixelAlpha) {
         if (!FPresented)
             FlushRect(Rect(0, 0, FWidth, FHeight));
         return FPresented;
     }
     return FBacking;
+}
+
+cairo_surface_t* TCustomForm::HostPictureSurface() {
+    if (!FPerPixelAlpha)
+        return HostPresentSurface();
+    PaintPending();
+    return BackingSurface();
 }
 
 uint32_t TCustomForm::PresentedPixel(int x, int y) {

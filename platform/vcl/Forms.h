@@ -106,6 +106,10 @@ public:
     void SetTransparentColor(bool value);
     TColor TransparentColorValue() const { return FTransparentColorValue; }
     void SetTransparentColorValue(TColor value);
+    // The background is transparent instead of the form's colour, and the alpha of what is painted
+    // reaches the screen, times AlphaBlendValue while AlphaBlend is on. No colour is keyed out.
+    bool PerPixelAlpha() const { return FPerPixelAlpha; }
+    void SetPerPixelAlpha(bool value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool value) { FKeyPreview = value; }
     TPopupMode PopupMode() const { return FPopupMode; }
@@ -202,9 +206,6 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& params);
-    // Whether the alpha of the presented picture reaches the screen (see TWindowOptions); read
-    // when the native window is made.
-    virtual bool PerPixelAlpha() const { return FTransparentColor; }
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoShow();
@@ -235,6 +236,7 @@ private:
     void HostActivated(bool active) override;
     void HostCloseRequest() override;
     cairo_surface_t* HostPresentSurface() override;
+    cairo_surface_t* HostPictureSurface() override;
 
     friend class TApplication;
     friend class backend::TWindowBackend;
@@ -249,6 +251,8 @@ private:
     void UpdateWindowOptions();
     void SchedulePaint();
     void FlushRect(const TRect& rect);
+    // The opacity the window applies on top of the presented pixels.
+    uint8_t WindowAlpha() const;
     void PaintControls(TWinControl* parent, TPoint origin);
     void UpdateHover(TControl* target);
     TControl* MouseTarget(TPoint p, TPoint& local);
@@ -263,6 +267,7 @@ private:
     uint8_t FAlphaBlendValue = 255;
     bool FTransparentColor = false;
     TColor FTransparentColorValue = 0;
+    bool FPerPixelAlpha = false;
     bool FKeyPreview = false;
     TPopupMode FPopupMode = pmNone;
     TCustomForm* FPopupParent = nullptr;

@@ -12,6 +12,7 @@
 #include "tests/support/Sandbox.h"
 #include "utility/Tarn.IniSettings.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -231,10 +232,108 @@ TEST_F(PresentationTest, OverlayIsAClickThroughTopmostWindowThatNeverActivates) 
     Backend->Click({100, 60});
     EXPECT_EQ(clicks, 1);
 
-    // The picture starts one pixel in: column 0 stays see-through.
+    // The picture starts one pixel in: column 0 stays see-through. The picture is opaque: its
+    // alpha is the opacity, 0.6 (premultiplied).
     EXPECT_EQ(overlay->PresentedPixel(0, 50) >> 24, 0u);
-    EXPECT_EQ(overlay->PresentedPixel(1, 50), 0xFF3366CCu);
-    EXPECT_EQ(overlay->PresentedPixel(250, 125), 0xFF3366CCu);
+    EXPECT_EQ(overlay->PresentedPixel(1, 50), 0x991F3D7Au);
+    EXPECT_EQ(overlay->PresentedPixel(250, 125), 0x991F3D7Au);
+    EXPECT_EQ(window->Options().Alpha, 255) << "the opacity is in the pixels, not applied again";
+}
+
+namespace {
+
+// A 120 x 60 bitmap file: red, a black square at (40, 10)-(80, 50), blue in its corner pixel (0, 59)
+// and in a block at (100, 10)-(110, 20).
+std::string WriteBlackSquarePicture(const std::string& path) {
+    vcl::TBitmap bitmap(120, 60, vcl::pf24bit);
+    bitmap.Canvas().Brush().SetColor(vcl::clRed);
+    bitmap.Canvas().FillRect(Rect(0, 0, 120, 60));
+    bitmap.Canvas().Brush().SetColor(vcl::clBlack);
+    bitmap.Canvas().FillRect(Rect(40, 10, 80, 50));
+    bitmap.Canvas().Brush().SetColor(vcl::clBlue);
+    bitmap.Canvas().FillRect(Rect(100, 10, 110, 20));
+    bitmap.SetPixel(0, 59, vcl::clBlue);
+    bitmap.SaveToFile(path);
+    return path;
+}
+
+// A 120 x 60 PNG file: the left half fully transparent, the right half red at alpha 128 above row
+// 30 and opaque black below.
+std::string WriteHalfTransparentPng(const std::string& path) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 60);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 1, 0, 0, 128 / 255.0);
+    cairo_rectangle(cr, 60, 0, 60, 30);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_rectangle(cr, 60, 30, 60, 30);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    return path;
+}
+
+// A presented pixel ($AABBGGRR, premultiplied) split into its alpha and straight colour.
+struct TStraight {
+    unsigned Alpha, R, G, B;
+};
+TStraight Straight(uint32_t pixel) {
+    const unsigned a = pixel >> 24;
+    auto channel = [a](unsigned c) { return a ? (c * 255 + a / 2) / a : 0; };
+    return {a, channel(pixel & 0xFF), channel((pixel >> 8) & 0xFF), channel((pixel >> 16) & 0xFF)};
+}
+
+} // namespace
+
+TEST_F(PresentationTest, OpaquePictureStaysOpaqueInItsBlackPixelsAndItsCornerColour) {
+    const std::string path = WriteBlackSquarePicture(Store / "square.bmp");
+    const struct {
+        float Opacity;
+        uint32_t Alpha;
+    } cases[] = {{1.0f, 255}, {0.6f, 153}, {0.1f, 26}};
+    for (const auto& c : cases) {
+        // A box 119 wide: the overlay is 120 x 60 and shows the picture unscaled from column 1 on.
+        TAssetDisplay* overlay = DisplayAsset(path, 5, c.Opacity, Rect(0, 0, 119, 119));
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_EQ(overlay->BoundsRect(), vcl::Bounds(0, 0, 120, 60));
+        const uint32_t a = c.Alpha << 24;
+        EXPECT_EQ(overlay->PresentedPixel(61, 30), a) << "black square, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(41, 10), a) << "black square's corner, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(11, 30), a | c.Alpha) << "red, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(1, 59), a | c.Alpha << 16)
+            << "corner colour, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(105, 15), a | c.Alpha << 16)
+            << "corner colour, opacity " << c.Opacity;
+        EXPECT_EQ(overlay->PresentedPixel(0, 30), 0u) << "first column, opacity " << c.Opacity;
+        overlay->Close();
+        App->ProcessMessages();
+    }
+}
+
+TEST_F(PresentationTest, TransparentPngIsSeeThroughWhereItIsTransparent) {
+    const std::string path = WriteHalfTransparentPng(Store / "half.png");
+    for (const float opacity : {1.0f, 0.6f, 0.1f}) {
+        TAssetDisplay* overlay = DisplayAsset(path, 5, opacity, Rect(0, 0, 119, 119));
+        ASSERT_NE(overlay, nullptr);
+        const double level = overlay->AlphaBlendValue() / 255.0;
+        // Transparent: nothing at all.
+        EXPECT_EQ(overlay->PresentedPixel(30, 30), 0u) << "opacity " << opacity;
+        EXPECT_EQ(overlay->PresentedPixel(60, 0), 0u) << "opacity " << opacity;
+        // Half-transparent red: alpha 128 times the opacity, still red.
+        const TStraight red = Straight(overlay->PresentedPixel(90, 10));
+        EXPECT_NEAR(red.Alpha, 128 * level, 1.0) << "opacity " << opacity;
+        EXPECT_NEAR(red.R, 255, 255.0 / red.Alpha) << "opacity " << opacity;
+        EXPECT_EQ(red.G + red.B, 0u) << "opacity " << opacity;
+        // Opaque black: the opacity, never see-through.
+        EXPECT_EQ(overlay->PresentedPixel(90, 45), uint32_t(overlay->AlphaBlendValue()) << 24)
+            << "opacity " << opacity;
+        EXPECT_EQ(overlay->PresentedPixel(119, 59), uint32_t(overlay->AlphaBlendValue()) << 24)
+            << "opacity " << opacity;
+        overlay->Close();
+        App->ProcessMessages();
+    }
 }
 
 TEST_F(PresentationTest, OverlayClosesAfterItsDuration) {

@@ -184,6 +184,7 @@ bool TXServer::Start(int width, int height, std::string& why) {
 }
 
 void TXServer::Stop() {
+    StopCompositor();
     if (FConnection) {
         XCloseDisplay(FConnection);
         FConnection = nullptr;
@@ -192,6 +193,44 @@ void TXServer::Stop() {
     FWindowManager = 0;
     EndChild(FServer);
     FServer = 0;
+}
+
+bool TXServer::StartCompositor(std::string& why) {
+    if (!FConnection) {
+        why = "no X server";
+        return false;
+    }
+    if (Composited())
+        return true;
+    FCompositor = Spawn({"xcompmgr", "-d", FDisplayName});
+    if (!FCompositor) {
+        why = "xcompmgr is not installed";
+        return false;
+    }
+    const auto limit = Clock::now() + std::chrono::seconds(15);
+    while (!Composited()) {
+        if (Exited(FCompositor))
+            FCompositor = 0; // reaped already
+        if (!FCompositor || Clock::now() > limit) {
+            StopCompositor();
+            why = "xcompmgr did not start";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void TXServer::StopCompositor() {
+    EndChild(FCompositor);
+    FCompositor = 0;
+}
+
+bool TXServer::Composited() const {
+    if (!FConnection)
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(FConnection));
+    return XGetSelectionOwner(FConnection, XInternAtom(FConnection, name.c_str(), False)) != None;
 }
 
 uint32_t TXServer::PixelAt(int x, int y) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A private X server for end-to-end tests and benchmarks: Xvfb on a free display number with the
-// openbox window manager, and a connection of its own to look at the screen and drive the mouse.
+// openbox window manager (and on request the xcompmgr compositing manager), and a connection of
+// its own to look at the screen and drive the mouse.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,15 @@ public:
     // Starts Xvfb with one screen of width x height and openbox on it, and points $DISPLAY at it.
     // False (with the reason) when either is missing or does not come up.
     bool Start(int width, int height, std::string& why);
-    // Ends openbox and the server. Every other client must have closed its connection before.
+    // Ends the compositing manager, openbox and the server. Every other client must have closed its
+    // connection before.
     void Stop();
+    // Starts the xcompmgr compositing manager and waits until it owns the _NET_WM_CM_S<screen>
+    // selection. False (with the reason) when it is missing or does not come up.
+    bool StartCompositor(std::string& why);
+    void StopCompositor();
+    // Whether a compositing manager owns the selection.
+    bool Composited() const;
 
     const std::string& DisplayName() const { return FDisplayName; }
     Display* Connection() const { return FConnection; }
@@ -44,6 +52,7 @@ public:
 private:
     pid_t FServer = 0;
     pid_t FWindowManager = 0;
+    pid_t FCompositor = 0;
     std::string FDisplayName;
     Display* FConnection = nullptr;
 };

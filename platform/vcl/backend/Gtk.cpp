@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace vcl::backend {
 
@@ -137,6 +138,8 @@ public:
     ~TGtkWindow() override {
         if (FShape)
             cairo_region_destroy(FShape);
+        if (FOpaque)
+            cairo_surface_destroy(FOpaque);
         g_signal_handlers_disconnect_by_data(FWindow, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(FWindow), this);
         gtk_widget_destroy(FWindow);
@@ -200,7 +203,7 @@ public:
     }
     void Flush(const TRect& rect) override {
         if (FOptions.PerPixelAlpha)
-            UpdateShape(FWindow, FHost.HostPresentSurface());
+            UpdateShape();
         gtk_widget_queue_draw_area(FWindow, rect.Left, rect.Top, rect.Width(), rect.Height());
     }
     void Activate() override {
@@ -253,8 +256,10 @@ private:
     }
     static void OnCompositedChanged(GdkScreen*, TGtkWindow* self) {
         self->ApplyOpacity();
-        if (self->FOptions.PerPixelAlpha)
-            self->UpdateShape(self->FWindow, self->FHost.HostPresentSurface());
+        if (self->FOptions.PerPixelAlpha) {
+            self->UpdateShape();
+            gtk_widget_queue_draw(self->FWindow);
+        }
     }
     static void OnRealize(GtkWidget* w, TGtkWindow* self) {
         if (self->NeverFocused())
@@ -262,6 +267,8 @@ private:
     }
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, TGtkWindow* self) {
         cairo_surface_t* s = self->FHost.HostPresentSurface();
+        if (self->FOpaque)
+            s = self->FOpaque;
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (s) {
             cairo_set_source_surface(cr, s, 0, 0);
@@ -270,11 +277,19 @@ private:
         return TRUE;
     }
     // Without a compositor the alpha of an RGBA window does not reach the screen: its see-through
-    // pixels would show black. The window is then cut to its visible pixels instead.
-    void UpdateShape(GtkWidget* w, cairo_surface_t* s) {
+    // pixels would show black and its translucent ones darkened. The window then shows its picture
+    // opaque, cut to the pixels that are at least half opaque (alpha 128 and more; alpha 0 is
+    // always outside).
+    void UpdateShape() {
         cairo_region_t* visible = nullptr;
-        if (s && !gdk_screen_is_composited(gtk_widget_get_screen(w)))
-            visible = gdk_cairo_region_create_from_surface(s);
+        cairo_surface_t* opaque = nullptr;
+        if (!gdk_screen_is_composited(gtk_widget_get_screen(FWindow))) {
+            if (cairo_surface_t* picture = FHost.HostPictureSurface())
+                opaque = OpaquePicture(picture, visible);
+        }
+        if (FOpaque)
+            cairo_surface_destroy(FOpaque);
+        FOpaque = opaque;
         const bool same = visible && FShape ? cairo_region_equal(visible, FShape) : visible == FShape;
         if (same) {
             if (visible)
@@ -284,7 +299,50 @@ private:
         if (FShape)
             cairo_region_destroy(FShape);
         FShape = visible;
-        gtk_widget_shape_combine_region(w, FShape);
+        gtk_widget_shape_combine_region(FWindow, FShape);
+    }
+    // The picture's straight colours at full alpha (nullptr when no surface can hold them), and the
+    // region of its pixels of alpha 128 and more.
+    static cairo_surface_t* OpaquePicture(cairo_surface_t* picture, cairo_region_t*& shape) {
+        cairo_surface_flush(picture);
+        const int width = cairo_image_surface_get_width(picture);
+        const int height = cairo_image_surface_get_height(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        unsigned char* out = cairo_image_surface_get_data(opaque);
+        if (!data || !out) {
+            cairo_surface_destroy(opaque);
+            return nullptr;
+        }
+        const int outStride = cairo_image_surface_get_stride(opaque);
+        std::vector<cairo_rectangle_int_t> runs;
+        for (int y = 0; y < height; ++y) {
+            const auto* s = reinterpret_cast<const uint32_t*>(data + y * stride);
+            auto* d = reinterpret_cast<uint32_t*>(out + y * outStride);
+            int runStart = -1;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t alpha = s[x] >> 24;
+                uint32_t pixel = 0xFF000000u;
+                for (int shift = 0; alpha != 0 && shift < 24; shift += 8) {
+                    const uint32_t c = (s[x] >> shift) & 0xFFu;
+                    pixel |= std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
+                }
+                d[x] = pixel;
+                const bool inside = alpha >= 128;
+                if (inside && runStart < 0) {
+                    runStart = x;
+                } else if (!inside && runStart >= 0) {
+                    runs.push_back({runStart, y, x - runStart, 1});
+                    runStart = -1;
+                }
+            }
+            if (runStart >= 0)
+                runs.push_back({runStart, y, width - runStart, 1});
+        }
+        cairo_surface_mark_dirty(opaque);
+        shape = cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
+        return opaque;
     }
     static gboolean OnButton(GtkWidget*, GdkEventButton* e, TGtkWindow* self) {
         if (!self->FEnabled || e->type == GDK_3BUTTON_PRESS)
@@ -392,6 +450,9 @@ private:
     bool FMapped = false;
     // The bounding shape in use (nullptr: none).
     cairo_region_t* FShape = nullptr;
+    // Without a compositor: the picture of a per-pixel-alpha window as it is shown (nullptr: the
+    // presented surface is shown).
+    cairo_surface_t* FOpaque = nullptr;
     double FSmooth = 0;
 };
 

@@ -30,7 +30,9 @@ struct TWindowOptions {
     // Not activated by clicks or by a show without activation; an explicit activation still
     // gives it the focus (popups), unless it is click-through.
     bool NoActivate = false;
-    // Per-pixel alpha: the backing surface's alpha reaches the screen.
+    // Per-pixel alpha: the presented surface's alpha reaches the screen (Alpha on top of it). Where
+    // no compositing manager blends windows, the window shows its picture opaque instead, cut to
+    // its pixels that are at least half opaque.
     bool PerPixelAlpha = false;
     // Whole-window opacity, 0..255.
     uint8_t Alpha = 255;
@@ -61,6 +63,9 @@ public:
     virtual void HostCloseRequest() = 0;
     // The pixels to show: premultiplied ARGB32, the client's size. Paints what is pending first.
     virtual cairo_surface_t* HostPresentSurface() = 0;
+    // The presented picture before any opacity of the whole form (its own alpha only), for a
+    // window without a compositing manager; premultiplied ARGB32 like the presented surface.
+    virtual cairo_surface_t* HostPictureSurface() { return HostPresentSurface(); }
 };
 
 class INativeWindow {

@@ -3,6 +3,7 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ExtCtrls.h"
 
+#include <cairo.h>
 #include <glib.h>
 
 #include <string>
@@ -187,6 +188,47 @@ TEST_F(FormTest, TransparentColourBecomesFullyTransparent) {
     form->SetTransparentColor(false);
     App->ProcessMessages();
     EXPECT_EQ(form->PresentedPixel(5, 5), 0xFFFF00FFu);
+}
+
+TEST_F(FormTest, PerPixelAlphaPresentsThePaintedAlphaTimesTheOpacity) {
+    auto* form = Create<TForm>(App.get());
+    form->SetBorderStyle(bsNone);
+    form->SetPosition(poDesigned);
+    form->SetBounds(0, 0, 30, 10);
+    form->SetColor(clBlack);
+    form->SetTransparentColorValue(clBlack);
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(102);
+    form->SetPerPixelAlpha(true);
+    // Left third untouched, middle opaque black, right third white at alpha 128.
+    form->OnPaint = [](TObject* sender) {
+        cairo_t* cr = cairo_create(static_cast<TForm*>(sender)->BackingSurface());
+        cairo_rectangle(cr, 10, 0, 10, 10);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 20, 0, 10, 10);
+        cairo_set_source_rgba(cr, 1, 1, 1, 128 / 255.0);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    };
+    form->ShowNoActivate();
+    const auto& options = Backend->Windows().front()->Options();
+    EXPECT_TRUE(options.PerPixelAlpha);
+    EXPECT_EQ(options.Alpha, 255) << "the opacity is in the pixels";
+    // The form's colour is not painted, and black is not keyed out.
+    EXPECT_EQ(form->PresentedPixel(5, 5), 0u);
+    EXPECT_EQ(form->PresentedPixel(15, 5), 0x66000000u);
+    EXPECT_EQ(form->PresentedPixel(25, 5), 0x33333333u); // 128 * 0.4, premultiplied white
+
+    // A new opacity is presented at once; without alpha blending the painted alpha alone.
+    form->SetAlphaBlendValue(255);
+    EXPECT_EQ(form->PresentedPixel(15, 5), 0xFF000000u);
+    EXPECT_EQ(form->PresentedPixel(25, 5), 0x80808080u);
+    form->SetAlphaBlendValue(51);
+    EXPECT_EQ(form->PresentedPixel(15, 5), 0x33000000u);
+    form->SetAlphaBlend(false);
+    EXPECT_EQ(form->PresentedPixel(15, 5), 0xFF000000u);
+    EXPECT_EQ(Backend->Windows().front()->Options().Alpha, 255);
 }
 
 TEST_F(FormTest, PositionsOnTheFakeScreen) {
