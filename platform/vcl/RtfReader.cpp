@@ -360,11 +360,15 @@ private:
                                  : clDefault;
         } else if (word == "uc") {
             s.UnicodeSkip = std::clamp(parameter, 0, 255);
-        } else if (word == "u") {
+        } else if (word == "u" && hasParameter) {
             int code = parameter;
             if (code < 0)
                 code += 65536;
-            Character(code >= 0 && code <= 0xFFFF ? char16_t(code) : char16_t(0xFFFD));
+            // Control characters other than the tab carry nothing in text.
+            if (code > 0xFFFF || code < 0)
+                Character(0xFFFD);
+            else if (code >= 0x20 || code == u'\t')
+                Character(char16_t(code));
             FSkipChars = s.UnicodeSkip;
         } else if (word == "ansicpg") {
             if (hasParameter && parameter > 0)
