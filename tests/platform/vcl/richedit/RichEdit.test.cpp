@@ -287,3 +287,41 @@ TEST_F(RichEditTest, BoldAndColouredTextReachTheScreen) {
     App->ProcessMessages();
     EXPECT_EQ(form->PresentedPixel(bold->Left() + 298, bold->Top() + 38), 0xFF000000u | RGB(0, 0, 255));
 }
+
+TEST_F(RichEditTest, OddTextLaysOutPaintsAndTakesInput) {
+    TForm* form = ShowForm();
+    TRichEdit* edit = MakeEdit(form, 120, 60);
+    edit->SetScrollBars(ssVertical);
+    edit->SetFocus();
+    const std::string documents[] = {
+        "{\\rtf1 lone \\u-10179 high and \\u-8704 low halves}",
+        "{\\rtf1 \\u-10179?}",
+        "{\\rtf1\\fs1000 huge\\par\\fs2 tiny\\par\\tab\\tab\\tab x}",
+        "{\\rtf1 " + std::string(2000, 'w') + "}",
+        "{\\rtf1 \\par\\par\\par}",
+        "{\\rtf1 {\\b",
+    };
+    for (const std::string& rtf : documents) {
+        Load(*edit, rtf);
+        App->ProcessMessages();
+        // Every caret position can be reached, selected and painted.
+        for (int i = 0; i < 4; ++i)
+            Backend->PressKey(VK_DOWN, {ssShift});
+        Backend->PressKey(VK_END, {ssShift});
+        Backend->PressKey(VK_RIGHT, {ssShift});
+        App->ProcessMessages();
+        Backend->Click(At(edit, 60, 30));
+        Backend->Wheel(At(edit, 60, 30), -240);
+        Backend->PressKey(VK_END, {ssCtrl});
+        Backend->Char("\b");
+        Backend->Char("\b");
+        App->ProcessMessages();
+        EXPECT_LE(edit->SelStart(), static_cast<int>(edit->Content().Length())) << rtf;
+    }
+    // A control too small for any text still works.
+    edit->SetBounds(10, 10, 3, 3);
+    edit->SetText("abc");
+    App->ProcessMessages();
+    Backend->PressKey(VK_DOWN);
+    EXPECT_EQ(edit->Text(), "abc");
+}
