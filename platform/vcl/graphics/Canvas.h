@@ -12,6 +12,7 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace vcl {
 
@@ -144,6 +145,9 @@ public:
     // 0 for an empty text, else the height of the font's text cell.
     int TextHeight(const std::string& text);
     TSize TextExtent(const std::string& text);
+    // Draws a laid-out text with its top-left corner at (x, y), clipped to clip: the layout's own
+    // attributes (fonts, colours) apply, and the canvas font colour where it sets none.
+    void DrawTextLayout(const TRect& clip, int x, int y, PangoLayout* layout);
 
     // Pictures: at their own size, stretched, or with a constant opacity on top of their alpha.
     void Draw(int x, int y, const TGraphic& graphic);

@@ -252,6 +252,20 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
     return total.height;
 }
 
+void TCanvas::DrawTextLayout(const TRect& clip, int x, int y, PangoLayout* layout) {
+    if (clip.IsEmpty())
+        return;
+    cairo_t* cr = BeginDraw();
+    if (!cr)
+        return;
+    cairo_rectangle(cr, clip.Left, clip.Top, clip.Width(), clip.Height());
+    cairo_clip(cr);
+    SetColor(cr, FFont.Color());
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    EndDraw(cr);
+}
+
 int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, uint32_t format) {
     return canvas.TextRect(rect, text, format);
 }
