@@ -52,6 +52,7 @@ private:
 };
 
 struct TClassInfo;
+class TFiler;
 
 // The root of the framework's classes: a class name and the published-property table.
 class TObject {
@@ -71,6 +72,9 @@ public:
     // Copies source into this object: asks source to AssignTo this; raises rtl::EConvertError
     // "Cannot assign a <source class> to a <this class>." when neither knows the other.
     virtual void Assign(const TPersistent* source);
+    // Declares the values a component stream holds beside the published properties
+    // (TFiler::DefineBinaryProperty, Streaming.h); the base declares none.
+    virtual void DefineProperties(TFiler& filer) {}
 
 protected:
     virtual void AssignTo(TPersistent* dest) const;
@@ -150,6 +154,10 @@ public:
 
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
+
+    // The components a component stream writes inside this one, in order (root: the component
+    // the stream starts with); the base lists none.
+    virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const {}
 
 protected:
     // Another component was inserted into or removed from the owner, or a component this one

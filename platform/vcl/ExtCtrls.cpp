@@ -3,6 +3,7 @@
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Font.h"
+#include "platform/vcl/graphics/Icon.h"
 
 #include <algorithm>
 
@@ -142,6 +143,131 @@ void TPanel::Paint() {
     canvas.SetFont(Font());
     canvas.Brush().SetStyle(bsClear);
     canvas.TextRect(rect, Caption(), TTextFormat(tfCenter | tfVerticalCenter | tfSingleLine));
+}
+
+// TImage
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), FPicture(std::make_unique<TPicture>()) {
+    FControlStyle.Include(csReplicatable);
+    FPicture->OnChange = [this](TPicture&) { PictureChanged(); };
+    SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage() {
+    FPicture->OnChange = nullptr;
+    if (TGraphic* graphic = FPicture->Graphic())
+        graphic->OnChange = nullptr;
+}
+
+const TClassInfo& TImage::ClassInfo() const {
+    using C = TImage;
+    using namespace props;
+    static const TClassInfo info{"TImage",
+                                 &TGraphicControl::ClassInfo(),
+                                 {Boolean("Center", &C::Center, &C::SetCenter, false),
+                                  Listed("Picture", "TPicture"),
+                                  Boolean("Proportional", &C::Proportional, &C::SetProportional, false),
+                                  Boolean("Stretch", &C::Stretch, &C::SetStretch, false),
+                                  Boolean("Transparent", &C::Transparent, &C::SetTransparent, false)}};
+    return info;
+}
+
+void TImage::SetStretch(bool value) {
+    if (value == FStretch)
+        return;
+    FStretch = value;
+    Invalidate();
+}
+
+void TImage::SetProportional(bool value) {
+    if (value == FProportional)
+        return;
+    FProportional = value;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool value) {
+    if (value == FCenter)
+        return;
+    FCenter = value;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool value) {
+    if (value == FTransparent)
+        return;
+    FTransparent = value;
+    ApplyTransparent();
+    Invalidate();
+}
+
+void TImage::ApplyTransparent() {
+    TGraphic* graphic = FPicture->Graphic();
+    if (graphic && !dynamic_cast<TIcon*>(graphic))
+        graphic->SetTransparent(FTransparent);
+}
+
+void TImage::PictureChanged() {
+    // A new graphic: hear of its own changes (drawing on a bitmap) too.
+    if (TGraphic* graphic = FPicture->Graphic())
+        graphic->OnChange = [this](TGraphic&) { GraphicChanged(); };
+    ApplyTransparent();
+    GraphicChanged();
+}
+
+void TImage::GraphicChanged() {
+    AdjustSize();
+    Invalidate();
+}
+
+TRect TImage::DestRect() const {
+    const int cw = ClientWidth(), ch = ClientHeight();
+    int w = FPicture->Width(), h = FPicture->Height();
+    if (FStretch || (FProportional && (w > cw || h > ch))) {
+        if (FProportional && w > 0 && h > 0) {
+            // Fit the longer side first; when the other side then overflows, fit that one.
+            const double aspect = double(w) / double(h);
+            if (w > h) {
+                w = cw;
+                h = static_cast<int>(cw / aspect);
+                if (h > ch) {
+                    h = ch;
+                    w = static_cast<int>(ch * aspect);
+                }
+            } else {
+                h = ch;
+                w = static_cast<int>(ch * aspect);
+                if (w > cw) {
+                    w = cw;
+                    h = static_cast<int>(cw / aspect);
+                }
+            }
+        } else {
+            w = cw;
+            h = ch;
+        }
+    }
+    TRect r = Rect(0, 0, w, h);
+    if (FCenter)
+        r.Offset((cw - w) / 2, (ch - h) / 2);
+    return r;
+}
+
+void TImage::Paint() {
+    const TGraphic* graphic = FPicture->Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    Canvas().StretchDraw(DestRect(), *graphic);
+}
+
+void TImage::DoAutoSize() {
+    const int w = FPicture->Width(), h = FPicture->Height();
+    if (w <= 0 || h <= 0)
+        return;
+    const TAlign align = Align();
+    const bool freeWidth = align == alNone || align == alLeft || align == alRight;
+    const bool freeHeight = align == alNone || align == alTop || align == alBottom;
+    SetBounds(Left(), Top(), freeWidth ? w : Width(), freeHeight ? h : Height());
 }
 
 } // namespace vcl

@@ -3,10 +3,13 @@
 // Enabled default true, OnTimer; setting Enabled to its current value keeps the countdown).
 // TPanel: a container that fills itself with its Color (or leaves its parent's picture behind it
 // with ParentBackground), draws its bevels and its caption centred.
+// TImage: a control that shows a picture at its own size, stretched, scaled with its aspect kept
+// (Proportional) and centred.
 
 #include "platform/rtl/MainLoopTimer.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/graphics/Picture.h"
 
 namespace vcl {
 
@@ -75,6 +78,50 @@ private:
     TBevelCut FBevelInner = bvNone;
     int FBevelWidth = 1;
     TBevelKind FBevelKind = bkNone;
+};
+
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+    const TClassInfo& ClassInfo() const override;
+
+    // A change of the picture or of its graphic repaints the image (and resizes it with AutoSize).
+    TPicture& Picture() const { return *FPicture; }
+    void SetPicture(const TPicture& value) { FPicture->Assign(value); }
+    // On: the picture fills the client area (with Proportional: as large as fits, aspect kept).
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool value);
+    // On: a picture larger than the client area shrinks to fit with its aspect kept (never grows
+    // unless Stretch is on too).
+    bool Proportional() const { return FProportional; }
+    void SetProportional(bool value);
+    // On: the picture sits in the middle of the client area instead of its top-left corner.
+    bool Center() const { return FCenter; }
+    void SetCenter(bool value);
+    // Passed to the picture's graphic (bitmaps then leave their transparent colour out; icons
+    // are always transparent).
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool value);
+
+    // Where the picture is drawn, in client coordinates.
+    TRect DestRect() const;
+
+protected:
+    void Paint() override;
+    // The picture's size (only the free sides of an aligned image).
+    void DoAutoSize() override;
+
+private:
+    void PictureChanged();
+    void GraphicChanged();
+    void ApplyTransparent();
+
+    std::unique_ptr<TPicture> FPicture;
+    bool FStretch = false;
+    bool FProportional = false;
+    bool FCenter = false;
+    bool FTransparent = false;
 };
 
 } // namespace vcl
