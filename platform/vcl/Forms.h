@@ -71,6 +71,7 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
 class TMonitor;
 class TScreen;
+class TCustomTitleBarPanel;
 
 class TCustomForm : public TWinControl, private backend::IWindowHost {
 public:
@@ -89,7 +90,11 @@ public:
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle value);
     TWindowState WindowState() const { return FWindowState; }
+    // Minimises, maximises or restores the window (a form without one takes the state, and a
+    // maximised one the work area, when it is shown).
     void SetWindowState(TWindowState value);
+    // The bounds of the normal state, kept while the form is maximised or minimised.
+    TRect RestoredBounds() const { return FWindowState == wsNormal ? BoundsRect() : FRestoredBounds; }
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool value);
     uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -103,6 +108,12 @@ public:
     // The colours of the title bar that the form draws itself.
     TTitleBar& CustomTitleBar() { return FCustomTitleBar; }
     const TTitleBar& CustomTitleBar() const { return FCustomTitleBar; }
+    // Applies changed CustomTitleBar settings: the window manager's frame (none while the form
+    // draws its own title bar), the title-bar control's place and the alignment below it.
+    void TitleBarChanged();
+    // The dark variant of the window manager's frame.
+    bool DarkFrame() const { return FDarkFrame; }
+    void SetDarkFrame(bool value);
     void SetText(const std::string& value) override;
     // The client area on the virtual screen.
     void SetBounds(int left, int top, int width, int height) override;
@@ -191,6 +202,9 @@ protected:
     TRect GetClientRect() const override;
     void Resize() override;
     void Loaded() override;
+    // The controls align below the custom title bar, which stays across the top edge.
+    void AdjustClientRect(TRect& rect) const override;
+    void AlignControls(TControl* control, TRect& rect) override;
 
 private:
     // backend::IWindowHost
@@ -204,6 +218,7 @@ private:
     void HostBoundsChanged(const TRect& bounds) override;
     void HostActivated(bool active) override;
     void HostCloseRequest() override;
+    void HostWindowStateChanged(backend::TNativeState state) override;
     cairo_surface_t* HostPresentSurface() override;
 
     friend class TApplication;
@@ -219,12 +234,16 @@ private:
     void UpdateHover(TControl* target);
     TControl* MouseTarget(TPoint p, TPoint& local);
     backend::TWindowOptions WindowOptions();
+    // The custom title bar's panel while the bar is enabled, or nullptr.
+    TCustomTitleBarPanel* TitleBarPanel() const;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TPosition FPosition = poDefaultPosOnly;
     TFormStyle FFormStyle = fsNormal;
     TWindowState FWindowState = wsNormal;
+    TRect FRestoredBounds;
+    bool FDarkFrame = false;
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     bool FTransparentColor = false;
