@@ -197,7 +197,7 @@ void TCustomForm::SetWindowState(TWindowState value) {
     if (old == wsNormal)
         FRestoredBounds = BoundsRect();
     FWindowState = value;
-    if (TCustomTitleBarPanel* bar = TitleBarPanel())
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
         bar->Invalidate();
     if (FParent)
         return;
@@ -224,7 +224,7 @@ void TCustomForm::HostWindowStateChanged(backend::TNativeState state) {
     if (FWindowState == wsNormal)
         FRestoredBounds = BoundsRect();
     FWindowState = value;
-    if (TCustomTitleBarPanel* bar = TitleBarPanel())
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
         bar->Invalidate();
 }
 
@@ -236,7 +236,7 @@ void TCustomForm::SetDarkFrame(bool value) {
         FWindow->SetDarkFrame(value);
 }
 
-TCustomTitleBarPanel* TCustomForm::TitleBarPanel() const {
+TCustomTitleBarPanel* TCustomForm::ActiveTitleBarPanel() const {
     auto* panel = FCustomTitleBar.Enabled ? dynamic_cast<TCustomTitleBarPanel*>(FCustomTitleBar.Control) : nullptr;
     return panel && panel->Parent() == this ? panel : nullptr;
 }
@@ -254,7 +254,7 @@ void TCustomForm::AdjustClientRect(TRect& rect) const {
 }
 
 void TCustomForm::AlignControls(TControl* control, TRect& rect) {
-    if (TCustomTitleBarPanel* bar = TitleBarPanel())
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
         bar->PlaceOnForm();
     TWinControl::AlignControls(control, rect);
 }
@@ -906,7 +906,7 @@ void TCustomForm::HostMouseButton(TMouseButton button, bool down, bool doubleCli
                                   TPoint p) {
     if (!FEnabled)
         return;
-    if (TCustomTitleBarPanel* bar = TitleBarPanel(); down && bar && bar->FormMouseDown(button, p))
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel(); down && bar && bar->FormMouseDown(button, p))
         return; // the window manager resizes the form
     if (down)
         UpdateHover(DeepControlAtPos(p));
@@ -935,7 +935,7 @@ void TCustomForm::HostMouseMove(TShiftState shift, TPoint p) {
     if (!FEnabled)
         return;
     UpdateHover(DeepControlAtPos(p));
-    if (TCustomTitleBarPanel* bar = TitleBarPanel())
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
         bar->FormMouseMove(p);
     TPoint local;
     TControl* target = MouseTarget(p, local);
@@ -1010,7 +1010,7 @@ void TCustomForm::HostActivated(bool active) {
     FActive = active;
     if (Screen)
         Screen->FormActivated(this, active);
-    if (TCustomTitleBarPanel* bar = TitleBarPanel())
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
         bar->Invalidate(); // active and inactive title-bar colours
     RunGuarded([&] {
         Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE);

@@ -235,7 +235,7 @@ private:
     TControl* MouseTarget(TPoint p, TPoint& local);
     backend::TWindowOptions WindowOptions();
     // The custom title bar's panel while the bar is enabled, or nullptr.
-    TCustomTitleBarPanel* TitleBarPanel() const;
+    TCustomTitleBarPanel* ActiveTitleBarPanel() const;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

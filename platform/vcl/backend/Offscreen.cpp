@@ -193,6 +193,8 @@ void TOffscreenBackend::MouseMove(TPoint screen, TShiftState shift) {
         DragTo(screen);
         return;
     }
+    if (FLeftDown)
+        shift.Include(ssLeft); // the held button, as motion events report it
     TOffscreenWindow* target = FGrab ? FGrab : WindowAt(screen);
     if (FHover && FHover != target && !FGrab)
         FHover->Host().HostMouseLeave();
