@@ -210,7 +210,8 @@ void TCustomForm::SetWindowState(TWindowState value) {
         if (!area.IsEmpty())
             SetBounds(area.Left, area.Top, area.Width(), area.Height());
     } else if (value == wsNormal && old == wsMaximized && !FRestoredBounds.IsEmpty()) {
-        SetBounds(FRestoredBounds.Left, FRestoredBounds.Top, FRestoredBounds.Width(), FRestoredBounds.Height());
+        SetBounds(FRestoredBounds.Left, FRestoredBounds.Top, FRestoredBounds.Width(),
+                  FRestoredBounds.Height());
     }
 }
 
@@ -237,7 +238,8 @@ void TCustomForm::SetDarkFrame(bool value) {
 }
 
 TCustomTitleBarPanel* TCustomForm::ActiveTitleBarPanel() const {
-    auto* panel = FCustomTitleBar.Enabled ? dynamic_cast<TCustomTitleBarPanel*>(FCustomTitleBar.Control) : nullptr;
+    auto* panel =
+        FCustomTitleBar.Enabled ? dynamic_cast<TCustomTitleBarPanel*>(FCustomTitleBar.Control) : nullptr;
     return panel && panel->Parent() == this ? panel : nullptr;
 }
 

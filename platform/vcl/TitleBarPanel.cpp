@@ -28,7 +28,8 @@ TColor Mix(TColor a, TColor b, double weight) {
     a = ColorToRGB(a);
     b = ColorToRGB(b);
     auto mix = [weight](int x, int y) { return static_cast<uint8_t>(x + (y - x) * weight + 0.5); };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+               mix(GetBValue(a), GetBValue(b)));
 }
 
 bool IsDark(TColor c) {
@@ -176,8 +177,10 @@ void TCustomTitleBarPanel::Paint() {
                        tfLeft | tfVerticalCenter | tfSingleLine | tfEndEllipsis | tfNoPrefix);
     }
 
-    const TColor buttonBack = active ? Or(bar.ButtonBackgroundColor, back) : Or(bar.ButtonInactiveBackgroundColor, back);
-    const TColor buttonFore = active ? Or(bar.ButtonForegroundColor, fore) : Or(bar.ButtonInactiveForegroundColor, fore);
+    const TColor buttonBack =
+        active ? Or(bar.ButtonBackgroundColor, back) : Or(bar.ButtonInactiveBackgroundColor, back);
+    const TColor buttonFore =
+        active ? Or(bar.ButtonForegroundColor, fore) : Or(bar.ButtonInactiveForegroundColor, fore);
     for (size_t i = 0; i < slots.size(); ++i) {
         const TSlot& s = slots[i];
         const bool enabled = s.Kind != tbCustom || FCustomButtons[static_cast<size_t>(s.Custom)].Enabled;

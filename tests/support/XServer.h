@@ -38,6 +38,8 @@ public:
     bool WindowViewable(unsigned long window) const;
     // Moves the pointer and clicks the left button (through xdotool).
     bool Click(int x, int y) const;
+    // Runs xdotool with these arguments and waits for it; false when it failed.
+    bool XdoTool(const std::vector<std::string>& args) const;
 
 private:
     pid_t FServer = 0;

@@ -293,9 +293,10 @@ private:
         // Hiding and showing withdraw and map the window: no change the form asked to hear of.
         if (e->new_window_state & GDK_WINDOW_STATE_WITHDRAWN)
             return FALSE;
-        const TNativeState state = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)   ? TNativeState::Minimized
-                                   : (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) ? TNativeState::Maximized
-                                                                                        : TNativeState::Normal;
+        const TNativeState state =
+            (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)   ? TNativeState::Minimized
+            : (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) ? TNativeState::Maximized
+                                                                 : TNativeState::Normal;
         if (state != self->FState) {
             self->FState = state;
             self->FHost.HostWindowStateChanged(state);

@@ -39,7 +39,8 @@ uint32_t Opaque(TColor color) {
 
 int Distance(uint32_t pixel, TColor color) {
     const TColor c = vcl::ColorToRGB(color);
-    return std::abs(int(pixel & 0xFF) - vcl::GetRValue(c)) + std::abs(int((pixel >> 8) & 0xFF) - vcl::GetGValue(c)) +
+    return std::abs(int(pixel & 0xFF) - vcl::GetRValue(c)) +
+           std::abs(int((pixel >> 8) & 0xFF) - vcl::GetGValue(c)) +
            std::abs(int((pixel >> 16) & 0xFF) - vcl::GetBValue(c));
 }
 
