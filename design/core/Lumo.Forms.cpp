@@ -2,6 +2,7 @@
 
 #include "design/core/Lumo.Animation.Main.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.TitlebarPanel.h"
 #include "design/core/Lumo.ToolTip.h"
 #include "design/core/Lumo.Utilities.h"
 #include "platform/vcl/Messages.h"
@@ -101,6 +102,21 @@ void FXCustomForm::InitializeForm() {
     FTitlebarInitialized = false;
     if (GetWindowsVersion() >= 6.0f) {
         FEnableTitlebar = true;
+        // A title-bar panel placed on the form by its builder, else a themed one of our own.
+        TTlCtrl = nullptr;
+        for (vcl::TControl* child : ControlList())
+            if (auto* panel = dynamic_cast<vcl::TCustomTitleBarPanel*>(child)) {
+                TTlCtrl = panel;
+                break;
+            }
+        if (!TTlCtrl) {
+            TTlCtrl = vcl::Create<FXTitleBarPanel>(this);
+            TTlCtrl->SetParent(this);
+        }
+        TTlCtrl->FreeNotification(this);
+        if (!CustomTitleBar().Control)
+            CustomTitleBar().Control = TTlCtrl;
+        TTlCtrl->SetVisible(!FDisableCustomTitlebar);
     } else {
         FEnableTitlebar = false;
         FTitlebarInitialized = true;
@@ -113,6 +129,7 @@ void FXCustomForm::InitializeForm() {
 
 void FXCustomForm::SetTitleBarEnabled(bool Value) {
     CustomTitleBar().Enabled = Value;
+    TitleBarChanged();
 }
 
 bool FXCustomForm::IsResizable() const {
@@ -120,7 +137,27 @@ bool FXCustomForm::IsResizable() const {
 }
 
 int FXCustomForm::GetTitlebarHeight() const {
-    return FEnableTitlebar && CustomTitleBar().Enabled ? CustomTitleBar().Height : 0;
+    return FEnableTitlebar ? vcl::TCustomTitleBarPanel::TitleBarInset(*this) : 0;
+}
+
+void FXCustomForm::SetDisableTitlebarAlign(bool Value) {
+    if (Value == FDisableTitlebarAlign)
+        return;
+    FDisableTitlebarAlign = Value;
+    Realign();
+}
+
+void FXCustomForm::AdjustClientRect(TRect& Rect) const {
+    vcl::TForm::AdjustClientRect(Rect);
+    // The aligned controls may take the title bar's place.
+    if (FDisableTitlebarAlign)
+        Rect.Top -= vcl::TCustomTitleBarPanel::TitleBarInset(*this);
+}
+
+void FXCustomForm::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+    vcl::TForm::Notification(AComponent, Operation);
+    if (Operation == vcl::opRemove && AComponent == TTlCtrl)
+        TTlCtrl = nullptr;
 }
 
 void FXCustomForm::SetBoundsRect(const TRect& Bounds) {
@@ -144,6 +181,9 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren) {
     }
     FDrawColors->SetBackGround(background);
     FDrawColors->SetForeGround(foreground);
+
+    // The window manager's frame (where the form keeps one) follows the theme.
+    SetDarkFrame(dark);
 
     const TColor previous = FDestColor;
     const FXThemeType kind = previous == background ? FXThemeType::Redraw : FXThemeType::AppTheme;
@@ -288,6 +328,8 @@ void FXCustomForm::SetDisableCustomTitlebar(bool Value) {
         return;
     const bool transparent = TransparentColor();
     FDisableCustomTitlebar = Value;
+    if (TTlCtrl)
+        TTlCtrl->SetVisible(!Value);
     SetTitleBarEnabled(!Value);
     if (Value)
         SetTransparentColor(FPostTitlebarEnableTransparentValue);
@@ -317,8 +359,13 @@ void FXCustomForm::DoShow() {
         bar.SystemButtons = false;
         bar.SystemColors = false;
         bar.SystemHeight = false;
+        if (TTlCtrl)
+            bar.Height = TTlCtrl->Height();
     }
+    if (TTlCtrl)
+        bar.Control = TTlCtrl;
     FTitlebarInitialized = true;
+    TitleBarChanged();
     UpdateTheme(false);
 }
 
@@ -525,6 +572,7 @@ void FXPopupForm::InitializeForm() {
     bar.SystemButtons = false;
     bar.SystemHeight = false;
     bar.Height = 1;
+    TitleBarChanged();
     LightDismiss = true;
     FreeOnClose = true;
 }

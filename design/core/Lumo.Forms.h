@@ -9,6 +9,7 @@
 #include "design/core/Lumo.Linker.h"
 #include "design/core/Lumo.Types.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TitleBarPanel.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,8 +42,10 @@ public:
     void Redraw() override { Invalidate(); }
 
     bool IsResizable() const;
-    // The custom title bar's height when it is enabled, else 0.
+    // The height of the custom title bar that is there: 0 while it is disabled or its panel hidden.
     int GetTitlebarHeight() const;
+    // The title-bar panel in use (nullptr on systems without custom title bars).
+    vcl::TCustomTitleBarPanel* TitleBarPanel() const { return TTlCtrl; }
     void SetBoundsRect(const vcl::TRect& Bounds);
 
     FXColorSets& CustomColors() const { return *FCustomColors; }
@@ -61,7 +64,8 @@ public:
     FXBackgroundColor GetBackgroundColor() const { return FBackground; }
     void SetBackgroundColor(FXBackgroundColor Value);
     bool GetDisableTitlebarAlign() const { return FDisableTitlebarAlign; }
-    void SetDisableTitlebarAlign(bool Value) { FDisableTitlebarAlign = Value; }
+    // On: the controls align from the top edge, under the title bar.
+    void SetDisableTitlebarAlign(bool Value);
     bool GetDisableCustomTitlebar() const { return FDisableCustomTitlebar; }
     void SetDisableCustomTitlebar(bool Value);
     bool GetManualCustomTitleBar() const { return FManualCustomTitleBar; }
@@ -86,6 +90,7 @@ protected:
     bool CloseQuery() override;
     void DoShow() override;
     void Dispatch(vcl::TMessage& Message) override;
+    void AdjustClientRect(vcl::TRect& Rect) const override;
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
 private:
@@ -105,6 +110,7 @@ private:
     bool FGlassFrame = false;
     bool FTitlebarInitialized = false;
     bool FEnableTitlebar = false;
+    vcl::TCustomTitleBarPanel* TTlCtrl = nullptr;
     bool FDisableTitlebarAlign = false;
     bool FDisableCustomTitlebar = false;
     bool FManualCustomTitleBar = false;

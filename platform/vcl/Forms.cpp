@@ -3,6 +3,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/HintController.h"
+#include "platform/vcl/TitleBarPanel.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
@@ -202,6 +203,16 @@ void TCustomForm::SetFormStyle(TFormStyle value) {
         FWindow->SetStayOnTop(value == fsStayOnTop || (FExStyle & WS_EX_TOPMOST));
 }
 
+namespace {
+
+backend::TNativeState NativeStateOf(TWindowState state) {
+    return state == wsMaximized   ? backend::TNativeState::Maximized
+           : state == wsMinimized ? backend::TNativeState::Minimized
+                                  : backend::TNativeState::Normal;
+}
+
+} // namespace
+
 void TCustomForm::SetPopupMode(TPopupMode value) {
     if (value == FPopupMode)
         return;
@@ -255,16 +266,78 @@ bool TCustomForm::Showing() const {
 }
 
 void TCustomForm::SetWindowState(TWindowState value) {
+    if (value == FWindowState)
+        return;
+    const TWindowState old = FWindowState;
+    if (old == wsNormal)
+        FRestoredBounds = BoundsRect();
     FWindowState = value;
-    if (value == wsMaximized && FParent) {
-        FitToParent();
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
+        bar->Invalidate();
+    if (FParent) {
+        // A maximised child form covers its parent's client area.
+        if (value == wsMaximized)
+            FitToParent();
         return;
     }
-    if (value == wsMaximized && !FParent) {
+    // The window manager answers with the new bounds (HostBoundsChanged); a form without a window
+    // takes them now.
+    if (FWindow)
+        FWindow->SetWindowState(NativeStateOf(value));
+    if (value == wsMaximized && !FWindow) {
         const TRect area = Monitor() ? Monitor()->WorkareaRect() : TRect();
         if (!area.IsEmpty())
             SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    } else if (value == wsNormal && old == wsMaximized && !FRestoredBounds.IsEmpty()) {
+        SetBounds(FRestoredBounds.Left, FRestoredBounds.Top, FRestoredBounds.Width(),
+                  FRestoredBounds.Height());
     }
+}
+
+void TCustomForm::HostWindowStateChanged(backend::TNativeState state) {
+    // The window manager changed it: taken as it is, not handed back to the window.
+    const TWindowState value = state == backend::TNativeState::Maximized   ? wsMaximized
+                               : state == backend::TNativeState::Minimized ? wsMinimized
+                                                                           : wsNormal;
+    if (value == FWindowState)
+        return;
+    if (FWindowState == wsNormal)
+        FRestoredBounds = BoundsRect();
+    FWindowState = value;
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
+        bar->Invalidate();
+}
+
+void TCustomForm::SetDarkFrame(bool value) {
+    if (value == FDarkFrame)
+        return;
+    FDarkFrame = value;
+    if (FWindow)
+        FWindow->SetDarkFrame(value);
+}
+
+TCustomTitleBarPanel* TCustomForm::ActiveTitleBarPanel() const {
+    auto* panel =
+        FCustomTitleBar.Enabled ? dynamic_cast<TCustomTitleBarPanel*>(FCustomTitleBar.Control) : nullptr;
+    return panel && panel->Parent() == this ? panel : nullptr;
+}
+
+void TCustomForm::TitleBarChanged() {
+    if (FWindow)
+        FWindow->SetDecorated(FBorderStyle != bsNone && !FCustomTitleBar.Enabled);
+    Realign();
+    Invalidate();
+}
+
+void TCustomForm::AdjustClientRect(TRect& rect) const {
+    TWinControl::AdjustClientRect(rect);
+    rect.Top += TCustomTitleBarPanel::TitleBarInset(*this);
+}
+
+void TCustomForm::AlignControls(TControl* control, TRect& rect) {
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
+        bar->PlaceOnForm();
+    TWinControl::AlignControls(control, rect);
 }
 
 void TCustomForm::SetAlphaBlend(bool value) {
@@ -375,8 +448,9 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     backend::TWindowOptions o;
     o.Caption = params.Caption;
     o.Bounds = BoundsRect();
-    // A form that draws its own title bar has no window-manager frame.
+    // A form with a custom title bar draws its own decorations.
     o.Decorated = FBorderStyle != bsNone && !FCustomTitleBar.Enabled;
+    o.DarkFrame = FDarkFrame;
     o.Resizable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
     o.StayOnTop = (FExStyle & WS_EX_TOPMOST) != 0 || FFormStyle == fsStayOnTop;
     o.ClickThrough = (FExStyle & WS_EX_TRANSPARENT) != 0 && (FExStyle & WS_EX_LAYERED) != 0;
@@ -410,6 +484,8 @@ void TCustomForm::HandleNeeded() {
     if (FWindow)
         return;
     FWindow = backend::CurrentBackend().CreateNativeWindow(*this, WindowOptions());
+    if (FWindowState != wsNormal && !FParent)
+        FWindow->SetWindowState(NativeStateOf(FWindowState));
     RealizeChildren();
 }
 
@@ -1094,6 +1170,8 @@ uint32_t TCustomForm::PresentedPixel(int x, int y) {
 // ---- input ----
 
 void TCustomForm::ControlRemoved(TControl* control) {
+    if (FCustomTitleBar.Control == control)
+        FCustomTitleBar.Control = nullptr;
     if (FActiveControl &&
         (FActiveControl == control || (dynamic_cast<TWinControl*>(control) &&
                                        static_cast<TWinControl*>(control)->ContainsControl(FActiveControl))))
@@ -1137,6 +1215,8 @@ void TCustomForm::HostMouseButton(TMouseButton button, bool down, bool doubleCli
                                   TPoint p) {
     if (!FEnabled)
         return;
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel(); down && bar && bar->FormMouseDown(button, p))
+        return; // the window manager resizes the form
     if (down)
         UpdateHover(DeepControlAtPos(p));
     if (down && Application)
@@ -1166,6 +1246,8 @@ void TCustomForm::HostMouseMove(TShiftState shift, TPoint p) {
     if (!FEnabled)
         return;
     UpdateHover(DeepControlAtPos(p));
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
+        bar->FormMouseMove(p);
     TPoint local;
     TControl* target = MouseTarget(p, local);
     if (target)
@@ -1251,6 +1333,8 @@ void TCustomForm::HostActivated(bool active) {
     FActive = active;
     if (Screen)
         Screen->FormActivated(this, active);
+    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
+        bar->Invalidate(); // active and inactive title-bar colours
     RunGuarded([&] {
         Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE);
         if (!active)

@@ -79,6 +79,7 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 class TMonitor;
 class TScreen;
 class THintController;
+class TCustomTitleBarPanel;
 
 class TCustomForm : public TWinControl, private backend::IWindowHost {
 public:
@@ -97,7 +98,11 @@ public:
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle value);
     TWindowState WindowState() const { return FWindowState; }
+    // Minimises, maximises or restores the window (a form without one takes the state, and a
+    // maximised one the work area, when it is shown).
     void SetWindowState(TWindowState value);
+    // The bounds of the normal state, kept while the form is maximised or minimised.
+    TRect RestoredBounds() const { return FWindowState == wsNormal ? BoundsRect() : FRestoredBounds; }
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool value);
     uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -119,6 +124,12 @@ public:
     // The colours of the title bar that the form draws itself.
     TTitleBar& CustomTitleBar() { return FCustomTitleBar; }
     const TTitleBar& CustomTitleBar() const { return FCustomTitleBar; }
+    // Applies changed CustomTitleBar settings: the window manager's frame (none while the form
+    // draws its own title bar), the title-bar control's place and the alignment below it.
+    void TitleBarChanged();
+    // The dark variant of the window manager's frame.
+    bool DarkFrame() const { return FDarkFrame; }
+    void SetDarkFrame(bool value);
     void SetText(const std::string& value) override;
     // The client area on the virtual screen (a child form: in its parent's client area). A move
     // that the form's WM_MOVE handling refuses does not take place.
@@ -222,6 +233,9 @@ protected:
     TRect GetClientRect() const override;
     void Resize() override;
     void Loaded() override;
+    // The controls align below the custom title bar, which stays across the top edge.
+    void AdjustClientRect(TRect& rect) const override;
+    void AlignControls(TControl* control, TRect& rect) override;
 
 private:
     // backend::IWindowHost
@@ -235,6 +249,7 @@ private:
     void HostBoundsChanged(const TRect& bounds) override;
     void HostActivated(bool active) override;
     void HostCloseRequest() override;
+    void HostWindowStateChanged(backend::TNativeState state) override;
     cairo_surface_t* HostPresentSurface() override;
     cairo_surface_t* HostPictureSurface() override;
 
@@ -257,12 +272,16 @@ private:
     void UpdateHover(TControl* target);
     TControl* MouseTarget(TPoint p, TPoint& local);
     backend::TWindowOptions WindowOptions();
+    // The custom title bar's panel while the bar is enabled, or nullptr.
+    TCustomTitleBarPanel* ActiveTitleBarPanel() const;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
     TPosition FPosition = poDefaultPosOnly;
     TFormStyle FFormStyle = fsNormal;
     TWindowState FWindowState = wsNormal;
+    TRect FRestoredBounds;
+    bool FDarkFrame = false;
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     bool FTransparentColor = false;

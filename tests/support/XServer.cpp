@@ -288,7 +288,13 @@ bool TXServer::WindowViewable(unsigned long window) const {
 }
 
 bool TXServer::Click(int x, int y) const {
-    const pid_t pid = Spawn({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    return XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+bool TXServer::XdoTool(const std::vector<std::string>& args) const {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(command);
     if (!pid)
         return false;
     int status = 0;

@@ -48,6 +48,8 @@ public:
     bool Click(int x, int y) const;
     // Moves the pointer (through xdotool).
     bool MoveMouse(int x, int y) const;
+    // Runs xdotool with these arguments and waits for it; false when it failed.
+    bool XdoTool(const std::vector<std::string>& args) const;
 
 private:
     pid_t FServer = 0;

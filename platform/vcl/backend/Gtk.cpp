@@ -124,6 +124,7 @@ public:
         g_signal_connect(w, "realize", G_CALLBACK(OnRealize), this);
         g_signal_connect(w, "map-event", G_CALLBACK(OnMapEvent), this);
         g_signal_connect(w, "unmap-event", G_CALLBACK(OnMapEvent), this);
+        g_signal_connect(w, "window-state-event", G_CALLBACK(OnWindowState), this);
         ApplyOpacity();
         g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
         if (options.ClickThrough) {
@@ -216,15 +217,45 @@ public:
     }
     void SetCursor(TCursor cursor) override {
         GdkWindow* g = gtk_widget_get_window(FWindow);
-        if (!g)
+        if (!g || cursor == FCursorShown)
             return;
+        FCursorShown = cursor;
         GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(g), CursorName(cursor));
         gdk_window_set_cursor(g, c);
         if (c)
             g_object_unref(c);
     }
+    // The drags run while the left button is down; the time of the press that started them lets
+    // the window manager order them after it.
     void BeginMoveDrag(TPoint screenPos) override {
-        gtk_window_begin_move_drag(Gtk(), 1, screenPos.X, screenPos.Y, GDK_CURRENT_TIME);
+        gtk_window_begin_move_drag(Gtk(), 1, screenPos.X, screenPos.Y, gtk_get_current_event_time());
+    }
+    void BeginResizeDrag(TWindowEdge edge, TPoint screenPos) override {
+        gtk_window_begin_resize_drag(Gtk(), GdkEdgeOf(edge), 1, screenPos.X, screenPos.Y,
+                                     gtk_get_current_event_time());
+    }
+    void SetWindowState(TNativeState state) override {
+        switch (state) {
+        case TNativeState::Minimized:
+            gtk_window_iconify(Gtk());
+            break;
+        case TNativeState::Maximized:
+            gtk_window_deiconify(Gtk());
+            gtk_window_maximize(Gtk());
+            break;
+        case TNativeState::Normal:
+            gtk_window_deiconify(Gtk());
+            gtk_window_unmaximize(Gtk());
+            break;
+        }
+    }
+    void SetDecorated(bool value) override {
+        FOptions.Decorated = value;
+        gtk_window_set_decorated(Gtk(), value);
+    }
+    void SetDarkFrame(bool value) override {
+        FOptions.DarkFrame = value;
+        ApplyThemeVariant();
     }
     uintptr_t NativeHandle() const override {
         GdkWindow* g = gtk_widget_get_window(FWindow);
@@ -264,6 +295,48 @@ private:
     static void OnRealize(GtkWidget* w, TGtkWindow* self) {
         if (self->NeverFocused())
             gdk_window_set_accept_focus(gtk_widget_get_window(w), FALSE);
+        self->ApplyThemeVariant();
+    }
+    // The window manager draws its frame in the dark variant when the window's X property
+    // _GTK_THEME_VARIANT says "dark"; without the property it uses its default (light) one.
+    void ApplyThemeVariant() {
+        GdkWindow* g = gtk_widget_get_window(FWindow);
+        if (g && GDK_IS_X11_WINDOW(g))
+            gdk_x11_window_set_theme_variant(g, FOptions.DarkFrame ? const_cast<char*>("dark") : nullptr);
+    }
+    static GdkWindowEdge GdkEdgeOf(TWindowEdge edge) {
+        switch (edge) {
+        case TWindowEdge::NorthWest:
+            return GDK_WINDOW_EDGE_NORTH_WEST;
+        case TWindowEdge::North:
+            return GDK_WINDOW_EDGE_NORTH;
+        case TWindowEdge::NorthEast:
+            return GDK_WINDOW_EDGE_NORTH_EAST;
+        case TWindowEdge::West:
+            return GDK_WINDOW_EDGE_WEST;
+        case TWindowEdge::East:
+            return GDK_WINDOW_EDGE_EAST;
+        case TWindowEdge::SouthWest:
+            return GDK_WINDOW_EDGE_SOUTH_WEST;
+        case TWindowEdge::South:
+            return GDK_WINDOW_EDGE_SOUTH;
+        default:
+            return GDK_WINDOW_EDGE_SOUTH_EAST;
+        }
+    }
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, TGtkWindow* self) {
+        // Hiding and showing withdraw and map the window: no change the form asked to hear of.
+        if (e->new_window_state & GDK_WINDOW_STATE_WITHDRAWN)
+            return FALSE;
+        const TNativeState state =
+            (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)   ? TNativeState::Minimized
+            : (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) ? TNativeState::Maximized
+                                                                 : TNativeState::Normal;
+        if (state != self->FState) {
+            self->FState = state;
+            self->FHost.HostWindowStateChanged(state);
+        }
+        return FALSE;
     }
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, TGtkWindow* self) {
         cairo_surface_t* s = self->FHost.HostPresentSurface();
@@ -448,6 +521,9 @@ private:
     bool FEnabled = true;
     // The X server has mapped the window (its position on the screen is known).
     bool FMapped = false;
+    // The state the window manager reported last.
+    TNativeState FState = TNativeState::Normal;
+    TCursor FCursorShown = crDefault;
     // The bounding shape in use (nullptr: none).
     cairo_region_t* FShape = nullptr;
     // Without a compositor: the picture of a per-pixel-alpha window as it is shown (nullptr: the

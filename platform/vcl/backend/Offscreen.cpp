@@ -107,6 +107,8 @@ void TOffscreenBackend::Hidden(TOffscreenWindow* window) {
         FHover = nullptr;
     if (FGrab == window)
         FGrab = nullptr;
+    if (FDrag && FDrag->Window == window)
+        FDrag.reset();
     if (FActive == window) {
         FActive = nullptr;
         window->Host().HostActivated(false);
@@ -120,6 +122,8 @@ void TOffscreenBackend::Hidden(TOffscreenWindow* window) {
 }
 
 void TOffscreenBackend::Removed(TOffscreenWindow* window) {
+    if (FDrag && FDrag->Window == window)
+        FDrag.reset();
     FWindows.erase(std::remove(FWindows.begin(), FWindows.end(), window), FWindows.end());
     for (TOffscreenWindow* w : FWindows)
         if (w->FOptions.TransientFor == window)
@@ -140,8 +144,68 @@ void TOffscreenBackend::Deliver(TOffscreenWindow* window, TPoint screen,
     call(window->Host(), {screen.X - b.Left, screen.Y - b.Top});
 }
 
+TRect TOffscreenBackend::WorkAreaFor(const TRect& bounds) const {
+    TRect best = FMonitors.empty() ? bounds : FMonitors.front().WorkArea;
+    int bestArea = 0;
+    for (const TMonitorInfo& m : FMonitors) {
+        const TRect common = IntersectRect(m.Bounds, bounds);
+        const int area = common.Width() * common.Height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = m.WorkArea;
+        }
+    }
+    return best;
+}
+
+void TOffscreenBackend::StartDrag(TOffscreenWindow* window, std::optional<TWindowEdge> edge, TPoint screen) {
+    // The window manager takes over only while the left button is held on the window.
+    if (!FLeftDown || FGrab != window || !window->Visible())
+        return;
+    FDrag = TDrag{window, edge, screen, window->Options().Bounds};
+}
+
+void TOffscreenBackend::DragTo(TPoint screen) {
+    const TDrag& d = *FDrag;
+    const int dx = screen.X - d.Start.X, dy = screen.Y - d.Start.Y;
+    TRect r = d.StartBounds;
+    if (!d.Edge) {
+        r.Offset(dx, dy);
+        d.Window->MovedTo(r);
+        return;
+    }
+    const TWindowEdge e = *d.Edge;
+    const bool west = e == TWindowEdge::West || e == TWindowEdge::NorthWest || e == TWindowEdge::SouthWest;
+    const bool east = e == TWindowEdge::East || e == TWindowEdge::NorthEast || e == TWindowEdge::SouthEast;
+    const bool north = e == TWindowEdge::North || e == TWindowEdge::NorthWest || e == TWindowEdge::NorthEast;
+    const bool south = e == TWindowEdge::South || e == TWindowEdge::SouthWest || e == TWindowEdge::SouthEast;
+    // The size hints hold: the dragged edge stops where the window reaches its limits.
+    const TWindowOptions& o = d.Window->Options();
+    auto limit = [](int size, int minSize, int maxSize) {
+        size = std::max({size, minSize, 1});
+        return maxSize > 0 ? std::min(size, maxSize) : size;
+    };
+    if (west || east) {
+        const int w = limit(d.StartBounds.Width() + (east ? dx : -dx), o.MinSize.cx, o.MaxSize.cx);
+        r.Left = west ? d.StartBounds.Right - w : d.StartBounds.Left;
+        r.Right = r.Left + w;
+    }
+    if (north || south) {
+        const int h = limit(d.StartBounds.Height() + (south ? dy : -dy), o.MinSize.cy, o.MaxSize.cy);
+        r.Top = north ? d.StartBounds.Bottom - h : d.StartBounds.Top;
+        r.Bottom = r.Top + h;
+    }
+    d.Window->MovedTo(r);
+}
+
 void TOffscreenBackend::MouseMove(TPoint screen, TShiftState shift) {
     FCursor = screen;
+    if (FDrag) {
+        DragTo(screen);
+        return;
+    }
+    if (FLeftDown)
+        shift.Include(ssLeft); // the held button, as motion events report it
     TOffscreenWindow* target = FGrab ? FGrab : WindowAt(screen);
     if (FHover && FHover != target && !FGrab)
         FHover->Host().HostMouseLeave();
@@ -163,6 +227,8 @@ void TOffscreenBackend::MouseDown(TPoint screen, TMouseButton button, TShiftStat
         Activate(target);
     }
     FGrab = target;
+    if (button == mbLeft)
+        FLeftDown = true;
     shift.Include(button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle);
     Deliver(target, screen,
             [&](IWindowHost& h, TPoint p) { h.HostMouseButton(button, true, doubleClick, shift, p); });
@@ -170,6 +236,17 @@ void TOffscreenBackend::MouseDown(TPoint screen, TMouseButton button, TShiftStat
 
 void TOffscreenBackend::MouseUp(TPoint screen, TMouseButton button, TShiftState shift) {
     FCursor = screen;
+    if (button == mbLeft)
+        FLeftDown = false;
+    if (FDrag) {
+        // The window manager had the pointer: the release ends its drag, the window never sees it.
+        if (button == mbLeft) {
+            DragTo(screen);
+            FDrag.reset();
+            FGrab = nullptr;
+        }
+        return;
+    }
     TOffscreenWindow* target = FGrab ? FGrab : WindowAt(screen);
     FGrab = nullptr;
     Deliver(target, screen,
@@ -256,6 +333,53 @@ void TOffscreenWindow::Activate() {
 
 void TOffscreenWindow::BringToFront() {
     FBackend.Raise(this);
+}
+
+void TOffscreenWindow::MovedTo(const TRect& bounds) {
+    if (bounds == FOptions.Bounds)
+        return;
+    FOptions.Bounds = bounds;
+    FHost.HostBoundsChanged(bounds);
+}
+
+void TOffscreenWindow::BeginMoveDrag(TPoint screenPos) {
+    if (FState == TNativeState::Normal)
+        FBackend.StartDrag(this, std::nullopt, screenPos);
+}
+
+void TOffscreenWindow::BeginResizeDrag(TWindowEdge edge, TPoint screenPos) {
+    if (FState == TNativeState::Normal && FOptions.Resizable)
+        FBackend.StartDrag(this, edge, screenPos);
+}
+
+void TOffscreenWindow::SetWindowState(TNativeState state) {
+    if (state == FState)
+        return;
+    const TNativeState old = FState;
+    if (old == TNativeState::Normal)
+        FNormalBounds = FOptions.Bounds;
+    FState = state;
+    switch (state) {
+    case TNativeState::Minimized:
+        FIconified = FVisible;
+        if (FVisible) {
+            FVisible = false;
+            FBackend.Hidden(this);
+        }
+        break;
+    case TNativeState::Maximized:
+    case TNativeState::Normal:
+        if (old == TNativeState::Minimized && FIconified) {
+            FIconified = false;
+            FVisible = true;
+            FBackend.Raise(this);
+            if (!FOptions.NoActivate)
+                FBackend.Activate(this);
+        }
+        MovedTo(state == TNativeState::Maximized ? FBackend.WorkAreaFor(FOptions.Bounds) : FNormalBounds);
+        break;
+    }
+    FHost.HostWindowStateChanged(state);
 }
 
 } // namespace vcl::backend

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace vcl::backend {
 
@@ -72,7 +73,9 @@ public:
 
     // Synthetic input at screen points, delivered as a window manager would: to the window under
     // the point (or the one holding the implicit grab while a button is down). A press
-    // activates the window unless it refuses activation.
+    // activates the window unless it refuses activation. While a window-manager move or resize
+    // runs (BeginMoveDrag, BeginResizeDrag), the moves drag the window and the release ends it;
+    // the window hears of neither, only of its new bounds.
     void MouseMove(TPoint screen, TShiftState shift = {});
     void MouseDown(TPoint screen, TMouseButton button = mbLeft, TShiftState shift = {},
                    bool doubleClick = false);
@@ -89,6 +92,8 @@ public:
     // The window manager moves or resizes a window (the user dragged it): the window is there,
     // then its form hears of it.
     void MoveWindow(TOffscreenWindow* window, const TRect& bounds);
+    // Whether a window-manager move or resize is running.
+    bool Dragging() const { return FDrag.has_value(); }
 
 private:
     friend class TOffscreenWindow;
@@ -98,12 +103,25 @@ private:
     void Hidden(TOffscreenWindow* window);
     void Deliver(TOffscreenWindow* window, TPoint screen,
                  const std::function<void(IWindowHost&, TPoint)>& call);
+    void StartDrag(TOffscreenWindow* window, std::optional<TWindowEdge> edge, TPoint screen);
+    void DragTo(TPoint screen);
+    // The work area of the monitor that holds most of a rectangle.
+    TRect WorkAreaFor(const TRect& bounds) const;
+
+    struct TDrag {
+        TOffscreenWindow* Window = nullptr;
+        std::optional<TWindowEdge> Edge; // none: a move
+        TPoint Start;
+        TRect StartBounds;
+    };
 
     std::vector<TMonitorInfo> FMonitors;
     std::vector<TOffscreenWindow*> FWindows;
     TOffscreenWindow* FActive = nullptr;
     TOffscreenWindow* FHover = nullptr;
     TOffscreenWindow* FGrab = nullptr;
+    bool FLeftDown = false;
+    std::optional<TDrag> FDrag;
     TPoint FCursor;
     std::string FClipboard;
     bool FHasClipboard = false;
@@ -140,8 +158,16 @@ public:
     void Activate() override;
     void BringToFront() override;
     void SetCursor(TCursor cursor) override { FCursor = cursor; }
+    void BeginMoveDrag(TPoint screenPos) override;
+    void BeginResizeDrag(TWindowEdge edge, TPoint screenPos) override;
+    // Maximising fills the monitor's work area, restoring puts the bounds from before back,
+    // minimising hides the window until it is restored.
+    void SetWindowState(TNativeState state) override;
+    void SetDecorated(bool value) override { FOptions.Decorated = value; }
+    void SetDarkFrame(bool value) override { FOptions.DarkFrame = value; }
 
     const TWindowOptions& Options() const { return FOptions; }
+    TNativeState State() const { return FState; }
     IWindowHost& Host() const { return FHost; }
     bool Enabled() const { return FEnabled; }
     int FlushCount() const { return FFlushCount; }
@@ -149,9 +175,16 @@ public:
 
 private:
     friend class TOffscreenBackend;
+    // New bounds from the window manager, reported to the host.
+    void MovedTo(const TRect& bounds);
+
     TOffscreenBackend& FBackend;
     IWindowHost& FHost;
     TWindowOptions FOptions;
+    TNativeState FState = TNativeState::Normal;
+    TRect FNormalBounds;
+    // Hidden by minimising (shown again by restoring).
+    bool FIconified = false;
     bool FVisible = false;
     bool FEnabled = true;
     int FFlushCount = 0;

@@ -42,7 +42,15 @@ struct TWindowOptions {
     class INativeWindow* TransientFor = nullptr;
     // Modal for the window manager: its transient parent takes no input while it shows.
     bool Modal = false;
+    // Asks the window manager for the dark variant of its frame.
+    bool DarkFrame = false;
 };
+
+// Minimised, maximised or neither, as the window manager shows the window.
+enum class TNativeState { Normal, Minimized, Maximized };
+
+// The edge or corner of a window that a window-manager resize drags.
+enum class TWindowEdge { NorthWest, North, NorthEast, West, East, SouthWest, South, SouthEast };
 
 // The form's side: what the native window reports.
 class IWindowHost {
@@ -61,6 +69,8 @@ public:
     virtual void HostBoundsChanged(const TRect& bounds) = 0;
     virtual void HostActivated(bool active) = 0;
     virtual void HostCloseRequest() = 0;
+    // The window manager minimised, maximised or restored the window.
+    virtual void HostWindowStateChanged(TNativeState state) {}
     // The pixels to show: premultiplied ARGB32, the client's size. Paints what is pending first.
     virtual cairo_surface_t* HostPresentSurface() = 0;
     // The presented picture before any opacity of the whole form (its own alpha only), for a
@@ -90,8 +100,17 @@ public:
     virtual void Activate() = 0;
     virtual void BringToFront() = 0;
     virtual void SetCursor(TCursor cursor) = 0;
-    // Starts a window-manager move with the mouse (the title-bar drag).
+    // Starts a window-manager move with the mouse (the title-bar drag); screenPos is where the
+    // left button went down.
     virtual void BeginMoveDrag(TPoint screenPos) {}
+    // Starts a window-manager resize of an edge or corner with the left button held down.
+    virtual void BeginResizeDrag(TWindowEdge edge, TPoint screenPos) {}
+    // Minimises, maximises or restores the window; the window manager's answer comes back through
+    // HostWindowStateChanged and HostBoundsChanged.
+    virtual void SetWindowState(TNativeState state) {}
+    // The window manager's frame on or off.
+    virtual void SetDecorated(bool value) {}
+    virtual void SetDarkFrame(bool value) {}
     // The window system's id of the window (an X window id), 0 when it has none yet.
     virtual uintptr_t NativeHandle() const { return 0; }
 };
