@@ -158,6 +158,8 @@ void FXCustomForm::Notification(vcl::TComponent* AComponent, vcl::TOperation Ope
     vcl::TForm::Notification(AComponent, Operation);
     if (Operation == vcl::opRemove && AComponent == TTlCtrl)
         TTlCtrl = nullptr;
+    if (Operation == vcl::opRemove && AComponent == FPreSmokeFocus)
+        FPreSmokeFocus = nullptr;
 }
 
 void FXCustomForm::SetBoundsRect(const TRect& Bounds) {
@@ -299,12 +301,6 @@ void FXCustomForm::SetPreSmokeFocus(vcl::TWinControl* Control) {
     FPreSmokeFocus = Control;
     if (Control)
         Control->FreeNotification(this);
-}
-
-void FXCustomForm::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
-    vcl::TForm::Notification(AComponent, Operation);
-    if (Operation == vcl::TOperation::opRemove && AComponent == FPreSmokeFocus)
-        FPreSmokeFocus = nullptr;
 }
 
 void FXCustomForm::SetBackdrop(FXFormBackdropType Value) {
