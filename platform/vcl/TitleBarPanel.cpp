@@ -96,8 +96,21 @@ void TCustomTitleBarPanel::PlaceOnForm() {
     if (!form || TitleBarInset(*form) == 0 || form->CustomTitleBar().Control != this)
         return;
     SetAlignedBounds(0, 0, form->ClientWidth(), form->CustomTitleBar().Height);
-    if (form->ControlList().back() != this)
-        BringToFront();
+    // Above the other controls; child forms (the dimming overlay) stay above the bar.
+    bool covered = false, seen = false;
+    for (TControl* c : form->ControlList()) {
+        if (c == this)
+            seen = true;
+        else if (seen && !dynamic_cast<TCustomForm*>(c))
+            covered = true;
+    }
+    if (!covered)
+        return;
+    BringToFront();
+    const TControlList controls = form->ControlList();
+    for (TControl* c : controls)
+        if (dynamic_cast<TCustomForm*>(c))
+            c->BringToFront();
 }
 
 std::vector<TCustomTitleBarPanel::TSlot> TCustomTitleBarPanel::Slots() const {

@@ -322,7 +322,11 @@ TEST_F(TitleBarTest, HeightAlignmentAndDisabling) {
     EXPECT_EQ(form->GetTitlebarHeight(), 31);
     EXPECT_EQ(form->CustomTitleBar().Control, Bar(form));
     EXPECT_FALSE(form->CustomTitleBar().SystemButtons);
-    EXPECT_EQ(form->ControlList().back(), Bar(form)); // above the other controls
+    // Above the other controls; only the dimming overlay lies above it.
+    const vcl::TControlList& controls = form->ControlList();
+    EXPECT_GT(std::find(controls.begin(), controls.end(), Bar(form)),
+              std::find(controls.begin(), controls.end(), content));
+    EXPECT_EQ(controls.back(), &form->Smoke());
 
     form->SetDisableTitlebarAlign(true);
     EXPECT_EQ(content->BoundsRect(), vcl::Rect(0, 0, 800, 600));
