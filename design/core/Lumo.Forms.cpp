@@ -62,7 +62,12 @@ const vcl::TClassInfo& FXCustomForm::ClassInfo() const {
          vcl::props::Boolean("DisableCustomTitlebar", &C::GetDisableCustomTitlebar,
                              &C::SetDisableCustomTitlebar),
          vcl::props::Boolean("ManualCustomTitleBar", &C::GetManualCustomTitleBar,
-                             &C::SetManualCustomTitleBar)}};
+                             &C::SetManualCustomTitleBar),
+         vcl::props::Object<C, FXColorSets>("CustomColors", "FXColorSets", &C::GetCustomColors),
+         vcl::props::Object<C, FXRoundEllipseSettings>("CornerPreferenceCustomized", "FXRoundEllipseSettings",
+                                                       &C::GetCornerPreferenceCustomized),
+         vcl::props::Event("OnThemeChange", "FXThemeChange"),
+         vcl::props::Event("OnMove", "FXFormProcedure")}};
     return info;
 }
 
@@ -98,6 +103,11 @@ void FXCustomForm::InitializeForm() {
     }
 
     FAllowThemeChangeAnim = false;
+    FCornerPreference = 0;
+    if (!FCornerPreferenceCustomized) {
+        FCornerPreferenceCustomized = std::make_unique<FXRoundEllipseSettings>(this);
+        FCornerPreferenceCustomized->OnChange = [this](vcl::TObject*) { ApplyCornerPreference(); };
+    }
 
     FTitlebarInitialized = false;
     if (GetWindowsVersion() >= 6.0f) {
@@ -166,7 +176,24 @@ void FXCustomForm::SetBoundsRect(const TRect& Bounds) {
     SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
 }
 
+namespace {
+
+// Freezes a form's drawing for a scope: what it paints meanwhile reaches the screen at once.
+class TDrawingFreeze {
+public:
+    explicit TDrawingFreeze(vcl::TCustomForm& Form) : FForm(Form) { FForm.LockDrawing(); }
+    ~TDrawingFreeze() { FForm.UnlockDrawing(); }
+    TDrawingFreeze(const TDrawingFreeze&) = delete;
+    TDrawingFreeze& operator=(const TDrawingFreeze&) = delete;
+
+private:
+    vcl::TCustomForm& FForm;
+};
+
+} // namespace
+
 void FXCustomForm::UpdateTheme(bool UpdateChildren) {
+    TDrawingFreeze freeze(*this);
     const bool dark = DarkTheme();
     const FXColorKind backKind =
         FBackground == FXBackgroundColor::Content ? FXColorKind::BackGroundInterior : FXColorKind::BackGround;
@@ -214,8 +241,11 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren) {
             if (color == Color())
                 return;
             ApplyTheme(color, foreground, UpdateChildren);
+            // Each step reaches the screen before the next one.
+            UnlockDrawing();
             if (vcl::Application)
                 vcl::Application->ProcessMessages();
+            LockDrawing();
         });
         fade.Start();
     } else {
@@ -293,6 +323,30 @@ void FXCustomForm::SetSmokeEffect(bool Value) {
         if (previous && !ActiveControl() && previous->CanFocus())
             SetActiveControl(previous);
     }
+}
+
+void FXCustomForm::SetWindowUpdateLocked(bool Value) {
+    if (Value == FWindowUpdateLock)
+        return;
+    FWindowUpdateLock = Value;
+    vcl::LockWindowUpdate(Value ? this : nullptr);
+}
+
+void FXCustomForm::SetCornerPreference(uint8_t Value) {
+    if (Value == FCornerPreference)
+        return;
+    FCornerPreference = Value;
+    ApplyCornerPreference();
+}
+
+void FXCustomForm::ApplyCornerPreference() {
+    // Only the custom value rounds the window with the customised radii; the others are the
+    // desktop's own corners.
+    if (FCornerPreference == CornerPreferenceCustom)
+        SetRoundCorners(FCornerPreferenceCustomized->GetRoundWidth(),
+                        FCornerPreferenceCustomized->GetRoundHeight());
+    else
+        SetRoundCorners(0, 0);
 }
 
 void FXCustomForm::SetPreSmokeFocus(vcl::TWinControl* Control) {
@@ -530,8 +584,13 @@ bool FXDialogForm::CanResize(int& NewWidth, int& NewHeight) {
 bool FXDialogForm::CanMoveTo(const TPoint& APosition) {
     if (!Following())
         return true;
-    // A maximised parent stays: the dialog snaps back over its centre.
-    if (ParentForm->WindowState() == vcl::wsMaximized) {
+    // A maximised parent, or one the desktop snapped or arranged (its restored rectangle differs
+    // from its bounds on both sides of an axis), stays: the dialog snaps back over its centre.
+    const TRect restored = ParentForm->RestoredBounds();
+    const TRect bounds = ParentForm->BoundsRect();
+    const bool arranged = (restored.Left != bounds.Left && restored.Right != bounds.Right) ||
+                          (restored.Top != bounds.Top && restored.Bottom != bounds.Bottom);
+    if (ParentForm->HandleAllocated() && (ParentForm->WindowState() == vcl::wsMaximized || arranged)) {
         CenterOverParent();
         return false;
     }

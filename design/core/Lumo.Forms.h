@@ -5,6 +5,7 @@
 // FXForm is a main window, FXDialogForm a dialog centred over a parent that follows it when it
 // is dragged, FXPopupForm a caption-less picker that closes when it loses the focus.
 
+#include "design/core/Lumo.Classes.h"
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Linker.h"
 #include "design/core/Lumo.Types.h"
@@ -24,6 +25,9 @@ constexpr uint32_t FXM_FORMRESIZED = 1538;
 constexpr uint32_t WM_DWMCOLORIZATIONCOLORCHANGED = 0x0320;
 
 using FXFormProcedure = std::function<void(vcl::TObject* Sender)>;
+
+// The corner preference that rounds a form with its CornerPreferenceCustomized radii.
+constexpr uint8_t CornerPreferenceCustom = 100;
 
 class FXCustomForm : public vcl::TForm, public IFXControl, public IFXComponent {
 public:
@@ -49,9 +53,17 @@ public:
     void SetBoundsRect(const vcl::TRect& Bounds);
 
     FXColorSets& CustomColors() const { return *FCustomColors; }
+    FXColorSets* GetCustomColors() const { return FCustomColors.get(); }
+    // 0: the system's corners; 100: rounded by CornerPreferenceCustomized's radii.
+    uint8_t GetCornerPreference() const { return FCornerPreference; }
+    void SetCornerPreference(uint8_t Value);
+    FXRoundEllipseSettings* GetCornerPreferenceCustomized() const {
+        return FCornerPreferenceCustomized.get();
+    }
     const FXColorSet& DrawColors() const { return *FDrawColors; }
     bool GetWindowUpdateLocked() const { return FWindowUpdateLock; }
-    void SetWindowUpdateLocked(bool Value) { FWindowUpdateLock = Value; }
+    // True freezes the window's drawing, False lets it draw again (only on a change).
+    void SetWindowUpdateLocked(bool Value);
     bool GetMicaEffect() const { return FMicaEffect; }
     void SetMicaEffect(bool Value);
     bool GetSmokeEffect() const { return FSmokeEffect; }
@@ -95,6 +107,7 @@ protected:
 
 private:
     void SetPreSmokeFocus(vcl::TWinControl* Control);
+    void ApplyCornerPreference();
     void ApplyTheme(TColor Background, TColor Foreground, bool UpdateChildren);
     void UpdateOwnedComponents(bool UpdateChildren);
     void SetTitleBarEnabled(bool Value);
@@ -119,6 +132,8 @@ private:
     bool FPostMicaBlend = false;
     uint8_t FPostMicaBlendValue = 255;
     vcl::TForm* FSmoke = nullptr;
+    uint8_t FCornerPreference = 0;
+    std::unique_ptr<FXRoundEllipseSettings> FCornerPreferenceCustomized;
     vcl::TWinControl* FPreSmokeFocus = nullptr;
 };
 

@@ -308,6 +308,21 @@ void TCustomForm::HostWindowStateChanged(backend::TNativeState state) {
         bar->Invalidate();
 }
 
+void TCustomForm::HostWindowTiled(bool tiled) {
+    if (tiled == FTiled)
+        return;
+    FTiled = tiled;
+    // Window managers announce the tiling before they resize the window.
+    if (tiled && FWindowState == wsNormal)
+        FRestoredBounds = BoundsRect();
+}
+
+void TCustomForm::SetRoundCorners(int radiusX, int radiusY) {
+    FRoundCorners = {std::max(radiusX, 0), std::max(radiusY, 0)};
+    if (FWindow)
+        FWindow->SetRoundCorners(FRoundCorners.cx, FRoundCorners.cy);
+}
+
 void TCustomForm::SetDarkFrame(bool value) {
     if (value == FDarkFrame)
         return;
@@ -486,6 +501,8 @@ void TCustomForm::HandleNeeded() {
     FWindow = backend::CurrentBackend().CreateNativeWindow(*this, WindowOptions());
     if (FWindowState != wsNormal && !FParent)
         FWindow->SetWindowState(NativeStateOf(FWindowState));
+    if (FRoundCorners.cx > 0 && FRoundCorners.cy > 0)
+        FWindow->SetRoundCorners(FRoundCorners.cx, FRoundCorners.cy);
     RealizeChildren();
 }
 

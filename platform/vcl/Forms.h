@@ -102,7 +102,11 @@ public:
     // maximised one the work area, when it is shown).
     void SetWindowState(TWindowState value);
     // The bounds of the normal state, kept while the form is maximised or minimised.
-    TRect RestoredBounds() const { return FWindowState == wsNormal ? BoundsRect() : FRestoredBounds; }
+    TRect RestoredBounds() const {
+        return FWindowState == wsNormal && !FTiled ? BoundsRect() : FRestoredBounds;
+    }
+    // Snapped to a side or a corner of the screen by the window manager.
+    bool Tiled() const { return FTiled; }
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool value);
     uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -130,6 +134,10 @@ public:
     // The dark variant of the window manager's frame.
     bool DarkFrame() const { return FDarkFrame; }
     void SetDarkFrame(bool value);
+    // Cuts the window to a rounded rectangle (radii 0: the whole rectangle again), as a window
+    // region of the platform would.
+    void SetRoundCorners(int radiusX, int radiusY);
+    TSize RoundCorners() const { return FRoundCorners; }
     void SetText(const std::string& value) override;
     // The client area on the virtual screen (a child form: in its parent's client area). A move
     // that the form's WM_MOVE handling refuses does not take place.
@@ -250,6 +258,7 @@ private:
     void HostActivated(bool active) override;
     void HostCloseRequest() override;
     void HostWindowStateChanged(backend::TNativeState state) override;
+    void HostWindowTiled(bool tiled) override;
     cairo_surface_t* HostPresentSurface() override;
     cairo_surface_t* HostPictureSurface() override;
 
@@ -281,6 +290,8 @@ private:
     TFormStyle FFormStyle = fsNormal;
     TWindowState FWindowState = wsNormal;
     TRect FRestoredBounds;
+    bool FTiled = false;
+    TSize FRoundCorners;
     bool FDarkFrame = false;
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
@@ -314,6 +325,9 @@ private:
     int FNativeBoundsDepth = 0;
     bool FMoveAccepted = false;
 };
+
+// The side of a form that its native window reports to (what a backend calls).
+backend::IWindowHost& WindowHostOf(TCustomForm& form);
 
 // Freezes drawing of form's window (nullptr: unfreezes the frozen one), as the platform call does:
 // one window at a time.

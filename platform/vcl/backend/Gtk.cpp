@@ -253,6 +253,10 @@ public:
         FOptions.Decorated = value;
         gtk_window_set_decorated(Gtk(), value);
     }
+    void SetRoundCorners(int radiusX, int radiusY) override {
+        FRound = {std::max(radiusX, 0), std::max(radiusY, 0)};
+        ApplyRoundCorners();
+    }
     void SetDarkFrame(bool value) override {
         FOptions.DarkFrame = value;
         ApplyThemeVariant();
@@ -336,6 +340,8 @@ private:
             self->FState = state;
             self->FHost.HostWindowStateChanged(state);
         }
+        if (e->changed_mask & GDK_WINDOW_STATE_TILED)
+            self->FHost.HostWindowTiled((e->new_window_state & GDK_WINDOW_STATE_TILED) != 0);
         return FALSE;
     }
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, TGtkWindow* self) {
@@ -348,6 +354,31 @@ private:
             cairo_paint(cr);
         }
         return TRUE;
+    }
+    // The window's shape: its rectangle less the rounded-off corners, one run of pixels a row.
+    void ApplyRoundCorners() {
+        if (FOptions.PerPixelAlpha)
+            return; // that shape follows the picture
+        const int width = std::max(1, FOptions.Bounds.Width()),
+                  height = std::max(1, FOptions.Bounds.Height());
+        if (FRound.cx == 0 || FRound.cy == 0) {
+            gtk_widget_shape_combine_region(FWindow, nullptr);
+            return;
+        }
+        const double rx = std::min(FRound.cx / 2.0, width / 2.0),
+                     ry = std::min(FRound.cy / 2.0, height / 2.0);
+        cairo_region_t* region = cairo_region_create();
+        for (int y = 0; y < height; ++y) {
+            const double dy = y + 0.5 < ry            ? ry - (y + 0.5)
+                              : y + 0.5 > height - ry ? y + 0.5 - (height - ry)
+                                                      : 0;
+            const double dx = dy > 0 ? rx - rx * std::sqrt(std::max(0.0, 1 - (dy * dy) / (ry * ry))) : 0;
+            const int inset = static_cast<int>(std::lround(dx));
+            const cairo_rectangle_int_t row{inset, y, std::max(0, width - 2 * inset), 1};
+            cairo_region_union_rectangle(region, &row);
+        }
+        gtk_widget_shape_combine_region(FWindow, region);
+        cairo_region_destroy(region);
     }
     // Without a compositor the alpha of an RGBA window does not reach the screen: its see-through
     // pixels would show black and its translucent ones darkened. The window then shows its picture
@@ -488,7 +519,11 @@ private:
         if (GdkWindow* g = gtk_widget_get_window(w); g && self->FMapped)
             gdk_window_get_origin(g, &x, &y);
         const TRect bounds = Bounds(x, y, e->width, e->height);
+        const bool resized = bounds.Width() != self->FOptions.Bounds.Width() ||
+                             bounds.Height() != self->FOptions.Bounds.Height();
         self->FOptions.Bounds = bounds;
+        if (resized && self->FRound.cx > 0)
+            self->ApplyRoundCorners();
         self->FHost.HostBoundsChanged(bounds);
         return FALSE;
     }
@@ -521,6 +556,8 @@ private:
     bool FEnabled = true;
     // The X server has mapped the window (its position on the screen is known).
     bool FMapped = false;
+    // The radii of the rounded corners (0: none).
+    TSize FRound;
     // The state the window manager reported last.
     TNativeState FState = TNativeState::Normal;
     TCursor FCursorShown = crDefault;

@@ -71,6 +71,8 @@ public:
     virtual void HostCloseRequest() = 0;
     // The window manager minimised, maximised or restored the window.
     virtual void HostWindowStateChanged(TNativeState state) {}
+    // The window manager snapped the window to a side or a corner (tiled), or let it go.
+    virtual void HostWindowTiled(bool tiled) {}
     // The pixels to show: premultiplied ARGB32, the client's size. Paints what is pending first.
     virtual cairo_surface_t* HostPresentSurface() = 0;
     // The presented picture before any opacity of the whole form (its own alpha only), for a
@@ -111,6 +113,8 @@ public:
     // The window manager's frame on or off.
     virtual void SetDecorated(bool value) {}
     virtual void SetDarkFrame(bool value) {}
+    // Cuts the window to a rectangle with rounded corners of these radii (0: no cut).
+    virtual void SetRoundCorners(int radiusX, int radiusY) {}
     // The window system's id of the window (an X window id), 0 when it has none yet.
     virtual uintptr_t NativeHandle() const { return 0; }
 };

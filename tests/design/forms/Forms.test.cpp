@@ -6,6 +6,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/HintController.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/backend/Offscreen.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Font.h"
@@ -504,3 +505,89 @@ TEST_F(FormsTest, ToolTipsAppearThroughTheApplicationsHints) {
 }
 
 } // namespace
+
+TEST_F(FormsTest, WindowUpdateLockFreezesWhatReachesTheScreen) {
+    auto* form = ShowMain();
+    App->ProcessMessages();
+    auto* window = static_cast<vcl::backend::TOffscreenWindow*>(form->NativeWindow());
+    form->SetWindowUpdateLocked(true);
+    EXPECT_TRUE(form->DrawingLocked());
+    const int flushes = window->FlushCount();
+    form->SetColor(vcl::clRed);
+    App->ProcessMessages();
+    EXPECT_EQ(window->FlushCount(), flushes);
+    // Another form cannot be frozen meanwhile; unlocking shows what was drawn.
+    auto* other = ShowMain();
+    EXPECT_FALSE(vcl::LockWindowUpdate(other));
+    form->SetWindowUpdateLocked(false);
+    EXPECT_FALSE(form->DrawingLocked());
+    EXPECT_GT(window->FlushCount(), flushes);
+    EXPECT_EQ(form->PresentedPixel(400, 300) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_TRUE(vcl::LockWindowUpdate(other));
+    EXPECT_TRUE(vcl::LockWindowUpdate(nullptr));
+    EXPECT_FALSE(other->DrawingLocked());
+}
+
+TEST_F(FormsTest, ThemeUpdateFreezesDrawingUntilItIsDone) {
+    auto* form = ShowMain();
+    App->ProcessMessages();
+    auto* window = static_cast<vcl::backend::TOffscreenWindow*>(form->NativeWindow());
+    std::vector<bool> lockedInHandler;
+    form->OnThemeChange = [&](vcl::TObject*, FXThemeType, bool, TColor) {
+        lockedInHandler.push_back(form->DrawingLocked());
+    };
+    const int flushes = window->FlushCount();
+    GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    EXPECT_EQ(lockedInHandler, std::vector<bool>{true});
+    EXPECT_FALSE(form->DrawingLocked());
+    App->ProcessMessages();
+    EXPECT_GT(window->FlushCount(), flushes);
+}
+
+TEST_F(FormsTest, CustomCornerPreferenceRoundsTheWindow) {
+    auto* form = ShowMain();
+    FXRoundEllipseSettings* corners = form->GetCornerPreferenceCustomized();
+    ASSERT_NE(corners, nullptr);
+    EXPECT_EQ(form->GetCornerPreference(), 0);
+    corners->SetRoundWidth(16);
+    corners->SetRoundHeight(12);
+    EXPECT_EQ(form->RoundCorners(), (vcl::TSize{0, 0})); // the system's corners
+    form->SetCornerPreference(CornerPreferenceCustom);
+    EXPECT_EQ(form->RoundCorners(), (vcl::TSize{16, 12}));
+    corners->SetRoundWidth(20);
+    EXPECT_EQ(form->RoundCorners(), (vcl::TSize{20, 12}));
+    form->SetCornerPreference(0);
+    EXPECT_EQ(form->RoundCorners(), (vcl::TSize{0, 0}));
+}
+
+TEST_F(FormsTest, PublishedFormProperties) {
+    auto* form = ShowMain();
+    for (const char* name : {"CustomColors", "CornerPreferenceCustomized", "OnThemeChange", "OnMove",
+                             "WindowUpdateLocked", "SmokeEffect", "PopupMode"})
+        EXPECT_NE(vcl::GetPropInfo(*form, name), nullptr) << name;
+    const vcl::TPropInfo* colours = vcl::GetPropInfo(*form, "CustomColors");
+    ASSERT_TRUE(colours && colours->GetObj);
+    EXPECT_EQ(colours->GetObj(*form), &form->CustomColors());
+}
+
+TEST_F(FormsTest, DialogOverASnappedParentSnapsBackAndLeavesTheParent) {
+    auto* parent = ShowMain();
+    // The desktop snaps the parent to the left half of the screen.
+    vcl::WindowHostOf(*parent).HostWindowTiled(true);
+    vcl::WindowHostOf(*parent).HostBoundsChanged(vcl::Bounds(0, 0, 960, 1040));
+    ASSERT_TRUE(parent->Tiled());
+    EXPECT_EQ(parent->RestoredBounds(), vcl::Bounds(300, 200, 800, 600));
+    auto* dialog = vcl::Create<TDialog>(parent, [](TDialog& d) { d.SetBounds(0, 0, 400, 300); });
+    TRect centred, afterDrag;
+    Backend->ModalScript = [&](vcl::TCustomForm& f) {
+        centred = f.BoundsRect();
+        Backend->MoveWindow(static_cast<vcl::backend::TOffscreenWindow*>(f.NativeWindow()),
+                            vcl::Bounds(f.Left() + 70, f.Top() + 40, f.Width(), f.Height()));
+        afterDrag = static_cast<vcl::backend::TOffscreenWindow*>(f.NativeWindow())->Options().Bounds;
+        f.SetModalResult(vcl::mrOk);
+    };
+    EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
+    EXPECT_EQ(centred, vcl::Bounds(280, 370, 400, 300));
+    EXPECT_EQ(afterDrag, centred); // the real window went back over the parent's centre
+    EXPECT_EQ(parent->BoundsRect(), vcl::Bounds(0, 0, 960, 1040));
+}

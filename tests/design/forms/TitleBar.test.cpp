@@ -12,11 +12,6 @@
 #include <functional>
 #include <string>
 
-namespace vcl {
-// The form's side of its native window (defined with the forms), to play the window manager.
-backend::IWindowHost& WindowHostOf(TCustomForm& form);
-} // namespace vcl
-
 using namespace Lumo;
 using vcl::TPoint;
 using vcl::TRect;
