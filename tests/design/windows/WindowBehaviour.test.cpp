@@ -4,7 +4,9 @@
 // openbox cannot start.
 
 #include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/MainLoop.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/backend/Gtk.h"
 #include "platform/vcl/backend/Offscreen.h"
 #include "platform/vcl/graphics/Font.h"
@@ -90,6 +92,10 @@ class TWindowSystem {
 public:
     virtual ~TWindowSystem() = default;
     virtual void Click(TPoint screen) = 0;
+    virtual void DoubleClick(TPoint screen) = 0;
+    // The left button held down from one point to another.
+    virtual void Drag(TPoint from, TPoint to) = 0;
+    virtual void Hover(TPoint screen) = 0;
     virtual void PressA() = 0;
     // The user moves the window (the window manager does it, then tells the form).
     virtual void UserMove(vcl::TCustomForm& form, TPoint to) = 0;
@@ -106,6 +112,20 @@ class TOffscreenSystem final : public TWindowSystem {
 public:
     explicit TOffscreenSystem(vcl::backend::TOffscreenBackend& backend) : FBackend(backend) {}
     void Click(TPoint screen) override { FBackend.Click(screen); }
+    void DoubleClick(TPoint screen) override {
+        FBackend.Click(screen);
+        FBackend.MouseDown(screen, vcl::mbLeft, {}, true);
+        FBackend.MouseUp(screen);
+    }
+    void Drag(TPoint from, TPoint to) override {
+        FBackend.MouseMove(from);
+        FBackend.MouseDown(from);
+        for (int step = 1; step <= 4; ++step)
+            FBackend.MouseMove({from.X + (to.X - from.X) * step / 4, from.Y + (to.Y - from.Y) * step / 4},
+                               {vcl::ssLeft});
+        FBackend.MouseUp(to);
+    }
+    void Hover(TPoint screen) override { FBackend.MouseMove(screen); }
     void PressA() override { FBackend.PressKey('A'); }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         const TRect b = RealBounds(form);
@@ -138,6 +158,24 @@ class TXSystem final : public TWindowSystem {
 public:
     explicit TXSystem(testing_support::TXServer& x) : FX(x) {}
     void Click(TPoint screen) override { Xdotool({"mousemove", Str(screen.X), Str(screen.Y), "click", "1"}); }
+    void DoubleClick(TPoint screen) override {
+        Xdotool({"mousemove", Str(screen.X), Str(screen.Y), "click", "--repeat", "2", "--delay", "80", "1"});
+    }
+    void Drag(TPoint from, TPoint to) override {
+        // One step at a time, with time for the program and the window manager between them.
+        Xdotool({"mousemove", Str(from.X), Str(from.Y)});
+        Settle();
+        Xdotool({"mousedown", "1"});
+        Settle();
+        for (int step = 1; step <= 4; ++step) {
+            Xdotool({"mousemove", Str(from.X + (to.X - from.X) * step / 4),
+                     Str(from.Y + (to.Y - from.Y) * step / 4)});
+            Settle();
+        }
+        Xdotool({"mouseup", "1"});
+        Settle();
+    }
+    void Hover(TPoint screen) override { Xdotool({"mousemove", Str(screen.X), Str(screen.Y)}); }
     void PressA() override { Xdotool({"key", "a"}); }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         Xdotool({"windowmove", Str(XidOf(form)), Str(to.X), Str(to.Y)});
@@ -173,6 +211,9 @@ public:
 
 private:
     template <class T> static std::string Str(T value) { return std::to_string(value); }
+    static void Settle() {
+        rtl::MainLoop::RunUntil([] { return false; }, 60);
+    }
     testing_support::TXServer& FX;
 };
 
@@ -314,7 +355,7 @@ TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
 
 TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry) {
     TExampleMain* main = ShowMain();
-    const int entries = System->TaskBarEntries();
+    ASSERT_TRUE(Eventually([&] { return System->TaskBarEntries() == 1; }));
     const TPoint inTarget{main->Target->ClientToScreen({5, 5}).X - main->Left(),
                           main->Target->ClientToScreen({5, 5}).Y - main->Top()};
     App->ProcessMessages();
@@ -322,7 +363,8 @@ TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry
     main->SetSmokeEffect(true);
     vcl::TForm& smoke = main->Smoke();
     EXPECT_EQ(smoke.NativeWindow(), nullptr);
-    EXPECT_EQ(System->TaskBarEntries(), entries);
+    Quietly(100);
+    EXPECT_EQ(System->TaskBarEntries(), 1);
 
     // The user moves the form: the dimming comes along.
     System->UserMove(*main, {320, 260});
@@ -360,13 +402,13 @@ TEST_P(WindowBehaviour, ARefusedMoveKeepsTheRealWindowWhereItWas) {
 
 TEST_P(WindowBehaviour, PopupsHaveNoWindowManagerFrameOrTaskBarEntry) {
     TExampleMain* main = ShowMain();
-    const int entries = System->TaskBarEntries();
+    ASSERT_TRUE(Eventually([&] { return System->TaskBarEntries() == 1; }));
     auto* popup = vcl::Create<Lumo::FXPopupForm>(main);
     popup->SetBounds(0, 0, 200, 120);
     popup->ShowAtControl(main->Target, 0, main->Target->Height());
     ASSERT_TRUE(Eventually([&] { return System->HasFocus(*popup); })) << "the popup did not get the focus";
     EXPECT_FALSE(System->Framed(*popup));
-    EXPECT_EQ(System->TaskBarEntries(), entries);
+    EXPECT_EQ(System->TaskBarEntries(), 1);
     EXPECT_EQ(System->RealBounds(*popup), popup->BoundsRect());
     // Clicking the main window dismisses the popup, which frees itself.
     bool freed = false;
@@ -375,10 +417,57 @@ TEST_P(WindowBehaviour, PopupsHaveNoWindowManagerFrameOrTaskBarEntry) {
     EXPECT_TRUE(Eventually([&] { return freed; })) << "the popup did not close when it lost the focus";
 }
 
-TEST_P(WindowBehaviour, ThemedFormsDrawTheirOwnTitleBarWithoutAFrame) {
+TEST_P(WindowBehaviour, DraggingTheTitleBarMovesTheWindowAndADoubleClickMaximisesIt) {
     TExampleMain* main = ShowMain();
     EXPECT_FALSE(System->Framed(*main));
-    EXPECT_EQ(System->RealBounds(*main), main->BoundsRect());
+    ASSERT_GT(main->GetTitlebarHeight(), 1);
+    const TRect start = main->BoundsRect();
+    ASSERT_TRUE(Eventually([&] { return System->RealBounds(*main) == start; }));
+
+    const TPoint grip = main->ClientToScreen({200, main->GetTitlebarHeight() / 2});
+    System->Drag(grip, {grip.X + 100, grip.Y + 80});
+    const TRect moved = vcl::Bounds(start.Left + 100, start.Top + 80, start.Width(), start.Height());
+    EXPECT_TRUE(Eventually([&] { return main->BoundsRect() == moved && System->RealBounds(*main) == moved; }))
+        << "the window did not follow the drag";
+
+    Quietly(600); // the next press is no double click with the drag's
+    System->DoubleClick(main->ClientToScreen({300, main->GetTitlebarHeight() / 2}));
+    const TRect work = vcl::Screen->WorkAreaRect();
+    EXPECT_TRUE(Eventually([&] {
+        return main->WindowState() == vcl::wsMaximized && System->RealBounds(*main) == work &&
+               main->BoundsRect() == work;
+    })) << "a double click did not maximise the window";
+    Quietly(600);
+    System->DoubleClick(main->ClientToScreen({300, main->GetTitlebarHeight() / 2}));
+    EXPECT_TRUE(Eventually([&] {
+        return main->WindowState() == vcl::wsNormal && main->BoundsRect() == moved &&
+               System->RealBounds(*main) == moved;
+    })) << "a second double click did not restore the window";
+}
+
+TEST_P(WindowBehaviour, AHintAppearsAfterHovering) {
+    TExampleMain* main = ShowMain();
+    main->Target->SetHint("Starts the session");
+    main->Target->SetShowHint(true);
+    auto shownHint = []() -> vcl::THintWindow* {
+        for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+            if (auto* hint = dynamic_cast<vcl::THintWindow*>(vcl::Screen->Forms(i)); hint && hint->Showing())
+                return hint;
+        return nullptr;
+    };
+    System->Hover(main->Target->ClientToScreen({30, 30}));
+    ASSERT_TRUE(Eventually([&] { return shownHint() != nullptr; })) << "no hint after hovering";
+    vcl::THintWindow* hint = shownHint();
+    EXPECT_EQ(hint->Text(), "Starts the session");
+    EXPECT_NE(dynamic_cast<Lumo::FXLightTooltip*>(hint), nullptr);
+    // Below the pointer, not taking the focus.
+    EXPECT_GT(hint->Top(), main->Target->ClientToScreen({30, 30}).Y);
+    EXPECT_TRUE(System->HasFocus(*main));
+    EXPECT_TRUE(
+        Eventually([&] { return System->RealBounds(*hint).TopLeft() == hint->BoundsRect().TopLeft(); }));
+    System->Hover(main->ClientToScreen({600, 380}));
+    EXPECT_TRUE(Eventually([&] { return shownHint() == nullptr; }))
+        << "the hint stayed after the pointer left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowBehaviour, testing::Values("offscreen", "gtk"),
