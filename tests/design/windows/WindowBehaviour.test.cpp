@@ -16,6 +16,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <cairo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,18 @@ TRect XBounds(Display* display, unsigned long window) {
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     return vcl::Bounds(x, y, a.width, a.height);
+}
+
+// With $QUELLORA_SCREENSHOT_DIR set, saves the screen there as name (to look at what a user sees).
+void SaveScreen(const std::string& name) {
+    const char* dir = std::getenv("QUELLORA_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    if (cairo_surface_t* shot =
+            vcl::backend::CurrentBackend().CaptureScreen(vcl::Rect(0, 0, ScreenWidth, ScreenHeight))) {
+        cairo_surface_write_to_png(shot, (std::string(dir) + "/" + name).c_str());
+        cairo_surface_destroy(shot);
+    }
 }
 
 // A window property of 32-bit items (empty when missing).
@@ -320,6 +333,8 @@ TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
             EXPECT_EQ(System->RealBounds(*dialog), dialog->BoundsRect());
             EXPECT_TRUE(main->GetSmokeEffect());
             EXPECT_TRUE(main->Smoke().Visible());
+            if (round == 0)
+                SaveScreen("modal-" + GetParam() + ".png");
             EXPECT_FALSE(main->Enabled());
 
             // Clicks and keys meant for the parent go nowhere; the dialog keeps the focus.
