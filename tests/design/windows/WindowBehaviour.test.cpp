@@ -238,11 +238,7 @@ protected:
             std::string why;
             if (!FX.Start(ScreenWidth, ScreenHeight, why))
                 GTEST_SKIP() << why;
-            setenv("NO_AT_BRIDGE", "1", 1);
-            setenv("GSETTINGS_BACKEND", "memory", 1);
-            auto backend = vcl::backend::CreateGtkBackend();
-            ASSERT_TRUE(backend) << "GTK cannot open " << FX.DisplayName();
-            vcl::backend::SetBackend(std::move(backend));
+            ASSERT_TRUE(FX.UseGtk()) << "GTK cannot open " << FX.DisplayName();
             System = std::make_unique<TXSystem>(FX);
         } else {
             auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
