@@ -3,6 +3,7 @@
 // everything, the record included.
 
 #include "uninstaller/RemovalSteps.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
@@ -52,7 +53,7 @@ protected:
         Admin = false;
     }
     void TearDown() override {
-        SetFolderRemover(nullptr);
+        InstallerShared::SetDeletionGuard(nullptr);
         std::error_code ignored;
         for (const std::string& folder :
              {Data + "/Programs", Data + "/applications", Data + "/Microsoft", Home + "/Desktop"})
@@ -86,6 +87,10 @@ protected:
         WriteFile(path + "/Uninstall.exe", "#!/bin/sh\n");
         WriteFile(path + "/Assets/Bell.mp3", "sound");
         WriteFile(path + "/Localizations/en/mainui.locbin", "page");
+        InstallerShared::WriteManifest(
+            path, {"Quellora",
+                   {"Quellora.exe", "Uninstall.exe", "Assets/", "Assets/Bell.mp3", "Localizations/",
+                    "Localizations/en/", "Localizations/en/mainui.locbin"}});
         const std::string programs = perUser ? Tarn::GetUserShellFolder(24) : Tarn::GetCommonShellFolder(5);
         Tarn::CreateShortcut(path + "/Quellora.exe", programs + "/Quellora.lnk", "Session timer", "");
         if (perUser)
@@ -186,7 +191,10 @@ TEST_F(RemovalTest, RemovesTheApplicationRegistrationWhenThePackageHasAnIdentifi
 
 TEST_F(RemovalTest, DangerousRecordsAreRefusedAndNothingIsDeleted) {
     std::vector<std::string> removed;
-    SetFolderRemover([&](const std::string& folder) { removed.push_back(folder); }); // never deletes
+    InstallerShared::SetDeletionGuard([&](const std::string& path) {
+        removed.push_back(path);
+        throw rtl::Exception("not now"); // never deletes
+    });
     const std::string cases[] = {Home,
                                  Home + "/",
                                  "/",
@@ -218,12 +226,13 @@ TEST_F(RemovalTest, DangerousRecordsAreRefusedAndNothingIsDeleted) {
     }
     fs::current_path(workingFolder);
     // The same installation, recorded where it is, goes.
+    InstallerShared::SetDeletionGuard(nullptr);
     UninstallFailed = false;
     AppInfo.InstallPath = Data + "/Programs/Quellora";
     DoUninstallStep(2);
     EXPECT_FALSE(UninstallFailed);
-    EXPECT_EQ(removed,
-              (std::vector<std::string>{Data + "/Programs/Quellora", ConfigHome() + "/Brightvane/Quellora"}));
+    EXPECT_FALSE(fs::exists(Data + "/Programs/Quellora"));
+    EXPECT_FALSE(fs::exists(ConfigHome() + "/Brightvane/Quellora"));
 }
 
 TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
@@ -236,10 +245,9 @@ TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
          {Case{"install folder", AppInfo.InstallPath}, Case{"data folder", AppInfo.AppDataPath}}) {
         SCOPED_TRACE(c.Name);
         UninstallFailed = UninstallSuccess = false;
-        SetFolderRemover([&](const std::string& folder) {
-            if (folder == c.Failing)
+        InstallerShared::SetDeletionGuard([&](const std::string& path) {
+            if (path.rfind(c.Failing + "/", 0) == 0)
                 throw rtl::EOSError("A file is in use", 16);
-            rtl::TDirectory::Delete(folder, true);
         });
         RunSteps();
         EXPECT_TRUE(UninstallFailed);
@@ -248,7 +256,7 @@ TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
         EXPECT_TRUE(fs::exists(c.Failing));
     }
     // Once the files can go, a second attempt finishes the removal.
-    SetFolderRemover(nullptr);
+    InstallerShared::SetDeletionGuard(nullptr);
     UninstallFailed = UninstallSuccess = false;
     RunSteps();
     EXPECT_TRUE(UninstallSuccess);

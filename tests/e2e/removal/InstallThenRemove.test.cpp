@@ -2,6 +2,7 @@
 // record as Uninstall's start-up finds them.
 
 #include "installer/InstallSteps.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "platform/rtl/Files.h"
@@ -23,10 +24,9 @@ protected:
         Uninstall::AppInfo = Uninstall::TAppInfo();
         Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
         // Whatever a record says, nothing outside this test's folder is ever deleted here.
-        Uninstall::SetFolderRemover([this](const std::string& folder) {
-            if (rtl::ExpandFileName(folder).rfind(Dir.Path() + "/", 0) != 0)
-                throw std::runtime_error("outside the test's folder: " + folder);
-            rtl::TDirectory::Delete(folder, true);
+        InstallerShared::SetDeletionGuard([this](const std::string& path) {
+            if (path.rfind(Dir.Path() + "/", 0) != 0)
+                throw std::runtime_error("outside the test's folder: " + path);
         });
         // What is not the installation's: another program, its link, its data.
         for (const std::string& file : {DataHome() + "/Other/Other.exe", UserPrograms() + "/Other.desktop",
@@ -34,7 +34,7 @@ protected:
             Write(file, "other");
     }
     void TearDown() override {
-        Uninstall::SetFolderRemover(nullptr);
+        InstallerShared::SetDeletionGuard(nullptr);
         Uninstall::AppInfo = Uninstall::TAppInfo();
         InstallFixture::TearDown();
     }

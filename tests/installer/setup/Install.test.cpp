@@ -1,6 +1,7 @@
 // Whole installations through the five steps, in a fresh home and system root per test.
 
 #include "installer/InstallSteps.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
 #include "platform/resources/Resources.h"
@@ -81,6 +82,12 @@ TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
 
     std::set<std::string> expected = PackagedTree();
     expected.insert("Uninstall.exe");
+    // The manifest lists every file and folder the installation made, and nothing else.
+    InstallerShared::TManifest manifest;
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
+    EXPECT_EQ(manifest.AppName, "Quellora");
+    EXPECT_EQ(std::set<std::string>(manifest.Entries.begin(), manifest.Entries.end()), expected);
+    expected.insert(InstallerShared::ManifestFileName);
     EXPECT_EQ(TreeOf(folder), expected);
     EXPECT_EQ(ModeOf(folder + "/Quellora.exe"), 0755u);
     EXPECT_EQ(ModeOf(folder + "/Uninstall.exe"), 0755u);
@@ -129,7 +136,7 @@ TEST_F(InstallTest, AllUsersInstallWritesUnderTheSystemRootAndTheMachineHive) {
     EXPECT_TRUE(rtl::FileExists(folder + "/Uninstall.exe"));
     EXPECT_TRUE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
-    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKLM\\" + RecordKey(), "InstallLocation"), folder + "/");
+    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKLM\\" + RecordKey(), "InstallLocation"), folder);
     EXPECT_TRUE(rtl::FileExists(CommonPrograms() + "/Quellora.desktop"));
     // There is no desktop folder shared by all users, and the user's own is not touched.
     EXPECT_TRUE(fs::is_empty(Home + "/Desktop"));
@@ -182,17 +189,44 @@ TEST_F(InstallTest, WithoutUninstallerNoUninstallExe) {
               InstallOptions.InstallPath + "/Quellora.exe");
 }
 
-TEST_F(InstallTest, AnUpdateStartsFromAnEmptyFolder) {
+TEST_F(InstallTest, AnUpdateReplacesTheOldInstallationAndKeepsTheUsersFiles) {
     PickUser();
     ASSERT_EQ(RunSteps(), 0);
     const std::string folder = InstallOptions.InstallPath;
-    rtl::WriteFileAtomically(folder + "/left-over.txt", "old");
+    // The earlier version had a file this one does not carry; the user added a file and a folder.
+    InstallerShared::TManifest manifest;
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
+    manifest.Entries.push_back("Assets/Old.wav");
+    rtl::WriteFileAtomically(folder + "/Assets/Old.wav", "old");
+    InstallerShared::WriteManifest(folder, manifest);
+    rtl::WriteFileAtomically(folder + "/notes.txt", "mine");
+    fs::create_directories(folder + "/Assets/Mine");
     InstallSuccess = false;
     EXPECT_TRUE(InstallFolderAllowed(folder)); // not empty, but the recorded installation
     EXPECT_EQ(RunSteps(), 0);
     EXPECT_TRUE(InstallSuccess);
-    EXPECT_FALSE(fs::exists(folder + "/left-over.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/Assets/Old.wav"));
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_directory(folder + "/Assets/Mine"));
     EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
+    EXPECT_EQ(std::count(manifest.Entries.begin(), manifest.Entries.end(), "notes.txt"), 0);
+
+    // An earlier installation without a manifest goes only when it is nothing but the package.
+    fs::remove(folder + "/" + InstallerShared::ManifestFileName);
+    EXPECT_FALSE(InstallFolderAllowed(folder));
+    InstallSuccess = false;
+    RunSteps();
+    EXPECT_TRUE(InstallFailed);
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+    fs::remove(folder + "/notes.txt");
+    fs::remove(folder + "/Assets/Mine");
+    EXPECT_TRUE(InstallFolderAllowed(folder));
+    InstallFailed = InstallSuccess = false;
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_TRUE(InstallSuccess);
+    EXPECT_TRUE(InstallerShared::ReadManifest(folder, manifest));
 }
 
 TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
@@ -229,7 +263,12 @@ TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
     fs::create_directories(Dir / "empty");
     for (const std::string& path : {Dir / "empty", Dir / "new/sub", System + "/opt/Quellora"})
         EXPECT_TRUE(InstallFolderAllowed(path)) << path;
+    // A record naming a folder of the user's is not enough: it must hold this application's manifest.
     registry.WriteStringValue("HKCU\\" + RecordKey(), "InstallLocation", Dir / "Documents/Stuff/");
+    EXPECT_FALSE(InstallFolderAllowed(Dir / "Documents/Stuff"));
+    InstallerShared::WriteManifest(Dir / "Documents/Stuff", {"Other", {}});
+    EXPECT_FALSE(InstallFolderAllowed(Dir / "Documents/Stuff"));
+    InstallerShared::WriteManifest(Dir / "Documents/Stuff", {"Quellora", {}});
     EXPECT_TRUE(InstallFolderAllowed(Dir / "Documents/Stuff"));
 }
 
