@@ -240,9 +240,43 @@ TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
     Tarn::TWinRegistry registry;
     ASSERT_TRUE(registry.CreateKey("HKCU\\" + RecordKey()));
     registry.WriteStringValue("HKCU\\" + RecordKey(), "InstallLocation", Home);
-    for (const std::string& path :
-         {Home, Home + "/", Home + "/Desktop/..", data, Dir.Path(), System, System + "/opt",
-          Dir / "Documents/Stuff", Dir / "a-file", std::string(""), Dir / "Documents"}) {
+    // The user's folders (empty or not), another account's home, a link to a folder with data, and
+    // relative paths (which would be taken from the working folder).
+    for (const std::string& folder :
+         {Home + "/Music", Home + "/Videos", Home + "/.ssh", System + "/etc", System + "/users/other"})
+        fs::create_directories(folder);
+    rtl::WriteFileAtomically(Home + "/Videos/film.mkv", "mine");
+    rtl::WriteFileAtomically(Home + "/.ssh/id_ed25519", "key");
+    rtl::WriteFileAtomically(System + "/etc/passwd", "other:x:1001:1001::/users/other:/bin/sh\n");
+    rtl::WriteFileAtomically(System + "/users/other/notes.txt", "theirs");
+    fs::create_symlink(Dir / "Documents/Stuff", Dir / "stuff-link");
+    fs::create_directories(Dir / "cwd");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(Dir / "cwd");
+    for (const std::string& path : {Home,
+                                    Home + "/",
+                                    Home + "/Desktop/..",
+                                    data,
+                                    Dir.Path(),
+                                    System,
+                                    System + "/opt",
+                                    Dir / "Documents/Stuff",
+                                    Dir / "a-file",
+                                    std::string(""),
+                                    Dir / "Documents",
+                                    Home + "/Music",
+                                    Home + "/Music/",
+                                    Home + "/Desktop/../Music",
+                                    Home + "/Videos",
+                                    Home + "/.ssh",
+                                    System + "/users/other",
+                                    System + "/users",
+                                    Dir / "stuff-link",
+                                    Dir / "stuff-link/",
+                                    std::string("Quellora"),
+                                    std::string("apps/Quellora"),
+                                    std::string("./Quellora"),
+                                    std::string("../cwd/Quellora")}) {
         SCOPED_TRACE(path);
         const std::set<std::string> before = TreeOf(Dir.Path());
         InstallFailed = InstallSuccess = false;
@@ -256,6 +290,7 @@ TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
         EXPECT_EQ(after, before);
         EXPECT_EQ(rtl::ReadFileBytes(Home + "/keep.txt"), "mine");
     }
+    fs::current_path(workingFolder);
     // The real system's folders, only asked (never handed to the steps).
     for (const char* path : {"/", "/usr", "/etc/", "/opt", "/bin", "/home", "/usr/local", "/var/lib"})
         EXPECT_FALSE(InstallFolderAllowed(path)) << path;
