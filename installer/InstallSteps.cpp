@@ -235,9 +235,11 @@ void RollBack() {
     if (Run.ManifestWritten)
         fs::remove(folder + "/" + InstallerShared::ManifestFileName, error);
     if (Run.FolderExisted) {
-        // The earlier installation is gone: what is left is the user's, and an empty manifest lets
-        // Uninstall finish the record.
-        if (!InstallerShared::ListTree(folder).empty())
+        // When the earlier installation is gone with its manifest, what is left is the user's, and an
+        // empty manifest lets Uninstall finish the record. A manifest still there lists what is left
+        // of the earlier installation and stays.
+        InstallerShared::TManifest manifest;
+        if (!InstallerShared::ListTree(folder).empty() && !InstallerShared::ReadManifest(folder, manifest))
             Quietly([] { InstallerShared::WriteManifest(InstallFolder(), {AppInfo.AppName, {}}); });
         return;
     }

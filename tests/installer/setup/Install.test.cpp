@@ -398,6 +398,27 @@ TEST_F(InstallTest, AllUsersWithoutAdministratorFailsAndTakesItsFilesBack) {
     EXPECT_TRUE(fs::exists(CommonPrograms())); // the folder of the links stays, empty
 }
 
+TEST_F(InstallTest, AnUpdateThatCannotRemoveTheOldFilesKeepsTheirManifest) {
+    PickUser();
+    ASSERT_EQ(RunSteps(), 0);
+    const std::string folder = InstallOptions.InstallPath;
+    rtl::WriteFileAtomically(folder + "/notes.txt", "mine");
+    InstallerShared::SetDeletionGuard([](const std::string& path) {
+        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "Quellora.exe") == 0)
+            throw rtl::EOSError("in use", 16);
+    });
+    InstallSuccess = false;
+    RunSteps();
+    InstallerShared::SetDeletionGuard(nullptr);
+    EXPECT_TRUE(InstallFailed);
+    InstallerShared::TManifest manifest;
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest)); // still lists what is left
+    EXPECT_EQ(std::count(manifest.Entries.begin(), manifest.Entries.end(), "Quellora.exe"), 1);
+    EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(RecordExists(winapi::HKEY_CURRENT_USER));
+}
+
 TEST_F(InstallTest, AFailedUpdateKeepsTheFolderAndItsRecordButNoHalfFiles) {
     PickUser();
     ASSERT_EQ(RunSteps(), 0);
