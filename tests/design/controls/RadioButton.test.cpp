@@ -109,7 +109,7 @@ TEST_F(RadioButtonTest, CheckingOneUnchecksItsSiblingsOnlyAndFiresOnCheckOnceOnI
     EXPECT_FALSE(group[3]->Checked());
 }
 
-TEST_F(RadioButtonTest, CheckedTagIsTheFirstCheckedSiblingsElseTheOwnTag) {
+TEST_F(RadioButtonTest, CheckedTagIsTheFirstCheckedSiblingsElseMinusOne) {
     auto group = Group(Form);
     auto* orphan = vcl::Create<FXRadioButton>(Form);
     orphan->SetTag(42);
@@ -117,12 +117,13 @@ TEST_F(RadioButtonTest, CheckedTagIsTheFirstCheckedSiblingsElseTheOwnTag) {
     EXPECT_EQ(orphan->GetCheckedTag(), 42) << "no parent";
 
     for (auto* b : group)
-        EXPECT_EQ(b->GetCheckedTag(), b->Tag()) << "none checked";
+        EXPECT_EQ(b->GetCheckedTag(), -1) << "none checked";
     group[3]->SetChecked(true);
     for (auto* b : group)
         EXPECT_EQ(b->GetCheckedTag(), 4);
     group[3]->SetChecked(false);
-    EXPECT_EQ(group[1]->GetCheckedTag(), 2) << "unchecked again";
+    EXPECT_EQ(group[1]->GetCheckedTag(), -1) << "unchecked again";
+    EXPECT_EQ(orphan->GetCheckedTag(), 42) << "no parent: the own tag";
 }
 
 TEST_F(RadioButtonTest, CheckedFromAFormIsKeptWithoutOnCheck) {
