@@ -32,18 +32,18 @@ bool IsDarkTheme() {
 FXCustomButton::FXCustomButton(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
     FAutoFocusLine = true;
     FBufferedComponent = true;
-    FAnim = vcl::Create<FXIntAnim>(nullptr);
+    FAnim = vcl::Make<FXIntAnim>();
     FAnim->SetDuration(0.15f);
     FAnim->SetStartValue(0);
     FAnim->SetEndValue(255);
     FAnim->SetLatencyAdjustments(true);
     FAnim->SetLatencyCanSkipSteps(true);
     FAnim->SetOnStep([this](vcl::TObject*, int, int) { AnimationStep(); });
-    FStateTimer = vcl::Create<vcl::TTimer>(nullptr);
+    FStateTimer = vcl::Make<vcl::TTimer>();
     FStateTimer->SetEnabled(false);
     FStateTimer->SetInterval(uint32_t(FStateDuration));
     FStateTimer->SetOnTimer([this](vcl::TObject*) { StateTimerTick(); });
-    FRepeatTimer = vcl::Create<vcl::TTimer>(nullptr);
+    FRepeatTimer = vcl::Make<vcl::TTimer>();
     FRepeatTimer->SetEnabled(false);
     FRepeatTimer->SetOnTimer([this](vcl::TObject*) { RepeatTimerTick(); });
     FImage = std::make_unique<FXIconSelect>(this);
@@ -63,9 +63,9 @@ FXCustomButton::~FXCustomButton() {
     Destroying();
     FAnim->SetOnStep(nullptr);
     FAnim->Stop();
-    vcl::Free(FAnim);
-    vcl::Free(FStateTimer);
-    vcl::Free(FRepeatTimer);
+    FAnim.reset();
+    FStateTimer.reset();
+    FRepeatTimer.reset();
     if (FDropDown)
         FDropDown->RemoveFreeNotification(this);
 }

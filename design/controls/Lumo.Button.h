@@ -8,15 +8,12 @@
 #include "design/core/Lumo.Classes.h"
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace vcl {
-class TTimer;
-}
 
 namespace Lumo {
 
@@ -152,9 +149,9 @@ private:
     double FBorderWidth = 0;
     int FAnimPosition = 255;
     int FArrowOffset = 0;
-    FXIntAnim* FAnim = nullptr;
-    vcl::TTimer* FStateTimer = nullptr;
-    vcl::TTimer* FRepeatTimer = nullptr;
+    vcl::TOwned<FXIntAnim> FAnim;
+    vcl::TOwned<vcl::TTimer> FStateTimer;
+    vcl::TOwned<vcl::TTimer> FRepeatTimer;
     std::unique_ptr<FXIconSelect> FImage;
     std::unique_ptr<FXIconSelect> FStateImage;
 

@@ -4,6 +4,7 @@
 #include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Streams.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Streaming.h"
@@ -25,6 +26,8 @@ constexpr const char* GlyphSubMenu = "\xEE\x9D\xAC"; // U+E76C
 constexpr TColor GreyText = 0x808080;
 constexpr int MinimumMenuWidth = 215;
 constexpr int RowHeight = 35;
+// Milliseconds between a window's loss of the activation and the check of the menu's chain.
+constexpr uint32_t FocusCheckDelay = 100;
 
 int Round(double Value) {
     return int(std::nearbyint(Value));
@@ -234,7 +237,7 @@ void FXPopupContainer::LoadFromStream(rtl::TStream& Stream) {
 // ---- FXPopupComponent ----
 
 FXPopupComponent::FXPopupComponent(vcl::TComponent* AOwner) : FXPopupContainer(AOwner) {
-    FAnim = vcl::Create<FXIntAnim>(nullptr);
+    FAnim = vcl::Make<FXIntAnim>();
     FAnim->SetKind(FXAnimationKind::ReverseExpo);
     FAnim->SetLatencyAdjustments(true);
     FAnim->SetLatencyCanSkipSteps(true);
@@ -254,8 +257,7 @@ FXPopupComponent::FXPopupComponent(vcl::TComponent* AOwner) : FXPopupContainer(A
 FXPopupComponent::~FXPopupComponent() {
     FAnim->SetOnStep(nullptr);
     FAnim->Stop();
-    vcl::Free(FAnim);
-    FAnim = nullptr;
+    FAnim.reset();
     // The items go first: their windows must not outlive the colours they share.
     FItems->Clear();
     if (FForm) {
@@ -397,10 +399,18 @@ void FXPopupComponent::PlaceWindow() {
             work = monitor->WorkareaRect();
     left = std::max(left, work.Left);
     top = std::max(top, work.Top);
-    if (left + FNormalWidth > work.Right)
+    // Too far right or down: left of or above the cursor; where that leaves the work area too, at
+    // its far edge.
+    if (left + FNormalWidth > work.Right) {
         left = cursor.X - FNormalWidth;
-    if (top + FNormalHeight > work.Bottom)
+        if (left < work.Left)
+            left = work.Right - FNormalWidth;
+    }
+    if (top + FNormalHeight > work.Bottom) {
         top = cursor.Y - FNormalHeight;
+        if (top < work.Top)
+            top = work.Bottom - FNormalHeight;
+    }
     // Never off the monitor's work area, whatever the cursor.
     left = std::max(work.Left, std::min(left, work.Right - FNormalWidth));
     top = std::max(work.Top, std::min(top, work.Bottom - FNormalHeight));
@@ -644,34 +654,24 @@ void FXPopupComponent::HandleKeyDown(uint16_t& Key) {
     switch (Key) {
     case vcl::VK_RETURN:
     case vcl::VK_SPACE:
-        if (valid) {
-            if (GetMenuItem(FHoverOver)->HasSubItems())
-                OpenItem(FHoverOver);
-            else
-                ExecuteItem(FHoverOver);
-        }
+        if (valid && !GetMenuItem(FHoverOver)->HasSubItems())
+            ExecuteItem(FHoverOver);
+        else if (valid)
+            OpenItemByKeyboard(FHoverOver);
         break;
     case vcl::VK_ESCAPE:
-        CloseMenu(false);
-        if (FParentPopup && FParentPopup != this && FParentPopup->FForm)
-            FParentPopup->FForm->SetFocus();
-        break;
     case vcl::VK_LEFT:
         if (FParentPopup && FParentPopup != this) {
-            CloseMenu(false);
+            // The parent level takes the keyboard first, so that the chain never seems to lose it.
             if (FParentPopup->FForm)
                 FParentPopup->FForm->SetFocus();
-        }
+            CloseMenu(false);
+        } else if (Key == vcl::VK_ESCAPE)
+            CloseMenu(false);
         break;
     case vcl::VK_RIGHT:
-        if (valid && GetMenuItem(FHoverOver)->HasSubItems()) {
-            FXPopupItem* item = GetMenuItem(FHoverOver);
-            OpenItem(FHoverOver);
-            // The sub-menu takes the keyboard on its first row.
-            item->FHoverOver = -1;
-            item->FHoverOver = item->NextKeyboardRow(1);
-            item->Repaint();
-        }
+        if (valid && GetMenuItem(FHoverOver)->HasSubItems())
+            OpenItemByKeyboard(FHoverOver);
         break;
     case vcl::VK_UP:
     case vcl::VK_DOWN:
@@ -682,6 +682,15 @@ void FXPopupComponent::HandleKeyDown(uint16_t& Key) {
         return;
     }
     Key = 0;
+}
+
+void FXPopupComponent::OpenItemByKeyboard(int Index) {
+    FXPopupItem* item = GetMenuItem(Index);
+    OpenItem(Index);
+    // The sub-menu takes the keyboard on its first usable row.
+    item->FHoverOver = -1;
+    item->FHoverOver = item->NextKeyboardRow(1);
+    item->Repaint();
 }
 
 void FXPopupComponent::ExecuteItem(int Index) {
@@ -738,7 +747,7 @@ void FXPopupComponent::WindowDeactivated() {
     if (OpenSubMenu())
         return;
     if (FParentMenu)
-        FParentMenu->CheckFocusLoss();
+        FParentMenu->ScheduleFocusCheck();
 }
 
 void FXPopupComponent::WindowActivated() {
@@ -775,7 +784,23 @@ const vcl::TClassInfo& FXPopupItem::ClassInfo() const {
 FXPopupMenu::FXPopupMenu(vcl::TComponent* AOwner) : FXPopupComponent(AOwner) {
     SetAnimationType(FXAnimateSelection::Linear);
     FParentMenu = this;
+    FFocusCheck = vcl::Make<vcl::TTimer>();
+    FFocusCheck->SetEnabled(false);
+    FFocusCheck->SetInterval(FocusCheckDelay);
+    FFocusCheck->SetOnTimer([this](vcl::TObject*) {
+        FFocusCheck->SetEnabled(false);
+        CheckFocusLoss();
+    });
     UpdateTheme(false);
+}
+
+FXPopupMenu::~FXPopupMenu() {
+    FFocusCheck.reset();
+}
+
+void FXPopupMenu::ScheduleFocusCheck() {
+    FFocusCheck->SetEnabled(false);
+    FFocusCheck->SetEnabled(true);
 }
 
 const vcl::TClassInfo& FXPopupMenu::ClassInfo() const {

@@ -20,7 +20,8 @@ class TStream;
 
 namespace vcl {
 class TForm;
-}
+class TTimer;
+} // namespace vcl
 
 namespace Lumo {
 
@@ -197,13 +198,14 @@ private:
     void Measure();
     void Repaint();
     void SetHover(int Index);
+    void OpenItemByKeyboard(int Index);
     void WindowDeactivated();
     void WindowActivated();
     // The next row from the hovered one in Direction that the keyboard may stop on, or -1.
     int NextKeyboardRow(int Direction) const;
     bool KeyboardCanStop(int Index) const;
 
-    FXIntAnim* FAnim = nullptr;
+    vcl::TOwned<FXIntAnim> FAnim;
     FXAnimateSelection FAnimType = FXAnimateSelection::Linear;
     bool FAnimGoesUpwards = false;
     // The window's bottom edge while an upward opening grows.
@@ -240,6 +242,7 @@ public:
 class FXPopupMenu : public FXPopupComponent, public IFXContextMenu {
 public:
     explicit FXPopupMenu(vcl::TComponent* AOwner);
+    ~FXPopupMenu() override;
     const vcl::TClassInfo& ClassInfo() const override;
 
     void Popup(int X, int Y) { PopupAtPoint(vcl::TPoint{X, Y}); }
@@ -259,8 +262,13 @@ public:
 
 private:
     friend class FXPopupComponent;
-    // A window of the chain lost the activation: closes every level when none of them has it.
+    // A window of the chain lost the activation. The check runs a moment later, when the
+    // activation has reached the window it went to (the window system reports the loss first).
+    void ScheduleFocusCheck();
+    // Closes every level when none of them has the activation.
     void CheckFocusLoss();
+
+    vcl::TOwned<vcl::TTimer> FFocusCheck;
 
     bool FCloseOnCheck = false;
     bool FCloseOnExecute = true;
