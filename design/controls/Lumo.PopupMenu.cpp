@@ -365,6 +365,10 @@ void FXPopupComponent::CreateWindow() {
     FForm->OnKeyDown = [this](vcl::TObject*, uint16_t& Key, vcl::TShiftState) { HandleKeyDown(Key); };
     FForm->SetBounds(FDropPoint.X, FDropPoint.Y, MinimumMenuWidth, RowHeight);
 
+    // The window's corners are cut along the border's curve.
+    if (FEnableRadius)
+        FForm->SetRoundCorners(15, 15);
+
     FSurface = vcl::Create<FXPopupSurface>(FForm, this);
     FSurface->SetParent(FForm);
     FSurface->SetAlign(vcl::TAlign::alClient);
@@ -490,7 +494,8 @@ void FXPopupComponent::PaintItems(vcl::TCanvas& Canvas, int Width, int Height) {
     Canvas.Pen().SetColor(fore);
     Canvas.Brush().SetStyle(vcl::bsClear);
     const vcl::TFont baseFont = Canvas.Font();
-    const int baseSize = baseFont.Size();
+    // The font's height, whichever way it is given (pixels or, negative, character height).
+    const int baseHeight = baseFont.Height();
     const std::string iconFont = GlobalThemeManager ? GlobalThemeManager->GetIconFont() : std::string();
 
     bool hasIcons = false, hasChecks = false;
@@ -554,7 +559,7 @@ void FXPopupComponent::PaintItems(vcl::TCanvas& Canvas, int Width, int Height) {
         Canvas.Font().Assign(baseFont);
 
         if (!item->Shortcut().empty() && !item->HasSubItems()) {
-            Canvas.Font().SetSize(std::max(1, Round(baseSize * 2.5 / 3)));
+            Canvas.Font().SetHeight(Round(baseHeight * 2.5 / 3));
             Canvas.Font().SetColor(textColor);
             const int w = Canvas.TextWidth(item->Shortcut());
             drawText(Width - 20 - w, y, RowHeight, item->Shortcut());
@@ -563,7 +568,7 @@ void FXPopupComponent::PaintItems(vcl::TCanvas& Canvas, int Width, int Height) {
         }
         if (item->HasSubItems()) {
             Canvas.Font().SetName(iconFont);
-            Canvas.Font().SetSize(std::max(1, Round(baseSize * 2.8 / 3)));
+            Canvas.Font().SetHeight(Round(baseHeight * 2.8 / 3));
             Canvas.Font().SetColor(fore);
             const int w = Canvas.TextWidth(GlyphSubMenu);
             drawText(Width - 20 - w, y, RowHeight, GlyphSubMenu);
