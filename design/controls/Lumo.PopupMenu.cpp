@@ -119,6 +119,12 @@ void FXPopupItems::Clear(bool AndFree) {
         Delete(i, AndFree);
 }
 
+void FXPopupItems::Remove(const vcl::TComponent* AItem) {
+    std::erase_if(FItems, [AItem](const FXPopupItem* item) {
+        return static_cast<const vcl::TComponent*>(item) == AItem;
+    });
+}
+
 FXPopupItem* FXPopupItems::GetItem(int Index) const {
     if (Index < 0 || Index >= Count())
         throw rtl::EArgumentOutOfRangeException("List index out of bounds (" + std::to_string(Index) + ")");
@@ -190,6 +196,13 @@ const vcl::TClassInfo& FXPopupContainer::ClassInfo() const {
     return info;
 }
 
+void FXPopupContainer::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+    FXComponent::Notification(AComponent, Operation);
+    // The item is past its own destructors here: it is matched by address.
+    if (Operation == vcl::opRemove)
+        FItems->Remove(AComponent);
+}
+
 void FXPopupContainer::SetImage(FXIconSelect* Value) {
     if (Value && Value != FImage.get())
         FImage->Assign(Value);
@@ -255,17 +268,34 @@ FXPopupComponent::FXPopupComponent(vcl::TComponent* AOwner) : FXPopupContainer(A
 }
 
 FXPopupComponent::~FXPopupComponent() {
+    DetachWindows();
     FAnim->SetOnStep(nullptr);
     FAnim->Stop();
-    FAnim.reset();
     // The items go first: their windows must not outlive the colours they share.
     FItems->Clear();
+    FreeWindow();
+    FAnim.reset();
+}
+
+void FXPopupComponent::DetachWindows() {
     if (FForm) {
-        vcl::TForm* form = FForm;
-        FForm = nullptr;
-        FSurface = nullptr;
-        vcl::Free(form);
+        FForm->OnShow = nullptr;
+        FForm->OnDeactivate = nullptr;
+        FForm->OnActivate = nullptr;
+        FForm->OnKeyDown = nullptr;
     }
+    for (int i = 0; i < GetMenuItemCount(); ++i)
+        GetMenuItem(i)->DetachWindows();
+}
+
+void FXPopupComponent::FreeWindow() {
+    if (!FForm)
+        return;
+    FAnim->Stop();
+    vcl::TForm* form = FForm;
+    FForm = nullptr;
+    FSurface = nullptr;
+    vcl::Free(form);
 }
 
 const vcl::TClassInfo& FXPopupComponent::ClassInfo() const {
@@ -310,13 +340,8 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
 // ---- windows ----
 
 void FXPopupComponent::CloseMenu(bool FreeMem) {
-    if (FreeMem && FForm) {
-        FAnim->Stop();
-        vcl::TForm* form = FForm;
-        FForm = nullptr;
-        FSurface = nullptr;
-        vcl::Free(form);
-    }
+    if (FreeMem)
+        FreeWindow();
     if (FForm && FForm->Visible())
         FForm->Hide();
 }
@@ -800,6 +825,7 @@ FXPopupMenu::FXPopupMenu(vcl::TComponent* AOwner) : FXPopupComponent(AOwner) {
 }
 
 FXPopupMenu::~FXPopupMenu() {
+    DetachWindows();
     FFocusCheck.reset();
 }
 

@@ -49,6 +49,8 @@ public:
     void Delete(int Index, bool AndFree = true);
     // Removes every entry from the last to the first (freeing each when AndFree).
     void Clear(bool AndFree = true);
+    // Forgets an item without freeing it.
+    void Remove(const vcl::TComponent* AItem);
     int Count() const { return int(FItems.size()); }
     FXPopupItem* GetItem(int Index) const;
     int IndexOf(const std::string& AText) const;
@@ -115,6 +117,9 @@ public:
 
 protected:
     friend class FXPopupComponent;
+    friend class FXPopupItems;
+    // An item freed by someone else leaves the list.
+    void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
     std::string FText;
     std::string FHint;
     bool FAutoCheck = false;
@@ -187,9 +192,15 @@ protected:
     // Opens this level's window at a screen point.
     void OpenAt(vcl::TPoint Point);
 
+protected:
+    // Unbinds the events of the windows of this level and every level below, so that a tree
+    // being freed hears nothing from its closing windows.
+    void DetachWindows();
+
 private:
     friend class FXPopupSurface;
     void CreateWindow();
+    void FreeWindow();
     void PlaceWindow();
     void StartOpenAnimation();
     void AnimationStep();

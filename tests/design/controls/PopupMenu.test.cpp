@@ -442,3 +442,23 @@ TEST_F(PopupMenuTest, SubMenuItemOpensOnHoverAndClickButNeverExecutes) {
     EXPECT_FALSE(sub->IsOpen());
     EXPECT_FALSE(Menu->IsOpen());
 }
+
+TEST_F(PopupMenuTest, FreeingItemsOrAnOpenMenuLeavesNothingBehind) {
+    FXPopupItem* a = Add(Menu, "A");
+    FXPopupItem* sub = Add(Menu, "Sub");
+    Add(sub, "Inner");
+    vcl::Free(a);
+    ASSERT_EQ(Menu->GetMenuItemCount(), 1);
+    EXPECT_EQ(Menu->GetMenuItem(0), sub);
+
+    // A menu freed while it and its sub-menu show.
+    Open();
+    Backend->MouseMove(RowPoint(Menu, sub));
+    ASSERT_TRUE(sub->IsOpen());
+    const int forms = vcl::Screen->FormCount();
+    vcl::Free(Menu);
+    Menu = nullptr;
+    App->ProcessMessages();
+    Timers.Advance(1000);
+    EXPECT_EQ(vcl::Screen->FormCount(), forms - 2);
+}
