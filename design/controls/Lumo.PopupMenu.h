@@ -160,6 +160,8 @@ public:
     FXPopupMenu* ParentMenu() const { return FParentMenu; }
     // The open sub-menu of this level, or nullptr.
     FXPopupComponent* OpenSubMenu() const;
+    // Whether the opening animation still runs.
+    bool Opening() const { return FAnim->Status() != FXTaskStatus::Stopped; }
     int NormalWidth() const { return FNormalWidth; }
     int NormalHeight() const { return FNormalHeight; }
     FXColorSet& DrawColors() const { return *FDrawColors; }

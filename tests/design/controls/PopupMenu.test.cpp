@@ -1,5 +1,6 @@
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/MainThread.h"
 #include "platform/rtl/Streams.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
@@ -461,4 +462,32 @@ TEST_F(PopupMenuTest, FreeingItemsOrAnOpenMenuLeavesNothingBehind) {
     App->ProcessMessages();
     Timers.Advance(1000);
     EXPECT_EQ(vcl::Screen->FormCount(), forms - 2);
+}
+
+TEST_F(PopupMenuTest, EveryOpeningAnimationEndsAtTheFullSizeAndOpacity) {
+    for (int i = 0; i < 4; ++i)
+        Add(Menu, "Row " + std::to_string(i));
+    struct Case {
+        FXAnimateSelection Type;
+        vcl::TPoint At;
+        int Top;
+    } cases[] = {
+        {FXAnimateSelection::Opacity, {300, 200}, 200},
+        {FXAnimateSelection::Linear, {300, 200}, 200},
+        {FXAnimateSelection::Square, {300, 200}, 200},
+        // Near the bottom it opens upwards, above the cursor.
+        {FXAnimateSelection::Linear, {300, 1000}, 1000 - 150},
+        {FXAnimateSelection::Square, {300, 1000}, 1000 - 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Type) << " at " << c.At.Y);
+        Menu->SetAnimationType(c.Type);
+        Open(c.At);
+        rtl::MainThreadWaitUntil([&] { return !Menu->Opening(); });
+        App->ProcessMessages();
+        vcl::TForm* w = Menu->Window();
+        EXPECT_EQ(w->BoundsRect(), vcl::Bounds(300, c.Top, 215, 150));
+        EXPECT_EQ(w->AlphaBlendValue(), 255);
+        Menu->CloseMenu(false);
+    }
 }
