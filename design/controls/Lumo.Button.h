@@ -111,6 +111,8 @@ public:
     const FXCompleteColorSet& DrawColors() const { return *FDrawColors; }
     const FXColorStateSet& ButtonColors() const { return *FButtonColors; }
     double BorderWidth() const { return FBorderWidth; }
+    // Whether the colour animation still runs.
+    bool Animating() const { return FAnim->Status() != FXTaskStatus::Stopped; }
     int ArrowOffset() const { return FArrowOffset; }
     // The text and icon shown now: the state ones while StateEnabled.
     const std::string& DisplayedText() const { return FStateEnabled ? FStateText : FText; }

@@ -1,9 +1,12 @@
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/MainThread.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/graphics/Canvas.h"
 #include "tests/platform/vcl/framework/Framework.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -458,4 +461,32 @@ TEST_F(ButtonTest, PixelsOfEachStateInBothThemes) {
         EXPECT_EQ(Pixel(70, 0), Opaque(GlobalThemeManager->SystemColor.GetForeGround()));
         EXPECT_EQ(Pixel(6, 17), Opaque(Expected(FXButtonKind::Normal, dark).None));
     }
+}
+
+TEST_F(ButtonTest, AnimatedStatesEndAtTheirColoursAndTheArrowSinksWhilePressed) {
+    Button->SetAnimation(true);
+    Button->SetButtonKind(FXButtonKind::Dropdown);
+    App->ProcessMessages();
+    Button->Buffer().Font().Assign(Button->TextFont());
+    const int sink = int(std::nearbyint(Button->Buffer().TextHeight("ABC...") / 8.0));
+    ASSERT_GT(sink, 0);
+    const Palette p = Expected(FXButtonKind::Normal, false);
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        vcl::TColor Back;
+        int Arrow;
+    } steps[] = {
+        {"hover", [&] { Backend->MouseMove(Middle()); }, p.Hover, 0},
+        {"press", [&] { Backend->MouseDown(Middle()); }, p.Press, sink},
+        {"release", [&] { Backend->MouseUp(Middle()); }, p.Hover, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Do();
+        rtl::MainThreadWaitUntil([&] { return !Button->Animating(); });
+        EXPECT_EQ(Button->ArrowOffset(), s.Arrow);
+        EXPECT_EQ(Pixel(6, 17), Opaque(s.Back));
+    }
+    Log.clear();
 }
