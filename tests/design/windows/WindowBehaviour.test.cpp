@@ -4,6 +4,7 @@
 // openbox cannot start.
 
 #include "design/controls/Lumo.Lists.h"
+#include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/MainLoop.h"
@@ -532,6 +533,44 @@ TEST_P(WindowBehaviour, TheWheelScrollsADrawListAndTheRowsFollow) {
     System->Wheel(list->ClientToScreen({50, 50}), -2);
     EXPECT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 300; }))
         << "position " << list->VertScrollBar()->Position();
+}
+
+TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActivationLeaves) {
+    TExampleMain* main = ShowMain();
+    ASSERT_TRUE(Eventually([&] { return System->TaskBarEntries() == 1; }));
+    auto* menu = vcl::Create<Lumo::FXPopupMenu>(main);
+    menu->SetAnimationType(Lumo::FXAnimateSelection::Instant);
+    menu->Items()->AddNew()->SetText("First");
+    Lumo::FXPopupItem* second = menu->Items()->AddNew();
+    second->SetText("Second");
+    int clicks = 0;
+    second->OnClick = [&](vcl::TObject*) { ++clicks; };
+    const TPoint at = main->ClientToScreen({100, 80});
+
+    menu->PopupAtPoint(at);
+    vcl::TForm* window = menu->Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window); })) << "the menu did not get the focus";
+    EXPECT_FALSE(System->Framed(*window));
+    EXPECT_TRUE(System->IsAbove(*window, *main));
+    EXPECT_EQ(System->TaskBarEntries(), 1);
+    EXPECT_TRUE(Eventually([&] { return System->RealBounds(*window).TopLeft() == at; }));
+    if (std::getenv("QUELLORA_SCREENSHOT_DIR"))
+        Quietly(500); // the picture reaches the screen
+    SaveScreen("popup-menu-" + GetParam() + ".png");
+
+    // A click on a row runs it and closes the menu.
+    const TRect row = second->Bounds();
+    System->Hover(window->ClientToScreen({row.Left + 40, (row.Top + row.Bottom) / 2}));
+    System->Click(window->ClientToScreen({row.Left + 40, (row.Top + row.Bottom) / 2}));
+    EXPECT_TRUE(Eventually([&] { return clicks == 1 && !menu->IsOpen(); })) << "the row did not run";
+
+    // Clicking the form elsewhere takes the activation away and closes it.
+    menu->PopupAtPoint(at);
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window); }));
+    System->Click(main->ClientToScreen({600, 380}));
+    EXPECT_TRUE(Eventually([&] { return !menu->IsOpen(); })) << "the menu stayed after losing the focus";
+    EXPECT_EQ(clicks, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowBehaviour, testing::Values("offscreen", "gtk"),
