@@ -160,8 +160,8 @@ void FXScrollViewScrollbar::CalcAutoRange() {
 // ---- FXScrollLayout ----
 
 FXScrollLayout::FXScrollLayout(vcl::TComponent* AOwner) : FXCustomLayout(AOwner) {
-    FVertScroll.reset(new FXScrollViewScrollbar(nullptr));
-    FHorzScroll.reset(new FXScrollViewScrollbar(nullptr));
+    FVertScroll = vcl::Make<FXScrollViewScrollbar>();
+    FHorzScroll = vcl::Make<FXScrollViewScrollbar>();
     FXScrollViewScrollbar* bars[] = {FVertScroll.get(), FHorzScroll.get()};
     for (FXScrollViewScrollbar* bar : bars) {
         const bool vertical = bar == FVertScroll.get();

@@ -125,8 +125,8 @@ protected:
     // the notch's distance, the fractions adding up over the events.
     int WheelAmount(int WheelDelta);
 
-    std::unique_ptr<FXScrollViewScrollbar> FVertScroll;
-    std::unique_ptr<FXScrollViewScrollbar> FHorzScroll;
+    vcl::TOwned<FXScrollViewScrollbar> FVertScroll;
+    vcl::TOwned<FXScrollViewScrollbar> FHorzScroll;
     bool FShowScrollbars = true;
     bool FHandleScrolling = true;
     int FExtendX = 100;
