@@ -295,7 +295,8 @@ bool FXLinearControlList::UpdateTemplateStates(int Index) {
         FXControlState wanted = FXControlState::None;
         if (Index == FItemIndexHover && child->Visible() && child->Enabled() &&
             child->BoundsRect().Contains(FItemHoverLocalPosition))
-            wanted = InteractionState() == FXControlState::Press ? FXControlState::Press : FXControlState::Hover;
+            wanted =
+                InteractionState() == FXControlState::Press ? FXControlState::Press : FXControlState::Hover;
         const FXControlState old = child->InteractionState();
         if (wanted == old)
             continue;
@@ -329,7 +330,8 @@ void FXLinearControlList::DrawItem(int Index, const TRect& ARect, vcl::TCanvas& 
         if (Index != 0)
             return;
         Canvas.Brush().SetStyle(vcl::bsSolid);
-        Canvas.Brush().SetColor(MixColors(FDrawColors->GetBackGroundInterior(), FDrawColors->GetAccent(), 100));
+        Canvas.Brush().SetColor(
+            MixColors(FDrawColors->GetBackGroundInterior(), FDrawColors->GetAccent(), 100));
         Canvas.FillRect(ARect);
         FContainer->SetBounds(ARect.Left, ARect.Top, FContainer->Width(), FContainer->Height());
     }

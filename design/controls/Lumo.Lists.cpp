@@ -37,7 +37,6 @@ const vcl::TClassInfo& FXDrawListScrollBar::ClassInfo() const {
 FXDrawList::FXDrawList(vcl::TComponent* AOwner)
     : FXWindowsControl(AOwner), FDrawColors(std::make_unique<FXCompleteColorSet>(this)),
       FCustomColors(std::make_unique<FXColorSets>(this)) {
-    SetBounds(Left(), Top(), 350, 250);
     FVertScroll = vcl::Make<FXDrawListScrollBar>();
     FHorzScroll = vcl::Make<FXDrawListScrollBar>();
     FVertScroll->SetOrientation(FXOrientation::Vertical);
@@ -49,6 +48,7 @@ FXDrawList::FXDrawList(vcl::TComponent* AOwner)
         bar->OnChangeValue = [this](vcl::TObject*) { RedrawIfReady(); };
         bar->SetParent(this);
     }
+    SetBounds(Left(), Top(), 350, 250);
     PositionScrollBars();
 }
 
@@ -65,8 +65,8 @@ const vcl::TClassInfo& FXDrawList::ClassInfo() const {
         &FXWindowsControl::ClassInfo(),
         {Enum("BackgroundColor", "FXBackgroundColor", {"Background", "Content"}, &C::BackgroundColor,
               &C::SetBackgroundColor, FXBackgroundColor::Background),
-         Enum("BackgroundColorItems", "FXBackgroundColor", {"Background", "Content"}, &C::BackgroundColorItems,
-              &C::SetBackgroundColorItems, FXBackgroundColor::Content),
+         Enum("BackgroundColorItems", "FXBackgroundColor", {"Background", "Content"},
+              &C::BackgroundColorItems, &C::SetBackgroundColorItems, FXBackgroundColor::Content),
          Boolean("CanDeselect", &C::CanDeselect, &C::SetCanDeselect, false),
          Object<C, FXColorSets>("CustomColors", "FXColorSets", &C::CustomColors, &C::SetCustomColors),
          Boolean("DefaultDraw", &C::DefaultDraw, &C::SetDefaultDraw, true),
@@ -285,7 +285,8 @@ void FXDrawList::PositionScrollBars() {
     FVertScroll->SetVisible(showVert);
     const bool showHorz = FShowScrollbars && FHorzScroll->Max() > 0;
     FHorzScroll->SetBounds(0, Height() - FHorzScroll->Height(),
-                           std::max(Width() - (showVert ? FVertScroll->Width() : 0), 0), FHorzScroll->Height());
+                           std::max(Width() - (showVert ? FVertScroll->Width() : 0), 0),
+                           FHorzScroll->Height());
     FHorzScroll->SetVisible(showHorz);
 }
 
