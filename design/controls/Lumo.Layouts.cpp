@@ -312,9 +312,13 @@ void FXScrollLayout::PositionScrollBars() {
         FHorzScroll->SetBounds(0, horzTop, std::max(horzWidth, 0), FHorzScroll->Height());
     if (FHorzScroll->Visible() != showHorz)
         FHorzScroll->SetVisible(showHorz);
-    // The bars lie above the content.
-    FVertScroll->BringToFront();
-    FHorzScroll->BringToFront();
+    // The bars lie above the content (brought up only when needed: that asks for a realignment).
+    const vcl::TControlList& children = ControlList();
+    const size_t n = children.size();
+    if (n < 2 || children[n - 2] != FVertScroll.get() || children[n - 1] != FHorzScroll.get()) {
+        FVertScroll->BringToFront();
+        FHorzScroll->BringToFront();
+    }
 }
 
 TRect FXScrollLayout::GetClientRect() const {

@@ -227,6 +227,17 @@ TEST_F(LayoutsTest, PositionsMoveTheChildren) {
     EXPECT_EQ(free->BoundsRect(), Bounds(0, 0, 400, 400));
 }
 
+// Without a shown window the layout moves its windowed children itself, not the bars.
+TEST_F(LayoutsTest, PositionsMoveTheChildrenOfAHiddenLayout) {
+    auto* layout = MakeScroll();
+    vcl::TControl* child = AddChild(layout, Bounds(0, 0, 400, 400));
+    Form->Hide();
+    layout->SetPositionY(100);
+    EXPECT_EQ(child->Top(), -100);
+    EXPECT_EQ(layout->VertScroll().Top(), 0);
+    EXPECT_EQ(layout->HorzScroll().Top(), 138);
+}
+
 TEST_F(LayoutsTest, ShrinkingContentKeepsTheRangeUntilThePositionReturns) {
     auto* layout = MakeScroll();
     vcl::TControl* child = AddChild(layout, Bounds(0, 0, 100, 400));

@@ -278,6 +278,19 @@ TEST_F(LinearListTest, TemplateChildrenGoToTheContainer) {
     EXPECT_EQ(children, std::vector<vcl::TComponent*>{box});
 }
 
+// Children read with a form inside the list are created in the container, which refuses others.
+TEST_F(LinearListTest, ReadChildrenGoToTheContainer) {
+    TList* list = MakeList(557, 400, 2);
+    auto* box = vcl::Create<TStateBox>(Form);
+    auto* label = vcl::Create<vcl::TLabel>(Form);
+    vcl::ReadComponent(Form, [&] {
+        box->SetParent(list);
+        EXPECT_THROW(label->SetParent(list), rtl::Exception);
+    });
+    EXPECT_EQ(box->Parent(), list->Container());
+    EXPECT_EQ(label->Parent(), nullptr);
+}
+
 class TemplateTest : public LinearListTest {
 protected:
     void SetUp() override {
