@@ -236,6 +236,7 @@ const vcl::TClassInfo& FXLinearControlList::ClassInfo() const {
          Object<C, FXSideValues>("ItemInnerMarginsFill", "FXSideValues", &C::ItemInnerMarginsFill,
                                  &C::SetItemInnerMarginsFill),
          Object<C, FXSideValues>("ItemPaddding", "FXSideValues", &C::ItemPaddding, &C::SetItemPaddding),
+         Integer("ItemCount", &C::ItemCount, &C::SetItemCount, 0),
          // Always stored.
          Integer("ItemHeight", &C::ItemHeight, &C::SetItemHeight, std::nullopt),
          Integer("ItemWidth", &C::ItemWidth, &C::SetItemWidth, std::nullopt),

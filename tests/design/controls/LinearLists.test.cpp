@@ -258,6 +258,7 @@ TEST_F(LinearListTest, HitTestingTable) {
 TEST_F(LinearListTest, TemplateChildrenGoToTheContainer) {
     TList* list = MakeList(557, 400, 2);
     auto* box = vcl::Create<TStateBox>(Form);
+    box->SetName("Box");
     box->SetParent(list);
     EXPECT_EQ(box->Parent(), list->Container());
     // Other controls stay on the list, and the container refuses them.
@@ -276,6 +277,10 @@ TEST_F(LinearListTest, TemplateChildrenGoToTheContainer) {
     std::vector<vcl::TComponent*> children;
     list->GetChildren([&](vcl::TComponent* c) { children.push_back(c); }, Form);
     EXPECT_EQ(children, std::vector<vcl::TComponent*>{box});
+    // The template goes with the list.
+    vcl::Free(list);
+    App->ProcessMessages();
+    EXPECT_EQ(Form->FindComponent("Box"), nullptr);
 }
 
 // Children read with a form inside the list are created in the container, which refuses others.
