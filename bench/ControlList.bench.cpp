@@ -2,8 +2,9 @@
 // from a template of three design-system controls that the owner fills per row (a title, a detail
 // text and an accent box). One frame of a list of 10,000 items must paint within 16 ms, at the top
 // and scrolled to the middle. The heap the list takes, counted for 1,000 and for 100,000 items,
-// shows what grows with the item count (the per-item rectangle and two flags) and what grows with
-// the painted rows only (the template renders and the hit-test list).
+// shows what grows with the item count (nothing while every item is shown: the rectangles are
+// computed and the flags take memory only once set) and what grows with the painted rows only (the
+// template renders and the hit-test list).
 
 #include "design/controls/Lumo.Lists.Linear.h"
 #include "platform/rtl/MainLoop.h"
@@ -90,12 +91,12 @@ struct TScene {
 void PaintFrame(benchmark::State& state) {
     TScene scene(10000);
     if (state.range(0) != 0)
-        scene.List->VertScroll().SetPosition(scene.List->VertScroll().Max() / 2);
+        scene.List->VertScrollBar()->SetPosition(scene.List->VertScrollBar()->Max() / 2);
     for (auto _ : state) {
         scene.List->Redraw();
         benchmark::ClobberMemory();
     }
-    state.counters["painted_rows"] = double(scene.List->VisibleList().size());
+    state.counters["painted_rows"] = double(scene.List->VisibleItems().size());
 }
 
 size_t HeapInUse() {

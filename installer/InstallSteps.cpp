@@ -2,6 +2,7 @@
 
 #include "installer/PackageConfig.h"
 #include "installer/shared/FolderSafety.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Tarn.Files.h"
 #include "installer/shared/Tarn.Registry.h"
@@ -46,7 +47,10 @@ constexpr int UserDesktop = 14, UserPrograms = 24, CommonDesktop = 3, CommonProg
 struct TRunTrace {
     bool FolderPrepared = false; // step 1 emptied or created the install folder
     bool FolderExisted = false;
-    std::string FirstCreated; // the uppermost folder step 1 created (the install folder or a parent)
+    std::string FirstCreated;         // the uppermost folder step 1 created (the install folder or a parent)
+    std::vector<std::string> Entries; // what the installation holds: the manifest's entries
+    std::vector<std::string> Created; // the entries of Entries that this run made (were not there)
+    bool ManifestWritten = false;
     std::vector<std::string> Links;
     bool Registered = false; // the application registration was (at least partly) made
     bool RecordWritten = false;
@@ -131,12 +135,76 @@ std::string FirstMissingFolder(const std::string& path) {
     return missing.string();
 }
 
-void RemoveFolderContents(const std::string& folder) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        std::error_code ignored;
-        fs::remove_all(entry.path(), ignored);
+// The entries the package archive makes below the install folder, relative, with "/" between names
+// and after folders; the folders that hold them are entries too.
+std::vector<std::string> ArchiveEntries(const rtl::TZipFile& archive) {
+    std::vector<std::string> entries;
+    const auto add = [&](const std::string& entry) {
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(entry);
+    };
+    for (std::string name : archive.FileNames()) {
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const bool folder = !name.empty() && name.back() == '/';
+        std::string path;
+        std::vector<std::string> parts;
+        for (size_t start = 0; start <= name.size();) {
+            const size_t end = std::min(name.find('/', start), name.size());
+            const std::string part = name.substr(start, end - start);
+            if (!part.empty() && part != ".")
+                parts.push_back(part);
+            start = end + 1;
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            path += (i ? "/" : "") + parts[i];
+            add(path + (i + 1 < parts.size() || folder ? "/" : ""));
+        }
     }
+    return entries;
+}
+
+// A folder entry ends with "/"; the archive's folder entries by attribute alone are found on disk.
+std::string EntryAsFound(const std::string& folder, const std::string& entry) {
+    struct stat st;
+    if (entry.back() != '/' && lstat((folder + "/" + entry).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return entry + "/";
+    return entry;
+}
+
+bool EntryExists(const std::string& folder, const std::string& entry) {
+    struct stat st;
+    return lstat((folder + "/" + entry).c_str(), &st) == 0;
+}
+
+void SaveManifest() {
+    Run.ManifestWritten = true;
+    InstallerShared::WriteManifest(InstallFolder(), {AppInfo.AppName, Run.Entries});
+}
+
+// An earlier installation without a manifest may go only when it holds nothing but what the package
+// carries (and the uninstaller).
+bool HoldsOnlyThePackage(const std::string& folder) {
+    rtl::TResourceStream program("program");
+    rtl::TZipFile archive;
+    archive.Open(program);
+    std::vector<std::string> package = ArchiveEntries(archive);
+    package.push_back("Uninstall.exe");
+    for (const std::string& entry : InstallerShared::ListTree(folder))
+        if (std::find(package.begin(), package.end(), EntryAsFound(folder, entry)) == package.end() &&
+            std::find(package.begin(), package.end(), entry) == package.end())
+            return false;
+    return true;
+}
+
+// Removes the earlier installation in folder, by its manifest or, without one, when it is only the
+// package's files. What the user added stays.
+void RemovePreviousInstallation(const std::string& folder) {
+    InstallerShared::TManifest manifest;
+    if (InstallerShared::ReadManifest(folder, manifest) || !HoldsOnlyThePackage(folder)) {
+        InstallerShared::RemoveInstallation(folder, AppInfo.AppName);
+        return;
+    }
+    InstallerShared::RemoveListed(folder, InstallerShared::ListTree(folder));
 }
 
 // Takes back what the failed run made. Runs once per run.
@@ -161,18 +229,26 @@ void RollBack() {
     const std::string folder = InstallFolder();
     if (!Run.FolderPrepared || InstallerShared::IsProtectedFolder(folder))
         return;
+    // Only what this run made goes; a file the user keeps in the folder stays.
+    Quietly([] { InstallerShared::RemoveListed(InstallFolder(), Run.Created); });
+    std::error_code error;
+    if (Run.ManifestWritten)
+        fs::remove(folder + "/" + InstallerShared::ManifestFileName, error);
     if (Run.FolderExisted) {
-        RemoveFolderContents(folder);
+        // When the earlier installation is gone with its manifest, what is left is the user's, and an
+        // empty manifest lets Uninstall finish the record. A manifest still there lists what is left
+        // of the earlier installation and stays.
+        InstallerShared::TManifest manifest;
+        if (!InstallerShared::ListTree(folder).empty() && !InstallerShared::ReadManifest(folder, manifest))
+            Quietly([] { InstallerShared::WriteManifest(InstallFolder(), {AppInfo.AppName, {}}); });
         return;
     }
-    std::error_code error;
-    fs::remove_all(folder, error);
+    fs::remove(folder, error); // only when empty
     // Then the parents that step 1 created, as long as they are empty.
     if (Run.FirstCreated.empty())
         return;
     const fs::path top(Run.FirstCreated);
-    fs::path p =
-        fs::path(rtl::ExcludeTrailingPathDelimiter(fs::absolute(folder, error).string())).parent_path();
+    fs::path p = fs::path(folder).parent_path();
     for (;;) {
         const fs::path rel = p.lexically_relative(top);
         if (rel.empty() || *rel.begin() == "..")
@@ -192,13 +268,16 @@ void Prepare() {
         InstallFailed = true;
         return;
     }
+    // From here on the folder is absolute and canonical: what is written, recorded and deleted.
+    InstallOptions.InstallPath = InstallerShared::CanonicalFolder(folder);
     Guarded([&] {
-        Run.FolderExisted = rtl::DirectoryExists(folder);
-        Run.FirstCreated = Run.FolderExisted ? "" : FirstMissingFolder(folder);
+        const std::string canonical = InstallFolder();
+        Run.FolderExisted = rtl::DirectoryExists(canonical);
+        Run.FirstCreated = Run.FolderExisted ? "" : FirstMissingFolder(canonical);
         Run.FolderPrepared = true;
         if (Run.FolderExisted)
-            rtl::TDirectory::Delete(folder, true);
-        if (!rtl::ForceDirectories(folder))
+            RemovePreviousInstallation(canonical);
+        if (!rtl::ForceDirectories(canonical))
             throw rtl::EOSError("Cannot create the folder " + folder, 0);
     });
 }
@@ -216,9 +295,21 @@ void Extract() {
     }
     rtl::TZipFile archive;
     archive.Open(zip);
+    const std::string folder = InstallFolder();
+    Run.Entries = ArchiveEntries(archive);
+    for (const std::string& entry : Run.Entries)
+        if (!EntryExists(folder, entry))
+            Run.Created.push_back(entry);
     // The reader refuses entries and links that would lead outside the install folder, before it
-    // writes anything.
-    Guarded([&] { archive.ExtractAll(InstallFolder()); });
+    // writes anything. The manifest is the step's last write.
+    Guarded([&] {
+        archive.ExtractAll(folder);
+        for (std::string& entry : Run.Entries)
+            entry = EntryAsFound(folder, entry);
+        for (std::string& entry : Run.Created)
+            entry = EntryAsFound(folder, entry);
+        SaveManifest();
+    });
     archive.Close();
 }
 
@@ -253,6 +344,10 @@ void Write() {
         rtl::TResourceStream uninstaller("uninstall");
         Guarded([&] {
             const std::string file = rtl::IncludeTrailingPathDelimiter(InstallFolder()) + "Uninstall.exe";
+            if (std::find(Run.Entries.begin(), Run.Entries.end(), "Uninstall.exe") == Run.Entries.end())
+                Run.Entries.push_back("Uninstall.exe");
+            if (!EntryExists(InstallFolder(), "Uninstall.exe"))
+                Run.Created.push_back("Uninstall.exe");
             SaveResource(uninstaller, file);
             if (chmod(file.c_str(), 0755) != 0)
                 throw rtl::EOSError("Cannot make " + file + " executable", errno);
@@ -264,6 +359,9 @@ void Write() {
             Run.RecordWritten = true;
             WriteUninstallRecord();
         });
+    // The manifest, with the uninstaller, is the step's last write.
+    if (!InstallFailed)
+        Guarded(SaveManifest);
 }
 
 void Verify() {
@@ -336,24 +434,37 @@ void DoInstallStep(int step) {
 }
 
 bool InstallFolderAllowed(const std::string& folder) {
-    if (folder.empty() || InstallerShared::IsProtectedFolder(folder))
+    if (folder.empty() || folder.front() != rtl::PathDelim || InstallerShared::IsProtectedFolder(folder))
         return false;
+    const std::string canonical = InstallerShared::CanonicalFolder(folder);
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(folder, error);
+    const fs::file_status status = fs::symlink_status(canonical, error);
     if (!fs::exists(status))
         return true;
-    if (!fs::is_directory(fs::status(folder, error)))
+    if (!fs::is_directory(status))
         return false;
-    if (fs::is_empty(folder, error) && !error)
+    if (fs::is_empty(canonical, error) && !error)
         return true;
+    // A folder with contents only when it is the recorded installation of this application, and that
+    // can be removed without touching anything else.
+    bool recorded = false;
     for (const auto scope :
          {InstallerShared::TInstallSupport::ThisUser, InstallerShared::TInstallSupport::AllUser}) {
         const InstallerShared::TPreviousInstall previous =
             InstallerShared::GetPreviousInstall(AppInfo.AppName, scope);
-        if (previous.Exists && InstallerShared::SameFolder(previous.InstallPath, folder))
-            return true;
+        recorded =
+            recorded || (previous.Exists && InstallerShared::SameFolder(previous.InstallPath, canonical));
     }
-    return false;
+    if (!recorded)
+        return false;
+    InstallerShared::TManifest manifest;
+    if (InstallerShared::ReadManifest(canonical, manifest))
+        return manifest.AppName == AppInfo.AppName;
+    try {
+        return HoldsOnlyThePackage(canonical);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void WriteUninstallRecord() {

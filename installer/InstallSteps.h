@@ -4,9 +4,13 @@
 // the removal of the record. No window: the wizard runs one step per tick, the silent mode all five
 // in a row. Everything runs on the main thread and reads AppInfo and InstallOptions.
 //
+// The install folder is made absolute and canonical by step 1; steps 3 and 4 end by writing its
+// manifest (every file and folder the installation made there). An earlier installation in the
+// folder is removed by its manifest, so a file the user added stays.
+//
 // A run stops at its first failure: once InstallFailed is set, later steps do nothing, and what the
-// run had made (the install folder's contents and the folders it created, the shortcuts, the
-// registry record it created, the exported archive) is removed again.
+// run had made (the files and folders it created, the shortcuts, the registry record it created, the
+// exported archive) is removed again; nothing else is.
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +32,10 @@ void SetupTempDir();
 // or registration that cannot be made) set it too, undo the run and leave as exceptions.
 void DoInstallStep(int step);
 
-// Whether step 1 may empty and use the folder: it is missing or empty, or it is the recorded
-// installation of this application; never a protected folder (the root, a top-level or system
-// folder, the home folder or one holding it, ...), and never a file.
+// Whether step 1 may use the folder: an absolute path, missing or empty, or the recorded
+// installation of this application that holds its manifest (or, without one, nothing but the
+// package's files); never a protected folder (the root, a top-level or system folder, a home, a
+// hidden or XDG folder, ...), and never a file.
 bool InstallFolderAllowed(const std::string& folder);
 
 // The "Uninstall" record of RegistryRecord under RegistryHIVE; raises on failure.

@@ -11,7 +11,8 @@ TInstallOptions InstallOptions;
 namespace {
 
 std::string ExpandedFolder(const std::string& path) {
-    return rtl::ToNativePath(Tarn::ExpandPath(path));
+    // Without a trailing delimiter: "<folder>/" would name what a link there points to.
+    return rtl::ExcludeTrailingPathDelimiter(rtl::ToNativePath(Tarn::ExpandPath(path)));
 }
 
 } // namespace

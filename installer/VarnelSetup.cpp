@@ -1,8 +1,9 @@
 // VarnelSetup: the installer that carries Quellora inside itself.
-// Program entry only for now; its start-up and window come with their own units.
 
+#include "installer/MainUnit.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Params.h"
+#include "platform/vcl/Forms.h"
 
 int main(int argc, char** argv) {
     rtl::SetCommandLine(argc, argv);
@@ -12,5 +13,9 @@ int main(int argc, char** argv) {
         if (!rtl::FindResource(name, bytes))
             return 2;
     }
-    return 1; // closed without an installation
+    auto application = vcl::Make<vcl::TApplication>();
+    VarnelSetup::InitializeMainUnit();
+    const int exitCode = VarnelSetup::RunInstaller();
+    VarnelSetup::FinalizeMainUnit();
+    return exitCode;
 }

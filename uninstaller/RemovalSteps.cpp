@@ -1,6 +1,7 @@
 #include "uninstaller/RemovalSteps.h"
 
 #include "installer/shared/FolderSafety.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
@@ -23,17 +24,8 @@ namespace {
 // Indexes of the shell-folder tables.
 constexpr int UserDesktop = 14, UserPrograms = 24, CommonDesktop = 3, CommonPrograms = 5;
 
-std::function<void(const std::string&)> FolderRemover;
-
-void RemoveFolder(const std::string& folder) {
-    if (FolderRemover)
-        FolderRemover(folder);
-    else
-        rtl::TDirectory::Delete(folder, true);
-}
-
-// A folder that step 2 may delete: given as an absolute path and none of the folders that must
-// never go. A record that names anything else is damaged or forged.
+// A folder that step 2 may touch: given as an absolute path and none of the folders that must never
+// go. A record that names anything else is damaged or forged.
 void CheckRemovable(const std::string& folder) {
     if (folder.empty() || folder.front() != rtl::PathDelim || InstallerShared::IsProtectedFolder(folder))
         throw rtl::Exception("Refusing to delete the folder \"" + folder + "\"");
@@ -66,17 +58,20 @@ void Prepare() {
 }
 
 void DeleteFiles() {
-    const bool installFolder = rtl::DirectoryExists(AppInfo.InstallPath);
+    // Both are checked before anything is deleted. A record without a location names no files; a
+    // relative or protected one is refused even when nothing is there.
+    const bool installFolder = !AppInfo.InstallPath.empty();
     const bool dataFolder = AppInfo.RemoveProgramData && rtl::DirectoryExists(AppInfo.AppDataPath);
-    // Both are checked before anything is deleted.
     if (installFolder)
         CheckRemovable(AppInfo.InstallPath);
     if (dataFolder)
         CheckRemovable(AppInfo.AppDataPath);
+    // The installation goes by its manifest: a folder without one is never emptied. The data folder
+    // is the program's own and goes whole, links inside it removed as links.
     if (installFolder)
-        RemoveFolder(AppInfo.InstallPath);
+        InstallerShared::RemoveInstallation(AppInfo.InstallPath, AppInfo.AppName);
     if (dataFolder)
-        RemoveFolder(AppInfo.AppDataPath);
+        InstallerShared::RemoveTree(AppInfo.AppDataPath);
 }
 
 void RemoveRecords() {
@@ -132,10 +127,6 @@ void DeleteRegistryRecord() {
     registry.SetRootKey(Tarn::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, winapi::HKEY_CURRENT_USER));
     if (registry.KeyExists(AppInfo.RegistryRecord) && !registry.DeleteKey(AppInfo.RegistryRecord))
         throw rtl::ERegistryException("Cannot delete the registry record " + AppInfo.RegistryRecord);
-}
-
-void SetFolderRemover(std::function<void(const std::string& folder)> remover) {
-    FolderRemover = std::move(remover);
 }
 
 } // namespace Uninstall

@@ -4,12 +4,11 @@
 // record. No window: the wizard runs one step per tick, the silent mode all three in a row.
 // Everything runs on the main thread.
 //
-// Step 2 never deletes a folder that must not go (the file-system root, a top-level or system
-// folder, the home, data or configuration folder, or a folder holding one of them), whatever the
-// record says; after a failed step 2 the record stays, so that a second attempt finds the
-// installation again.
+// Step 2 deletes what the installation's manifest lists and nothing else: a folder without a
+// manifest of this application is never emptied, links are deleted as links, and a protected folder
+// (the file-system root, a system folder, a home or XDG folder, ...) is refused whatever the record
+// says; after a failed step 2 the record stays, so that a second attempt finds the installation.
 
-#include <functional>
 #include <string>
 
 namespace Uninstall {
@@ -50,9 +49,5 @@ void DoUninstallStep(int step);
 void DeleteShortcutIn(const std::string& folder);
 // Deletes the record key under RegistryHIVE when it exists; raises when it stays.
 void DeleteRegistryRecord();
-
-// How step 2 deletes a folder with everything in it (raises on failure). Tests put a failing one in
-// place; an empty function restores the real one.
-void SetFolderRemover(std::function<void(const std::string& folder)> remover);
 
 } // namespace Uninstall

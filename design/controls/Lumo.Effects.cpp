@@ -55,7 +55,8 @@ void FXEffect::RefreshColors() {
     if (GlobalThemeManager)
         GlobalThemeManager->LoadColorSet(*FDrawColors);
     const bool dark = GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
-    if (Enabled() && FCustomColors->GetEnabled())
+    // Custom colours stay when the control is disabled: only the foreground turns grey.
+    if (FCustomColors->GetEnabled())
         FDrawColors->LoadFrom(*FCustomColors, dark);
     else if (GlobalThemeManager)
         FDrawColors->LoadFrom(GlobalThemeManager->SystemColorSet, dark);

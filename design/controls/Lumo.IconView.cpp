@@ -118,7 +118,8 @@ void FXCustomIconView::RecalculateLayout() {
 void FXCustomIconView::RefreshColors() {
     if (GlobalThemeManager)
         GlobalThemeManager->LoadColorSet(*FDrawColors);
-    if (Enabled() && FCustomColors->GetEnabled())
+    // Custom colours stay when the control is disabled: only the foreground turns grey.
+    if (FCustomColors->GetEnabled())
         FDrawColors->LoadFrom(*FCustomColors, GlobalThemeManager && GlobalThemeManager->GetDarkTheme());
     if (!Enabled())
         FDrawColors->SetForeGround(0x808080);

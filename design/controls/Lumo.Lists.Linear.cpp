@@ -5,7 +5,9 @@
 #include "platform/vcl/graphics/Canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace Lumo {
 
@@ -71,7 +73,7 @@ void FXCustomLinearDrawList::SetItemWidth(int Value) {
 void FXCustomLinearDrawList::SetItemHeight(int Value) {
     if (Value == FItemHeight || Value <= 0)
         return;
-    FVertScroll->SetSmallChange(Value);
+    VertScrollBar()->SetSmallChange(Value);
     FItemHeight = Value;
     RelayoutAndRedrawIfReady();
 }
@@ -151,34 +153,71 @@ void FXCustomLinearDrawList::LayoutItems() {
     }
 
     const int along = size + stretch;
-    vcl::TPoint cursor{c.Left + (horizontal ? 0 : offset), c.Top + (horizontal ? offset : 0)};
-    for (size_t i = 0; i < FItemRects.size(); ++i) {
-        if (!FItemVisible[i])
-            continue;
-        if (horizontal) {
-            FItemRects[i] = vcl::Bounds(cursor.X, cursor.Y, FItemWidth, along);
-            cursor.Y += along + spacing + gap;
-            if (cursor.Y + along > c.Bottom) {
-                cursor.Y = c.Top + offset;
-                cursor.X += FItemWidth + FSpacingColumn;
-            }
-        } else {
-            FItemRects[i] = vcl::Bounds(cursor.X, cursor.Y, along, FItemHeight);
-            cursor.X += along + spacing + gap;
-            if (cursor.X + along > c.Right) {
-                cursor.X = c.Left + offset;
-                cursor.Y += FItemHeight + FSpacingRow;
-            }
-        }
+    const vcl::TPoint origin{c.Left + (horizontal ? 0 : offset), c.Top + (horizontal ? offset : 0)};
+    const int step = along + spacing + gap;
+    // A line ends before the first item that would pass the client edge. Every line starts at the
+    // same place, so all lines hold as many items; items that do not advance never wrap.
+    const int64_t room =
+        int64_t(horizontal ? c.Bottom : c.Right) - along - (horizontal ? origin.Y : origin.X);
+    int perLine = 1;
+    if (step > 0 && room >= 0)
+        perLine = int(std::min<int64_t>(room / step + 1, INT_MAX));
+    else if (step <= 0 && step <= room)
+        perLine = INT_MAX;
+
+    // Items hidden now keep the place they had, so the places of the last layout are kept first.
+    const bool keep = HiddenItemCount() > 0;
+    const int count = ItemCount();
+    if (keep && !HasItemRects() && FFlowPerLine > 0)
+        for (int i = 0; i < count; ++i)
+            SetItemRect(i, FlowRect(i));
+
+    FFlowHorizontal = horizontal;
+    FFlowOrigin = origin;
+    FFlowStep = step;
+    FFlowLineStep = horizontal ? FItemWidth + FSpacingColumn : FItemHeight + FSpacingRow;
+    FFlowPerLine = perLine;
+    FFlowItemSize = horizontal ? vcl::TPoint{FItemWidth, along} : vcl::TPoint{along, FItemHeight};
+    if (!keep) {
+        ClearItemRects();
+        return;
     }
+
+    // The visible items flow past the hidden ones.
+    int shown = 0;
+    for (int i = 0; i < count; ++i)
+        if (GetItemVisible(i))
+            SetItemRect(i, FlowRect(shown++));
+}
+
+TRect FXCustomLinearDrawList::FlowRect(int Index) const {
+    if (FFlowPerLine <= 0 || Index < 0)
+        return {};
+    const int64_t along = int64_t(Index % FFlowPerLine) * FFlowStep;
+    const int64_t across = int64_t(Index / FFlowPerLine) * FFlowLineStep;
+    const auto clamp = [](int64_t Value) {
+        return int(std::clamp<int64_t>(Value, INT_MIN / 2, INT_MAX / 2));
+    };
+    if (FFlowHorizontal)
+        return vcl::Bounds(clamp(FFlowOrigin.X + across), clamp(FFlowOrigin.Y + along), FFlowItemSize.X,
+                           FFlowItemSize.Y);
+    return vcl::Bounds(clamp(FFlowOrigin.X + along), clamp(FFlowOrigin.Y + across), FFlowItemSize.X,
+                       FFlowItemSize.Y);
+}
+
+TRect FXCustomLinearDrawList::GetItemRect(int Index) {
+    if (Index < 0 || Index >= ItemCount())
+        return {};
+    // Until a layout keeps them, hidden items still stand where all items shown would.
+    return HiddenItemCount() > 0 && HasItemRects() ? FXDrawList::GetItemRect(Index) : FlowRect(Index);
 }
 
 void FXCustomLinearDrawList::RecalculateLayout() {
     FActualSize = {FItemWidth, FItemHeight};
     if (FItemWidth > 0 && FItemHeight > 0)
         LayoutItems();
-    FHorzScroll->SetSmallChange(FItemWidth + FSpacingColumn);
-    FVertScroll->SetSmallChange(FItemHeight + FSpacingRow);
+    HorzScrollBar()->SetSmallChange(FItemWidth + FSpacingColumn);
+    VertScrollBar()->SetSmallChange(FItemHeight + FSpacingRow);
     FXDrawList::RecalculateLayout();
 }
 
@@ -267,7 +306,7 @@ void FXLinearControlList::WndProc(vcl::TMessage& Message) {
     if (Message.Msg != vcl::CM_CONTROLLISTCHANGE || Message.LParam == 0 || !FContainer)
         return;
     auto* control = reinterpret_cast<vcl::TControl*>(Message.WParam);
-    if (control == FContainer || control == FVertScroll.get() || control == FHorzScroll.get())
+    if (control == FContainer || control == VertScrollBar() || control == HorzScrollBar())
         return;
     // Children read with a form go to the container, which refuses what is not a design-system
     // control; outside reading only design-system controls move there.
@@ -294,8 +333,8 @@ bool FXLinearControlList::UpdateTemplateStates(int Index) {
         if (!child)
             continue;
         FXControlState wanted = FXControlState::None;
-        if (Index == FItemIndexHover && child->Visible() && child->Enabled() &&
-            child->BoundsRect().Contains(FItemHoverLocalPosition))
+        if (Index == ItemIndexHover() && child->Visible() && child->Enabled() &&
+            child->BoundsRect().Contains(ItemHoverLocalPosition()))
             wanted =
                 InteractionState() == FXControlState::Press ? FXControlState::Press : FXControlState::Hover;
         const FXControlState old = child->InteractionState();
@@ -313,12 +352,12 @@ bool FXLinearControlList::UpdateTemplateStates(int Index) {
 }
 
 FXWindowsControl* FXLinearControlList::ControlAtHoverPoint() const {
-    if (FItemIndexHover == -1)
+    if (ItemIndexHover() == -1)
         return nullptr;
     // A hidden control is not there for the user, whatever lies at its place.
     for (vcl::TControl* c : FContainer->ControlList())
         if (auto* child = dynamic_cast<FXWindowsControl*>(c);
-            child && child->Visible() && child->BoundsRect().Contains(FItemHoverLocalPosition))
+            child && child->Visible() && child->BoundsRect().Contains(ItemHoverLocalPosition()))
             return child;
     return nullptr;
 }
@@ -332,7 +371,7 @@ void FXLinearControlList::DrawItem(int Index, const TRect& ARect, vcl::TCanvas& 
             return;
         Canvas.Brush().SetStyle(vcl::bsSolid);
         Canvas.Brush().SetColor(
-            MixColors(FDrawColors->GetBackGroundInterior(), FDrawColors->GetAccent(), 100));
+            MixColors(DrawColors().GetBackGroundInterior(), DrawColors().GetAccent(), 100));
         Canvas.FillRect(ARect);
         FContainer->SetBounds(ARect.Left, ARect.Top, FContainer->Width(), FContainer->Height());
     }
@@ -350,7 +389,7 @@ void FXLinearControlList::DrawNoItemsText() {
 
 void FXLinearControlList::AfterDrawItems() {
     if (FEnableControlInteraction)
-        UpdateTemplateStates(FItemIndexHover);
+        UpdateTemplateStates(ItemIndexHover());
     FXCustomLinearDrawList::AfterDrawItems();
 }
 
@@ -360,7 +399,7 @@ void FXLinearControlList::PaintContent() {
         return;
     // A preview of the template at design time.
     FContainer->SetBackgroundColor(
-        MixColors(FDrawColors->GetBackGroundInterior(), FDrawColors->GetAccent(), 100));
+        MixColors(DrawColors().GetBackGroundInterior(), DrawColors().GetAccent(), 100));
     FActualSize = {FItemWidth, FItemHeight};
     if (FFullLine) {
         if (FOrientation == FXOrientation::Vertical)
@@ -375,19 +414,19 @@ void FXLinearControlList::PaintContent() {
 
 void FXLinearControlList::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     FXCustomLinearDrawList::MouseDown(Button, Shift, X, Y);
-    if (FEnableControlInteraction && FItemIndexHover != -1 && UpdateTemplateStates(FItemIndexHover))
+    if (FEnableControlInteraction && ItemIndexHover() != -1 && UpdateTemplateStates(ItemIndexHover()))
         RedrawIfReady();
 }
 
 void FXLinearControlList::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     FXCustomLinearDrawList::MouseUp(Button, Shift, X, Y);
-    if (FEnableControlInteraction && FItemIndexHover != -1 && UpdateTemplateStates(FItemIndexHover))
+    if (FEnableControlInteraction && ItemIndexHover() != -1 && UpdateTemplateStates(ItemIndexHover()))
         RedrawIfReady();
 }
 
 void FXLinearControlList::MouseMove(vcl::TShiftState Shift, int X, int Y) {
     FXCustomLinearDrawList::MouseMove(Shift, X, Y);
-    if (!FEnableControlInteraction || FItemIndexHover == -1 || !UpdateTemplateStates(FItemIndexHover))
+    if (!FEnableControlInteraction || ItemIndexHover() == -1 || !UpdateTemplateStates(ItemIndexHover()))
         return;
     RedrawIfReady();
     FXWindowsControl* control = ControlAtHoverPoint();

@@ -39,13 +39,18 @@ public:
     // Items per line of the last layout.
     int LineItemCount() const { return FSelectLineItemCount; }
 
+    // Computed from the last layout while every item is shown; kept per item only while some are
+    // hidden, since a hidden item keeps its place and the others flow past it.
+    vcl::TRect GetItemRect(int Index) override;
+
 protected:
     void RecalculateLayout() override;
     // The item size and spacings scale; fonts and margins do not.
     void ApplyScale(float Scaling) override;
     void ItemVisibilityChanged() override { RelayoutAndRedrawIfReady(); }
 
-    // The item rectangles of the visible items along the lines of the client rectangle.
+    // The lines of the client rectangle; the rectangles of the visible items are kept only while
+    // some item is hidden.
     void LayoutItems();
 
     FXOrientation FOrientation = FXOrientation::Vertical;
@@ -57,6 +62,19 @@ protected:
     FXContentJustify FJustifyContent = FXContentJustify::Start;
     bool FFullLine = false;
     vcl::TPoint FActualSize{0, 0};
+
+private:
+    // The rectangle of item Index when every item is shown, by the last layout.
+    vcl::TRect FlowRect(int Index) const;
+
+    // The last layout: whether lines are columns, the first item's top-left, the step to the next item along
+    // a line and to the next line, items per line (0 before the first layout) and the item size.
+    bool FFlowHorizontal = false;
+    vcl::TPoint FFlowOrigin{0, 0};
+    int FFlowStep = 0;
+    int FFlowLineStep = 0;
+    int FFlowPerLine = 0;
+    vcl::TPoint FFlowItemSize{0, 0};
 };
 
 class FXControlContainer : public FXWindowsControl {

@@ -8,6 +8,7 @@
 #include "platform/vcl/graphics/Canvas.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace Lumo {
 
@@ -15,8 +16,10 @@ using vcl::TRect;
 
 namespace {
 
-bool DarkTheme() {
-    return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
+constexpr int NotchDelta = 120;
+
+int Clamp32(int64_t Value) {
+    return int(std::clamp<int64_t>(Value, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -32,41 +35,94 @@ const vcl::TClassInfo& FXDrawListScrollBar::ClassInfo() const {
     return info;
 }
 
-// ---- FXDrawList ----
+// ---- item flags ----
 
-FXDrawList::FXDrawList(vcl::TComponent* AOwner)
-    : FXWindowsControl(AOwner), FDrawColors(std::make_unique<FXCompleteColorSet>(this)),
-      FCustomColors(std::make_unique<FXColorSets>(this)) {
-    FVertScroll = vcl::Make<FXDrawListScrollBar>();
-    FHorzScroll = vcl::Make<FXDrawListScrollBar>();
-    FVertScroll->SetOrientation(FXOrientation::Vertical);
-    FHorzScroll->SetOrientation(FXOrientation::Horizontal);
-    FHorzScroll->SetBounds(0, 0, 225, 12);
-    FHorzScroll->SetTag(1);
-    for (FXDrawListScrollBar* bar : {FVertScroll.get(), FHorzScroll.get()}) {
-        bar->SetMax(0);
-        bar->OnChangeValue = [this](vcl::TObject*) { RedrawIfReady(); };
-        bar->SetParent(this);
-    }
+void FXDrawList::TItemFlags::Set(int Index, bool Value) {
+    if (Index < 0 || Index >= FCount || Get(Index) == Value)
+        return;
+    if (FBits.empty())
+        FBits.assign(size_t(FCount), false);
+    FBits[size_t(Index)] = Value;
+    FSet += Value ? 1 : -1;
+    if (FSet == 0)
+        std::vector<bool>().swap(FBits);
+}
+
+void FXDrawList::TItemFlags::Resize(int Count) {
+    FCount = std::max(Count, 0);
+    if (FBits.empty())
+        return;
+    for (size_t i = size_t(FCount); i < FBits.size(); ++i)
+        if (FBits[i])
+            --FSet;
+    if (FSet == 0)
+        std::vector<bool>().swap(FBits);
+    else
+        FBits.resize(size_t(FCount), false);
+}
+
+void FXDrawList::TItemFlags::Clear() {
+    std::vector<bool>().swap(FBits);
+    FSet = 0;
+}
+
+// ---- construction ----
+
+FXDrawList::FXDrawList(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
+    FCustomColors = std::make_unique<FXColorSets>(this);
     SetBounds(Left(), Top(), 350, 250);
+
+    const auto makeBar = [this](FXOrientation Orientation, int Tag) {
+        auto* bar = vcl::Create<FXDrawListScrollBar>(this);
+        bar->SetOrientation(Orientation);
+        bar->SetTag(Tag);
+        bar->SetMax(0);
+        bar->SetParent(this);
+        bar->OnChange = [this](vcl::TObject*) { StopScrollAnimations(); };
+        bar->OnChangeValue = [this](vcl::TObject*) { RedrawIfReady(); };
+        return bar;
+    };
+    FVertScroll = makeBar(FXOrientation::Vertical, 0);
+    FHorzScroll = makeBar(FXOrientation::Horizontal, 1);
+
+    const auto makeAnim = [this]() {
+        auto anim = vcl::Make<FXIntAnim>();
+        anim->SetKind(FXAnimationKind::ReverseExpo);
+        anim->SetDuration(1);
+        anim->SetLatencyAdjustments(true);
+        anim->SetLatencyCanSkipSteps(true);
+        FXIntAnim* raw = anim.get();
+        anim->SetOnStep([this, raw](vcl::TObject*, int, int) { ScrollAnimationStep(*raw); });
+        return anim;
+    };
+    FAnimX = makeAnim();
+    FAnimY = makeAnim();
     PositionScrollBars();
 }
 
 FXDrawList::~FXDrawList() {
-    FVertScroll.reset();
-    FHorzScroll.reset();
+    Destroying();
+    // The animations go first: no step may reach a list that is half gone.
+    FAnimX.reset();
+    FAnimY.reset();
+    vcl::Free(FVertScroll);
+    vcl::Free(FHorzScroll);
+    FVertScroll = nullptr;
+    FHorzScroll = nullptr;
 }
 
 const vcl::TClassInfo& FXDrawList::ClassInfo() const {
     using C = FXDrawList;
     using namespace vcl::props;
+    static const std::vector<std::string> backgrounds{"Background", "Content"};
     static const vcl::TClassInfo info{
         "FXDrawList",
         &FXWindowsControl::ClassInfo(),
-        {Enum("BackgroundColor", "FXBackgroundColor", {"Background", "Content"}, &C::BackgroundColor,
+        {Listed("Font", "TFont"),
+         Enum("BackgroundColor", "FXBackgroundColor", backgrounds, &C::BackgroundColor,
               &C::SetBackgroundColor, FXBackgroundColor::Background),
-         Enum("BackgroundColorItems", "FXBackgroundColor", {"Background", "Content"},
-              &C::BackgroundColorItems, &C::SetBackgroundColorItems, FXBackgroundColor::Content),
+         Enum("BackgroundColorItems", "FXBackgroundColor", backgrounds, &C::BackgroundColorItems,
+              &C::SetBackgroundColorItems, FXBackgroundColor::Content),
          Boolean("CanDeselect", &C::CanDeselect, &C::SetCanDeselect, false),
          Object<C, FXColorSets>("CustomColors", "FXColorSets", &C::CustomColors, &C::SetCustomColors),
          Boolean("DefaultDraw", &C::DefaultDraw, &C::SetDefaultDraw, true),
@@ -74,8 +130,17 @@ const vcl::TClassInfo& FXDrawList::ClassInfo() const {
          Boolean("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false),
          String("NoItemsOutputText", &C::NoItemsOutputText, &C::SetNoItemsOutputText),
          Boolean("NoOutOfBoundsDraw", &C::NoOutOfBoundsDraw, &C::SetNoOutOfBoundsDraw, std::nullopt),
+         Event("OnItemClick"),
+         Event("OnItemDoubleClick"),
+         Event("OnItemHover"),
+         Event("OnItemSelect"),
+         Event("OnMouseWheel", "TMouseWheelEvent"),
+         Event("OnMouseWheelDown", "TMouseWheelUpDownEvent"),
+         Event("OnMouseWheelUp", "TMouseWheelUpDownEvent"),
+         Event("OnResize"),
          Integer("OpacityHover", &C::OpacityHover, &C::SetOpacityHover, 35),
          Integer("OpacitySelected", &C::OpacitySelected, &C::SetOpacitySelected, 75),
+         Boolean("ScrollAnimation", &C::ScrollAnimation, &C::SetScrollAnimation, true),
          Integer("ScrollExtendX", &C::ScrollExtendX, &C::SetScrollExtendX, 100),
          Integer("ScrollExtendY", &C::ScrollExtendY, &C::SetScrollExtendY, 100),
          Boolean("ShowScrollbars", &C::ShowScrollbars, &C::SetShowScrollbars, true)}};
@@ -102,17 +167,18 @@ void FXDrawList::SetNoItemsOutputText(const std::string& Value) {
 
 void FXDrawList::SetShowScrollbars(bool Value) {
     FShowScrollbars = Value;
+    RecalculateLayout();
     RelayoutAndRedrawIfReady();
 }
 
 void FXDrawList::SetScrollExtendX(int Value) {
     FExtendX = Value;
-    RelayoutAndRedrawIfReady();
+    RecalculateLayout();
 }
 
 void FXDrawList::SetScrollExtendY(int Value) {
     FExtendY = Value;
-    RelayoutAndRedrawIfReady();
+    RecalculateLayout();
 }
 
 void FXDrawList::SetDefaultDraw(bool Value) {
@@ -134,11 +200,11 @@ void FXDrawList::SetOpacitySelected(int Value) {
 
 void FXDrawList::SetItemCount(int Value) {
     Value = std::max(Value, 0);
-    if (Value == ItemCount())
+    if (Value == FCount)
         return;
     if (FItemIndex != -1) {
         FItemIndex = -1;
-        std::fill(FItemSelected.begin(), FItemSelected.end(), false);
+        FItemSelected.Clear();
         if (OnItemSelect)
             OnItemSelect(this);
     }
@@ -147,105 +213,34 @@ void FXDrawList::SetItemCount(int Value) {
         if (OnItemHover)
             OnItemHover(this);
     }
-    FItemRects.resize(size_t(Value), TRect(0, 0, 0, 0));
-    FItemSelected.resize(size_t(Value), false);
-    FItemVisible.assign(size_t(Value), true);
+    FCount = Value;
+    if (!FItemRects.empty())
+        FItemRects.resize(size_t(Value));
+    FItemSelected.Resize(Value);
+    FItemHidden.Resize(Value);
+    FItemHidden.Clear();
+    // Items that are gone are no longer painted: the hit-test list forgets them.
+    std::erase_if(FVisibleList, [Value](const TRectSet& Entry) { return Entry.Index >= Value; });
     RelayoutAndRedrawIfReady();
 }
 
-void FXDrawList::SetItemSelected(int Index, bool Value) {
-    FItemSelected[size_t(Index)] = Value;
-    RedrawIfReady();
+TRect FXDrawList::GetItemRect(int Index) {
+    if (Index < 0 || size_t(Index) >= FItemRects.size())
+        return {};
+    return FItemRects[size_t(Index)];
 }
 
-void FXDrawList::ApplyItemVisible(int Index, bool Value) {
-    FItemVisible[size_t(Index)] = Value;
-    if (Value)
+void FXDrawList::SetItemRect(int Index, const TRect& Value) {
+    if (Index < 0 || Index >= FCount)
         return;
-    FItemSelected[size_t(Index)] = false;
-    if (FItemIndexHover == Index)
-        FItemIndexHover = -1;
-    if (FItemIndex == Index)
-        SetItemIndex(-1);
+    if (FItemRects.empty())
+        FItemRects.resize(size_t(FCount));
+    FItemRects[size_t(Index)] = Value;
 }
 
-void FXDrawList::SetItemVisible(int Index, bool Value) {
-    if (FItemVisible[size_t(Index)] == Value)
-        return;
-    ApplyItemVisible(Index, Value);
-    ItemVisibilityChanged();
-}
-
-std::vector<int> FXDrawList::GetSelectedItems() const {
-    std::vector<int> result;
-    for (size_t i = 0; i < FItemSelected.size(); ++i)
-        if (FItemSelected[i])
-            result.push_back(int(i));
-    return result;
-}
-
-void FXDrawList::ResetView() {
-    FHorzScroll->SetPosition(0);
-    FVertScroll->SetPosition(0);
-}
-
-void FXDrawList::SetItemIndex(int Value) {
-    if (Value == FItemIndex || Value < -1 || Value > ItemCount() - 1)
-        return;
-    std::fill(FItemSelected.begin(), FItemSelected.end(), false);
-    if (Value != -1)
-        FItemSelected[size_t(Value)] = true;
-    FItemIndex = Value;
-    ScrollToItemIndex();
-    RedrawIfReady();
-}
-
-void FXDrawList::ClearSelection() {
-    SetItemIndex(-1);
-    std::fill(FItemSelected.begin(), FItemSelected.end(), false);
-    RedrawIfReady();
-}
-
-void FXDrawList::ClearHidden() {
-    std::fill(FItemVisible.begin(), FItemVisible.end(), true);
-}
-
-void FXDrawList::SelectAll() {
-    for (size_t i = 0; i < FItemSelected.size(); ++i)
-        FItemSelected[i] = FItemVisible[i];
-    FItemIndex = ItemCount() - 1;
-    RedrawIfReady();
-}
-
-void FXDrawList::ScrollToItemIndex() {
-    if (FItemIndex == -1)
-        return;
-    const TRect d = GetItemDisplayRect(FItemIndex);
-    const TRect c = GetClientRect();
-    if (d.Top < c.Top)
-        FVertScroll->SetPosition(FVertScroll->Position() + d.Top - c.Top);
-    else if (d.Bottom > c.Bottom)
-        FVertScroll->SetPosition(FVertScroll->Position() + d.Bottom - c.Bottom);
-    if (d.Left < c.Left)
-        FHorzScroll->SetPosition(FHorzScroll->Position() + d.Left - c.Left);
-    else if (d.Right > c.Right)
-        FHorzScroll->SetPosition(FHorzScroll->Position() + d.Right - c.Right);
-}
-
-// ---- geometry ----
-
-TRect FXDrawList::GetClientRect() const {
-    TRect r = FXWindowsControl::GetClientRect();
-    if (FShowScrollbars && FVertScroll && FHorzScroll) {
-        r.Right = std::max(r.Left, r.Right - FVertScroll->Width());
-        r.Bottom = std::max(r.Top, r.Bottom - FHorzScroll->Height());
-    }
-    return r;
-}
-
-TRect FXDrawList::GetItemDisplayRect(int Index) const {
+TRect FXDrawList::GetItemDisplayRect(int Index) {
     TRect r = GetItemRect(Index);
-    r.Offset(-int(FHorzScroll->Position()), -int(FVertScroll->Position()));
+    r.Offset(Clamp32(-FHorzScroll->Position()), Clamp32(-FVertScroll->Position()));
     return r;
 }
 
@@ -255,6 +250,123 @@ bool FXDrawList::GetInBounds(int Index) {
     return d.Left < c.Right && c.Left < d.Right && d.Top < c.Bottom && c.Top < d.Bottom;
 }
 
+void FXDrawList::SetItemSelected(int Index, bool Value) {
+    FItemSelected.Set(Index, Value);
+    RedrawIfReady();
+}
+
+void FXDrawList::SetItemVisible(int Index, bool Value) {
+    if (GetItemVisible(Index) == Value)
+        return;
+    ApplyItemVisible(Index, Value);
+    ItemVisibilityChanged();
+}
+
+void FXDrawList::SetVisibility(const std::vector<int>& Items, bool Visible, bool Clear) {
+    if (Clear)
+        ClearHidden();
+    for (int i : Items)
+        ApplyItemVisible(i, Visible);
+    ItemVisibilityChanged();
+}
+
+void FXDrawList::ApplyItemVisible(int Index, bool Value) {
+    FItemHidden.Set(Index, !Value);
+    if (Value)
+        return;
+    FItemSelected.Set(Index, false);
+    if (FItemIndexHover == Index)
+        FItemIndexHover = -1;
+    if (FItemIndex == Index)
+        SetItemIndex(-1);
+}
+
+void FXDrawList::ClearHidden() {
+    FItemHidden.Clear();
+}
+
+std::vector<int> FXDrawList::GetSelectedItems() const {
+    std::vector<int> result;
+    result.reserve(size_t(FItemSelected.SetCount()));
+    for (int i = 0; i < FCount && int(result.size()) < FItemSelected.SetCount(); ++i)
+        if (FItemSelected.Get(i))
+            result.push_back(i);
+    return result;
+}
+
+int FXDrawList::FirstVisible() const {
+    for (int i = 0; i < FCount; ++i)
+        if (GetItemVisible(i))
+            return i;
+    return -1;
+}
+
+int FXDrawList::LastVisible() const {
+    for (int i = FCount - 1; i >= 0; --i)
+        if (GetItemVisible(i))
+            return i;
+    return -1;
+}
+
+// ---- selection ----
+
+void FXDrawList::SetItemIndex(int Value) {
+    if (Value == FItemIndex || Value < -1 || Value > FCount - 1)
+        return;
+    FItemSelected.Clear();
+    if (Value != -1)
+        FItemSelected.Set(Value, true);
+    FItemIndex = Value;
+    ScrollToItemIndex();
+    RedrawIfReady();
+}
+
+void FXDrawList::SelectAll() {
+    FItemSelected.Clear();
+    for (int i = 0; i < FCount; ++i)
+        if (GetItemVisible(i))
+            FItemSelected.Set(i, true);
+    // The current item is the last one that can be selected, so it is never a hidden one.
+    FItemIndex = LastVisible();
+    RedrawIfReady();
+}
+
+void FXDrawList::ClearSelection() {
+    SetItemIndex(-1);
+    FItemSelected.Clear();
+    RedrawIfReady();
+}
+
+void FXDrawList::ScrollToItemIndex() {
+    if (FItemIndex == -1)
+        return;
+    StopScrollAnimations();
+    const TRect d = GetItemDisplayRect(FItemIndex);
+    const TRect c = GetClientRect();
+    // An item larger than the view shows its top-left part.
+    if (d.Top < c.Top)
+        FVertScroll->SetPosition(FVertScroll->Position() + (d.Top - c.Top));
+    else if (d.Bottom > c.Bottom)
+        FVertScroll->SetPosition(FVertScroll->Position() + (d.Bottom - c.Bottom));
+    if (d.Left < c.Left)
+        FHorzScroll->SetPosition(FHorzScroll->Position() + (d.Left - c.Left));
+    else if (d.Right > c.Right)
+        FHorzScroll->SetPosition(FHorzScroll->Position() + (d.Right - c.Right));
+}
+
+// ---- layout ----
+
+TRect FXDrawList::GetClientRect() const {
+    TRect r = FXWindowsControl::GetClientRect();
+    if (FShowScrollbars && FVertScroll && FHorzScroll) {
+        r.Right -= FVertScroll->Width();
+        r.Bottom -= FHorzScroll->Height();
+        r.Right = std::max(r.Right, r.Left);
+        r.Bottom = std::max(r.Bottom, r.Top);
+    }
+    return r;
+}
+
 void FXDrawList::RecalculateLayout() {
     DrawRect = GetClientRect();
     UpdateScrollRanges();
@@ -262,32 +374,38 @@ void FXDrawList::RecalculateLayout() {
 }
 
 void FXDrawList::UpdateScrollRanges() {
+    if (!FVertScroll || !FHorzScroll)
+        return;
     int right = 0, bottom = 0;
-    for (size_t i = 0; i < FItemRects.size(); ++i)
-        if (FItemVisible[i]) {
-            right = std::max(right, FItemRects[i].Right);
-            bottom = std::max(bottom, FItemRects[i].Bottom);
-        }
+    for (int i = 0; i < FCount; ++i) {
+        if (!GetItemVisible(i))
+            continue;
+        const TRect r = GetItemRect(i);
+        right = std::max(right, r.Right);
+        bottom = std::max(bottom, r.Bottom);
+    }
     const TRect base = FXWindowsControl::GetClientRect();
     const int overX = std::max(right - base.Width(), 0);
     const int overY = std::max(bottom - base.Height(), 0);
-    if (overX > 0 || FHorzScroll->Position() > 0)
-        FHorzScroll->SetMax(overX + FExtendX);
-    if (overY > 0 || FVertScroll->Position() > 0)
-        FVertScroll->SetMax(overY + FExtendY);
+    // Content that fits has nothing to scroll: the range closes (and the position goes to 0).
+    FHorzScroll->SetMax(overX > 0 ? int64_t(overX) + FExtendX : 0);
+    FVertScroll->SetMax(overY > 0 ? int64_t(overY) + FExtendY : 0);
+}
+
+bool FXDrawList::BarVisible(const FXScrollbar* Bar) const {
+    return FShowScrollbars && Bar->Max() > 0;
 }
 
 void FXDrawList::PositionScrollBars() {
-    if (IsReading())
+    if (IsReading() || !FVertScroll || !FHorzScroll)
         return;
-    const bool showVert = FShowScrollbars && FVertScroll->Max() > 0;
+    const bool vertical = BarVisible(FVertScroll);
+    const bool horizontal = BarVisible(FHorzScroll);
     FVertScroll->SetBounds(Width() - FVertScroll->Width(), 0, FVertScroll->Width(), Height());
-    FVertScroll->SetVisible(showVert);
-    const bool showHorz = FShowScrollbars && FHorzScroll->Max() > 0;
-    FHorzScroll->SetBounds(0, Height() - FHorzScroll->Height(),
-                           std::max(Width() - (showVert ? FVertScroll->Width() : 0), 0),
-                           FHorzScroll->Height());
-    FHorzScroll->SetVisible(showHorz);
+    FVertScroll->SetVisible(vertical);
+    const int width = Width() - (vertical ? FVertScroll->Width() : 0);
+    FHorzScroll->SetBounds(0, Height() - FHorzScroll->Height(), std::max(width, 0), FHorzScroll->Height());
+    FHorzScroll->SetVisible(horizontal);
 }
 
 void FXDrawList::Resize() {
@@ -299,21 +417,25 @@ void FXDrawList::Resize() {
 
 void FXDrawList::RefreshColors() {
     if (GlobalThemeManager)
-        GlobalThemeManager->LoadColorSet(*FDrawColors);
+        GlobalThemeManager->LoadColorSet(FDrawColors);
     if (Enabled() && FCustomColors->GetEnabled())
-        FDrawColors->LoadFrom(*FCustomColors, DarkTheme());
+        FDrawColors.LoadFrom(*FCustomColors, GlobalThemeManager && GlobalThemeManager->GetDarkTheme());
     if (!Enabled())
-        FDrawColors->SetForeGround(0x808080);
+        FDrawColors.SetForeGround(0x808080);
+}
+
+vcl::TColor FXDrawList::Background() {
+    return FDrawColors.GetBackGround();
 }
 
 vcl::TColor FXDrawList::GetItemColor(int Index) {
-    const vcl::TColor base = FBackgroundItems == FXBackgroundColor::Background
-                                 ? FDrawColors->GetBackGround()
-                                 : FDrawColors->GetBackGroundInterior();
-    if (FItemSelected[size_t(Index)])
-        return MixColors(base, FDrawColors->GetAccent(), FOpacitySelected);
+    const TColor base = FBackgroundItems == FXBackgroundColor::Background
+                            ? FDrawColors.GetBackGround()
+                            : FDrawColors.GetBackGroundInterior();
+    if (GetItemSelected(Index))
+        return MixColors(base, FDrawColors.GetAccent(), FOpacitySelected);
     if (Index == FItemIndexHover)
-        return MixColors(base, FDrawColors->GetAccent(), FOpacityHover);
+        return MixColors(base, FDrawColors.GetAccent(), FOpacityHover);
     return base;
 }
 
@@ -332,7 +454,7 @@ void FXDrawList::DrawItem(int Index, const TRect& ARect, vcl::TCanvas& Canvas) {
 void FXDrawList::DrawNoItemsText() {
     vcl::TCanvas& canvas = Buffer();
     canvas.Font().Assign(TextFont());
-    canvas.Font().SetColor(FDrawColors->GetForeGround());
+    canvas.Font().SetColor(FDrawColors.GetForeGround());
     canvas.Brush().SetStyle(vcl::bsClear);
     DrawTextInRect(canvas, DrawRect, FNoItemsOutputText,
                    {FXTextFlag::WordWrap, FXTextFlag::VerticalCenter, FXTextFlag::Center});
@@ -344,13 +466,13 @@ void FXDrawList::AfterDrawItems() {
 }
 
 void FXDrawList::PaintContent() {
-    SetColor(FBackground == FXBackgroundColor::Content ? FDrawColors->GetBackGroundInterior()
-                                                       : FDrawColors->GetBackGround());
+    SetColor(FBackground == FXBackgroundColor::Background ? FDrawColors.GetBackGround()
+                                                          : FDrawColors.GetBackGroundInterior());
     PaintBackground(false);
-    FVisibleList.clear();
     vcl::TCanvas& buffer = Buffer();
-    for (int i = 0; i < ItemCount(); ++i) {
-        if (!FItemVisible[size_t(i)])
+    FVisibleList.clear();
+    for (int i = 0; i < FCount; ++i) {
+        if (!GetItemVisible(i))
             continue;
         const bool in = GetInBounds(i);
         const TRect r = GetItemDisplayRect(i);
@@ -361,13 +483,92 @@ void FXDrawList::PaintContent() {
         if (OnAfterDrawItem)
             OnAfterDrawItem(this, i, r, Canvas());
     }
-    if (ItemCount() == 0 && !FNoItemsOutputText.empty())
+    if (FCount == 0 && !FNoItemsOutputText.empty())
         DrawNoItemsText();
     AfterDrawItems();
     FXWindowsControl::PaintContent();
 }
 
-// ---- mouse and keys ----
+// ---- scrolling ----
+
+void FXDrawList::StopScrollAnimations() {
+    if (FAnimX)
+        FAnimX->Stop();
+    if (FAnimY)
+        FAnimY->Stop();
+}
+
+void FXDrawList::ResetView() {
+    StopScrollAnimations();
+    FVertScroll->SetPosition(0);
+    FHorzScroll->SetPosition(0);
+}
+
+void FXDrawList::ScrollAnimationStep(FXIntAnim& Anim) {
+    if (IsDestroyingOrOrphan())
+        return;
+    FXScrollbar* bar = &Anim == FAnimX.get() ? static_cast<FXScrollbar*>(FHorzScroll) : FVertScroll;
+    // The bar's new position redraws the list; the step returns to the main loop at once.
+    bar->SetPosition(Anim.CurrentValue());
+}
+
+int FXDrawList::WheelAmount(int WheelDelta, int PageSize) {
+    // A whole notch scrolls what the system's wheel setting asks; the finer deltas of a
+    // smooth-scrolling touchpad scroll their share of it, the leftover kept for the next one.
+    const int notch = WheelScrollAmount(NotchDelta, PageSize);
+    const int64_t total = int64_t(notch) * WheelDelta + FWheelRemainder;
+    const int64_t amount = total / NotchDelta;
+    FWheelRemainder = int(total - amount * NotchDelta);
+    return Clamp32(amount);
+}
+
+bool FXDrawList::DoMouseWheel(vcl::TShiftState Shift, int WheelDelta, vcl::TPoint MousePos) {
+    if (IsDesigning())
+        return false;
+    if (!FHandleScrolling || Shift.Contains(vcl::ssCtrl))
+        return FXWindowsControl::DoMouseWheel(Shift, WheelDelta, MousePos);
+    const bool horizontal = Shift.Contains(vcl::ssShift) || FVertScroll->Max() == 0;
+    FXScrollbar* bar = horizontal ? static_cast<FXScrollbar*>(FHorzScroll) : FVertScroll;
+    FXIntAnim& anim = horizontal ? *FAnimX : *FAnimY;
+    const int amount = WheelAmount(WheelDelta, GetClientRect().Height());
+    if (amount == 0)
+        return true;
+    if (!FScrollAnimation) {
+        bar->SetPosition(bar->Position() + amount);
+        return true;
+    }
+    const int position = Clamp32(bar->Position());
+    // Notches that arrive during a run extend its target.
+    int64_t target = anim.Running() ? int64_t(anim.EndValue()) + amount : int64_t(position) + amount;
+    target = std::clamp<int64_t>(target, bar->Min(), std::max(bar->Min(), bar->Max()));
+    anim.Stop();
+    anim.SetStartValue(position);
+    anim.SetEndValue(Clamp32(target));
+    if (position != anim.EndValue())
+        anim.Start();
+    return true;
+}
+
+// ---- mouse ----
+
+void FXDrawList::MouseMove(vcl::TShiftState Shift, int X, int Y) {
+    const int previous = FItemIndexHover;
+    int hover = -1;
+    for (const TRectSet& entry : FVisibleList) {
+        if (entry.Index < FCount && GetItemVisible(entry.Index) && entry.Rect.Contains(vcl::Point(X, Y))) {
+            hover = entry.Index;
+            FItemHoverLocalPosition = vcl::Point(X - entry.Rect.Left, Y - entry.Rect.Top);
+            break;
+        }
+    }
+    if (hover != previous) {
+        FItemIndexHover = hover;
+        RedrawIfReady();
+        if (hover != -1 && OnItemHover)
+            OnItemHover(this);
+    }
+    FXWindowsControl::MouseMove(Shift, X, Y);
+}
 
 void FXDrawList::InteractionChanged() {
     if (InteractionState() == FXControlState::None && FItemIndexHover != -1)
@@ -375,31 +576,28 @@ void FXDrawList::InteractionChanged() {
     FXWindowsControl::InteractionChanged();
 }
 
-void FXDrawList::MouseMove(vcl::TShiftState Shift, int X, int Y) {
-    const int previous = FItemIndexHover;
-    int hover = -1;
-    for (const TRectSet& entry : FVisibleList)
-        if (FItemVisible[size_t(entry.Index)] && entry.Rect.Contains({X, Y})) {
-            hover = entry.Index;
-            FItemHoverLocalPosition = {X - entry.Rect.Left, Y - entry.Rect.Top};
-            break;
-        }
-    FItemIndexHover = hover;
-    if (hover != previous)
-        RedrawIfReady();
-    if (hover != -1 && hover != previous && OnItemHover)
-        OnItemHover(this);
-    FXWindowsControl::MouseMove(Shift, X, Y);
-}
-
 void FXDrawList::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     FXWindowsControl::MouseDown(Button, Shift, X, Y);
-    const int h = FItemIndexHover, o = FItemIndex;
+    const int h = FItemIndexHover;
+    const int o = FItemIndex;
     if (h == -1 && !FCanDeselect)
         return;
     if (Shift.Contains(vcl::ssCtrl) && FMultiSelect && h != -1) {
         FItemIndex = h;
-        FItemSelected[size_t(h)] = !FItemSelected[size_t(h)];
+        FItemSelected.Set(h, !FItemSelected.Get(h));
+        RedrawIfReady();
+        if (OnItemSelect)
+            OnItemSelect(this);
+        return;
+    }
+    if (Shift.Contains(vcl::ssShift) && FMultiSelect && h != -1 && o != -1) {
+        const int lo = std::min(o, h), hi = std::max(o, h);
+        if (lo == hi)
+            return;
+        FItemIndex = h;
+        for (int i = lo; i <= hi; ++i)
+            if (GetItemVisible(i))
+                FItemSelected.Set(i, true);
         RedrawIfReady();
         if (OnItemSelect)
             OnItemSelect(this);
@@ -422,48 +620,114 @@ void FXDrawList::DblClick() {
         OnItemDoubleClick(this);
 }
 
-bool FXDrawList::DoMouseWheel(vcl::TShiftState Shift, int WheelDelta, vcl::TPoint MousePos) {
-    if (IsDesigning())
-        return false;
-    if (!FHandleScrolling || Shift.Contains(vcl::ssCtrl))
-        return FXWindowsControl::DoMouseWheel(Shift, WheelDelta, MousePos);
-    const int amount = WheelScrollAmount(WheelDelta, GetClientRect().Height());
-    FXScrollbar& bar = Shift.Contains(vcl::ssShift) || FVertScroll->Max() == 0
-                           ? static_cast<FXScrollbar&>(*FHorzScroll)
-                           : static_cast<FXScrollbar&>(*FVertScroll);
-    bar.SetPosition(bar.Position() + amount);
-    return true;
-}
+// ---- keyboard ----
 
 int FXDrawList::SingleStep(int A, int Step) const {
-    for (int i = A + Step; i >= 0 && i < ItemCount(); i += Step)
-        if (FItemVisible[size_t(i)])
-            return i;
+    for (int v = A + Step; v >= 0 && v < FCount; v += Step)
+        if (GetItemVisible(v))
+            return v;
     return A;
+}
+
+int FXDrawList::KeyTarget(uint16_t Key, bool& LineStep) {
+    const int current = FItemIndex;
+    LineStep = true;
+    const auto lineStep = [this](int From, int Step) {
+        if (FSelectLineItemCount <= 1)
+            return SingleStep(From, Step);
+        int v = From;
+        for (int i = 0; i < FSelectLineItemCount; ++i)
+            v = SingleStep(v, Step);
+        return v;
+    };
+    switch (Key) {
+    case vcl::VK_HOME:
+        return FirstVisible();
+    case vcl::VK_END:
+        return LastVisible();
+    case vcl::VK_PRIOR:
+    case vcl::VK_NEXT: {
+        // As many lines as fit in the view, measured by the current (or first) item.
+        const int probe = current != -1 ? current : FirstVisible();
+        if (probe == -1)
+            return current;
+        const TRect item = GetItemRect(probe);
+        const TRect view = GetClientRect();
+        const int line = FSelectLineIsColumn ? item.Width() : item.Height();
+        const int extent = FSelectLineIsColumn ? view.Width() : view.Height();
+        const int lines = line > 0 ? std::max(extent / line, 1) : 1;
+        const int step = Key == vcl::VK_PRIOR ? -1 : 1;
+        int v = current;
+        for (int i = 0; i < lines; ++i) {
+            const int next = lineStep(v, step);
+            if (next == v)
+                break;
+            v = next;
+        }
+        return v;
+    }
+    default:
+        break;
+    }
+    const int step = Key == vcl::VK_LEFT || Key == vcl::VK_UP ? -1 : 1;
+    LineStep = ((Key == vcl::VK_UP || Key == vcl::VK_DOWN) && !FSelectLineIsColumn) ||
+               ((Key == vcl::VK_LEFT || Key == vcl::VK_RIGHT) && FSelectLineIsColumn);
+    return LineStep ? lineStep(current, step) : SingleStep(current, step);
 }
 
 void FXDrawList::FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift) {
     FXWindowsControl::FilterKeyDown(Allow, Key, Shift);
     if (!FKeyboardNavigation || !Allow)
         return;
-    if (Key == vcl::VK_ESCAPE) {
+    switch (Key) {
+    case vcl::VK_ESCAPE:
         if (FCanDeselect)
             ClearSelection();
         return;
+    case 'A':
+        if (Shift.Contains(vcl::ssCtrl) && FMultiSelect)
+            SelectAll();
+        return;
+    case vcl::VK_LEFT:
+    case vcl::VK_UP:
+    case vcl::VK_RIGHT:
+    case vcl::VK_DOWN:
+    case vcl::VK_HOME:
+    case vcl::VK_END:
+    case vcl::VK_PRIOR:
+    case vcl::VK_NEXT:
+        break;
+    default:
+        return;
     }
-    if (Key != vcl::VK_LEFT && Key != vcl::VK_UP && Key != vcl::VK_RIGHT && Key != vcl::VK_DOWN)
-        return;
     Allow = false;
-    const int step = Key == vcl::VK_LEFT || Key == vcl::VK_UP ? -1 : 1;
-    const bool vertKey = Key == vcl::VK_UP || Key == vcl::VK_DOWN;
-    const bool lineStep = vertKey != FSelectLineIsColumn;
-    int v = FItemIndex;
-    const int steps = lineStep && FSelectLineItemCount > 1 ? FSelectLineItemCount : 1;
-    for (int i = 0; i < steps; ++i)
-        v = SingleStep(v, step);
-    if (v == FItemIndex || v < 0 || v > ItemCount() - 1)
+    bool line = false;
+    const int v = KeyTarget(Key, line);
+    const int i = FItemIndex;
+    if (v == i || v < 0 || v >= FCount)
         return;
-    SetItemIndex(v);
+    if (!(Shift.Contains(vcl::ssShift) && FMultiSelect)) {
+        SetItemIndex(v);
+        return;
+    }
+    if (i != -1 && line && FKeyboardUpDownSelectRow) {
+        // The rows passed over take the opposite of the target's state: a new range grows, a
+        // range walked back shrinks.
+        const int s = v > i ? 1 : -1;
+        const bool w = FItemSelected.Get(v);
+        for (int k = i; k != v; k += s)
+            FItemSelected.Set(k, !w);
+        FItemSelected.Set(v, !w);
+        if (w)
+            FItemSelected.Set(v, true);
+    } else if (FItemSelected.Get(v)) {
+        FItemSelected.Set(i, false);
+    } else {
+        FItemSelected.Set(v, true);
+    }
+    FItemIndex = v;
+    RedrawIfReady();
+    ScrollToItemIndex();
 }
 
 } // namespace Lumo

@@ -1,35 +1,37 @@
 #pragma once
-// The base of the design system's item lists: a windowed control that holds only a count of items
-// and, per item, a rectangle, a visible flag and a selected flag. The owner paints each item
-// through events (or a descendant through DrawItem); the list keeps the layout bookkeeping,
-// scrolling with two own scroll bars, hover tracking, selection and keyboard steps. Descendants
-// compute the item rectangles and then call RecalculateLayout.
+// FXDrawList: the base of the design system's item lists. It holds no item data, only a count and,
+// per item, a rectangle, a visible flag and a selected flag; the owner (or a descendant) paints each
+// item. The list keeps the layout bookkeeping, two own scroll bars with animated wheel scrolling,
+// hover tracking, single and multiple selection by mouse and keyboard, and the text shown when there
+// are no items.
 //
-// This is the part of the draw list the linear lists build on; the full draw list replaces it.
+// Per-item storage stays small for long lists: descendants that compute item rectangles override
+// GetItemRect and store nothing, and the flags take memory only while any of them is set.
 
 #include "design/controls/Lumo.Scrollbar.h"
+#include "design/core/Lumo.Animation.Component.h"
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Controls.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace Lumo {
 
-using FXDrawListOnDraw =
-    std::function<void(vcl::TObject* Sender, int AIndex, const vcl::TRect& ARect, vcl::TCanvas& Canvas)>;
-
+// A scroll bar owned by a draw list: never a tab stop.
 class FXDrawListScrollBar : public FXScrollbar {
 public:
     explicit FXDrawListScrollBar(vcl::TComponent* AOwner);
     const vcl::TClassInfo& ClassInfo() const override;
 };
 
+using FXDrawListOnDraw =
+    std::function<void(vcl::TObject* Sender, int AIndex, const vcl::TRect& ARect, vcl::TCanvas& Canvas)>;
+
 class FXDrawList : public FXWindowsControl {
 public:
-    // An item painted by the last paint and its display rectangle.
+    // An item painted in the last paint and its display rectangle.
     struct TRectSet {
         int Index;
         vcl::TRect Rect;
@@ -41,39 +43,36 @@ public:
 
     // ---- new virtual operations, in slot order ----
     virtual vcl::TColor GetItemColor(int Index);
+    // OnBeforeDrawItem, the default fill, OnDrawItem.
     virtual void DrawItem(int Index, const vcl::TRect& ARect, vcl::TCanvas& Canvas);
     virtual void DrawNoItemsText();
     virtual void ItemVisibilityChanged() {}
-    // The display rectangle overlaps the client rectangle.
+    // The item's display rectangle overlaps the client rectangle.
     virtual bool GetInBounds(int Index);
-    virtual int GetItemCount() const { return int(FItemRects.size()); }
-    // The item rectangle moved by minus the bar positions.
-    virtual vcl::TRect GetItemDisplayRect(int Index) const;
-    virtual vcl::TRect GetItemRect(int Index) const { return FItemRects[size_t(Index)]; }
+    virtual int GetItemCount() const { return FCount; }
+    // The content rectangle moved by the scroll positions.
+    virtual vcl::TRect GetItemDisplayRect(int Index);
+    // The content rectangle; an empty one unless a descendant placed the item.
+    virtual vcl::TRect GetItemRect(int Index);
     virtual void AfterDrawItems();
     virtual void ClearSelection();
+    // Makes every item visible again.
     virtual void ClearHidden();
     virtual void SelectAll();
 
-    bool IsContainer() override { return false; }
-    vcl::TColor Background() override { return FDrawColors->GetBackGround(); }
-
-    // ---- items ----
-    int ItemCount() const { return GetItemCount(); }
-    void SetItemCount(int Value);
-    bool GetItemSelected(int Index) const { return FItemSelected[size_t(Index)]; }
+    // ---- public operations ----
+    bool GetItemSelected(int Index) const { return FItemSelected.Get(Index); }
     void SetItemSelected(int Index, bool Value);
-    bool GetItemVisible(int Index) const { return FItemVisible[size_t(Index)]; }
+    bool GetItemVisible(int Index) const { return !FItemHidden.Get(Index); }
     void SetItemVisible(int Index, bool Value);
+    void SetVisibility(const std::vector<int>& Items, bool Visible, bool Clear);
+    // Indices of the selected items, ascending.
     std::vector<int> GetSelectedItems() const;
-    int SelectedItemCount() const { return int(GetSelectedItems().size()); }
+    int SelectedItemCount() const { return FItemSelected.SetCount(); }
+    // Stops the scroll animations and scrolls to the top-left.
     void ResetView();
-    int ItemIndex() const { return FItemIndex; }
-    // Ignored when equal or outside -1..count - 1.
-    void SetItemIndex(int Value);
-    int ItemIndexHover() const { return FItemIndexHover; }
-    vcl::TPoint ItemHoverLocalPosition() const { return FItemHoverLocalPosition; }
-    const std::vector<TRectSet>& VisibleList() const { return FVisibleList; }
+    // Brings the current item into view.
+    void ScrollToItemIndex();
 
     // ---- properties ----
     FXColorSets* CustomColors() const { return FCustomColors.get(); }
@@ -94,6 +93,8 @@ public:
     void SetScrollExtendY(int Value);
     bool HandleScrolling() const { return FHandleScrolling; }
     void SetHandleScrolling(bool Value) { FHandleScrolling = Value; }
+    bool ScrollAnimation() const { return FScrollAnimation; }
+    void SetScrollAnimation(bool Value) { FScrollAnimation = Value; }
     bool DefaultDraw() const { return FDefaultDraw; }
     void SetDefaultDraw(bool Value);
     bool MultiSelect() const { return FMultiSelect; }
@@ -104,22 +105,39 @@ public:
     void SetOpacityHover(int Value);
     int OpacitySelected() const { return FOpacitySelected; }
     void SetOpacitySelected(int Value);
+
+    int ItemIndex() const { return FItemIndex; }
+    // Ignored when equal or outside -1..count - 1; selects only the new item and scrolls to it.
+    void SetItemIndex(int Value);
+    int ItemIndexHover() const { return FItemIndexHover; }
+    vcl::TPoint ItemHoverLocalPosition() const { return FItemHoverLocalPosition; }
+    int ItemCount() const { return GetItemCount(); }
+    // A negative count is taken as 0.
+    void SetItemCount(int Value);
     bool KeyboardNavigation() const { return FKeyboardNavigation; }
     void SetKeyboardNavigation(bool Value) { FKeyboardNavigation = Value; }
-    FXDrawListScrollBar& VertScroll() const { return *FVertScroll; }
-    FXDrawListScrollBar& HorzScroll() const { return *FHorzScroll; }
+    bool KeyboardUpDownSelectRow() const { return FKeyboardUpDownSelectRow; }
+    void SetKeyboardUpDownSelectRow(bool Value) { FKeyboardUpDownSelectRow = Value; }
+
+    FXDrawListScrollBar* VertScrollBar() const { return FVertScroll; }
+    FXDrawListScrollBar* HorzScrollBar() const { return FHorzScroll; }
+    // The items painted in the last paint (the hover hit-test list).
+    const std::vector<TRectSet>& VisibleItems() const { return FVisibleList; }
 
     vcl::TNotifyEvent OnItemClick;
     vcl::TNotifyEvent OnItemDoubleClick;
     vcl::TNotifyEvent OnItemHover;
     vcl::TNotifyEvent OnItemSelect;
 
-    // ---- platform operations ----
+    bool IsContainer() override { return false; }
+    vcl::TColor Background() override;
+
     void Click() override;
     void DblClick() override;
     void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
     void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
     bool DoMouseWheel(vcl::TShiftState Shift, int WheelDelta, vcl::TPoint MousePos) override;
+    void Resize() override;
 
 protected:
     void PaintContent() override;
@@ -127,23 +145,64 @@ protected:
     void RefreshColors() override;
     void FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift) override;
     void InteractionChanged() override;
-    // The base client rectangle less the room of both bars, shown or not.
+    // The base client rectangle less the scroll bars' room while ShowScrollbars is on.
     vcl::TRect GetClientRect() const override;
-    void Resize() override;
 
+    // Scroll ranges from the visible items' extents.
     void UpdateScrollRanges();
     void PositionScrollBars();
-    void ScrollToItemIndex();
+    void StopScrollAnimations();
+    void ScrollAnimationStep(FXIntAnim& Anim);
     void ApplyItemVisible(int Index, bool Value);
-    // From index A by Step until a visible item; A when it leaves the list first.
-    int SingleStep(int A, int Step) const;
+    // For descendants that keep their item rectangles in the list.
+    void SetItemRect(int Index, const vcl::TRect& Value);
+    // Whether any rectangle is kept, and dropping them all (for a descendant back to computing them).
+    bool HasItemRects() const { return !FItemRects.empty(); }
+    void ClearItemRects() { std::vector<vcl::TRect>().swap(FItemRects); }
+    int HiddenItemCount() const { return FItemHidden.SetCount(); }
+    const FXCompleteColorSet& DrawColors() const { return FDrawColors; }
 
-    // Around the default fill of each painted item; descendants publish the first two.
-    FXDrawListOnDraw OnDrawItem, OnBeforeDrawItem, OnAfterDrawItem;
+    FXDrawListOnDraw OnDrawItem;
+    FXDrawListOnDraw OnBeforeDrawItem;
+    FXDrawListOnDraw OnAfterDrawItem;
     vcl::TNotifyEvent OnAfterDrawItems;
 
     vcl::TRect DrawRect;
-    std::unique_ptr<FXCompleteColorSet> FDrawColors;
+    // Items per line for keyboard line steps, and whether lines are columns.
+    int FSelectLineItemCount = 1;
+    bool FSelectLineIsColumn = false;
+
+private:
+    // One flag per item that takes memory only while at least one flag is set.
+    class TItemFlags {
+    public:
+        bool Get(int Index) const {
+            return !FBits.empty() && Index >= 0 && size_t(Index) < FBits.size() && FBits[Index];
+        }
+        void Set(int Index, bool Value);
+        // Keeps the flags of the first Count items.
+        void Resize(int Count);
+        void Clear();
+        int SetCount() const { return FSet; }
+
+    private:
+        std::vector<bool> FBits;
+        int FSet = 0;
+        int FCount = 0;
+    };
+
+    // From index A by Step until a visible item; A when the range ends first.
+    int SingleStep(int A, int Step) const;
+    // The first and last visible item, -1 when none.
+    int FirstVisible() const;
+    int LastVisible() const;
+    // The item reached by a key, or ItemIndex when the key moves nothing.
+    int KeyTarget(uint16_t Key, bool& LineStep);
+    // The wheel amount in pixels for a delta (proportional to it, leftover fractions kept).
+    int WheelAmount(int WheelDelta, int PageSize);
+    bool BarVisible(const FXScrollbar* Bar) const;
+
+    FXCompleteColorSet FDrawColors;
     std::unique_ptr<FXColorSets> FCustomColors;
     bool FNoOutOfBoundsDraw = true;
     std::vector<TRectSet> FVisibleList;
@@ -155,21 +214,25 @@ protected:
     bool FCanDeselect = false;
     bool FDefaultDraw = true;
     std::string FNoItemsOutputText;
-    vcl::TOwned<FXDrawListScrollBar> FVertScroll;
-    vcl::TOwned<FXDrawListScrollBar> FHorzScroll;
+    FXDrawListScrollBar* FVertScroll = nullptr;
+    FXDrawListScrollBar* FHorzScroll = nullptr;
     bool FShowScrollbars = true;
     bool FHandleScrolling = true;
+    bool FScrollAnimation = true;
     int FExtendX = 100;
     int FExtendY = 100;
-    std::vector<vcl::TRect> FItemRects;
-    std::vector<bool> FItemVisible;
-    std::vector<bool> FItemSelected;
-    vcl::TPoint FItemHoverLocalPosition{0, 0};
+    vcl::TOwned<FXIntAnim> FAnimX;
+    vcl::TOwned<FXIntAnim> FAnimY;
+    int FCount = 0;
+    std::vector<vcl::TRect> FItemRects; // empty unless a descendant stores rectangles
+    TItemFlags FItemHidden;
+    TItemFlags FItemSelected;
+    vcl::TPoint FItemHoverLocalPosition;
     uint8_t FOpacityHover = 35;
     uint8_t FOpacitySelected = 75;
     bool FKeyboardNavigation = true;
-    int FSelectLineItemCount = 1;
-    bool FSelectLineIsColumn = false;
+    bool FKeyboardUpDownSelectRow = true;
+    int FWheelRemainder = 0; // parts of a notch not scrolled yet
 };
 
 } // namespace Lumo

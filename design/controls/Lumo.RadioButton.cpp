@@ -95,7 +95,8 @@ intptr_t FXRadioButton::GetCheckedTag() const {
     for (int i = 0; i < parent->ControlCount(); ++i)
         if (auto* other = dynamic_cast<FXRadioButton*>(parent->Controls(i)); other && other->Checked())
             return other->Tag();
-    return Tag();
+    // No choice in the group: a value no button's tag stands for, unlike the own tag.
+    return -1;
 }
 
 // ---- properties ----

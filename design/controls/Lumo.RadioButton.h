@@ -17,8 +17,8 @@ public:
     ~FXRadioButton() override;
     const vcl::TClassInfo& ClassInfo() const override;
 
-    // The tag of the first checked radio button among the parent's controls; the own tag when
-    // there is no parent or none is checked.
+    // The tag of the first checked radio button among the parent's controls; -1 when none is
+    // checked; the own tag when there is no parent.
     intptr_t GetCheckedTag() const;
 
     // ---- properties ----

@@ -247,6 +247,9 @@ void FXScrollbar::RecalculateLayout() {
         const double share = FMax == FMin ? 0 : double(FPageSize) / (double(FMax) - double(FMin));
         thumb = std::max(20, int(std::trunc(std::min(share, 1.0) * track)));
     }
+    // On a short bar the thumb is cut to the track, so that it never covers the buttons or leaves
+    // the control; without a track there is no thumb.
+    thumb = std::clamp(thumb, 0, std::max(track, 0));
     FScrollBarHeight = thumb;
 
     const int offset = buttons / 2 + int(std::trunc(GetPercentage() * (track - thumb)));

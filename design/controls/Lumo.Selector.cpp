@@ -33,7 +33,7 @@ FXSelector::FXSelector(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
     FCustomColors = std::make_unique<FXCompleteColorSets>(this);
     FItems =
         std::make_unique<vcl::TStringList>(std::initializer_list<std::string>{"Item1", "Item2", "Item3"});
-    FItems->OnChange = [this](vcl::TObject*) { RelayoutAndRedrawIfReady(); };
+    FItems->OnChange = [this](vcl::TObject*) { ItemsChanged(); };
     FSelectedItem = 0;
     FAnim = vcl::Create<FXIntAnim>(this);
     FAnim->SetDuration(0.4f);
@@ -116,6 +116,17 @@ void FXSelector::SetItems(vcl::TStringList* Value) {
         FItems->Assign(Value);
     else
         FItems->Clear();
+    ItemsChanged();
+}
+
+void FXSelector::ItemsChanged() {
+    // A list that shrank below the selection selects its last item (none when it is empty). A
+    // form stores the selection before the items, so reading keeps it as written.
+    if (!IsReading() && FSelectedItem >= FItems->Count()) {
+        // The segments first: the indicator's new place comes from them.
+        RecalculateLayout();
+        SetSelectedItem(FItems->Count() - 1);
+    }
     RelayoutAndRedrawIfReady();
 }
 

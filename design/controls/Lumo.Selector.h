@@ -67,6 +67,8 @@ private:
     // The left edge of an item's rectangle, or -1 while it has none (no layout yet).
     int ItemLeft(int Index) const;
     void AnimationStep();
+    // After every change of Items: relayout, the selection kept inside the list, redraw.
+    void ItemsChanged();
 
     vcl::TRect FDrawRect, FMainRect;
     std::vector<vcl::TRect> FItemRects;

@@ -140,8 +140,11 @@ void FXCustomTextBox::UpdateAutoSize() {
 
     int w, h;
     if (FWordWrap) {
+        // Wrapped text fills the width the layout gave the label: only the height follows the
+        // lines. (The measured width is that width less the inner margin, or 0 for an empty text:
+        // taking it would shrink the label on every change, down to a width it never leaves.)
         const TRect filled = MeasureTextInRect(canvas, FTextRect, Text(), TextFlags(), FInnerMargin);
-        w = filled.Width() + extraWidth;
+        w = Width();
         h = filled.Height() + extraHeight;
     } else {
         w = canvas.TextWidth(Text()) + extraWidth;

@@ -4,7 +4,14 @@
 #include "installer/shared/Tarn.SysUtils.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Params.h"
+#include "platform/vcl/MessageBox.h"
 #include "platform/win/Shell.h"
+#include "utility/Tarn.Languages.AppLocalizations.Global.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace InstallerShared {
 
@@ -62,6 +69,31 @@ void Relaunch(const std::string& extra, bool elevated) {
                          winapi::SW_SHOWNORMAL);
     rtl::Sleep(500);
     rtl::Halt(elevated ? 3 : 4);
+}
+
+bool StartedFromConsole() {
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) != 0)
+        return false;
+    return (S_ISCHR(status.st_mode) && isatty(STDOUT_FILENO)) || S_ISFIFO(status.st_mode) ||
+           S_ISREG(status.st_mode);
+}
+
+void ConsoleOutput(const std::string& text) {
+    if (!StartedFromConsole())
+        return;
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void FatalError(const std::string& text, int exitCode) {
+    if (StartedFromConsole()) {
+        ConsoleOutput(text);
+    } else {
+        const std::string title = Tarn::GlobalLanguageManager() ? Tarn::LangStr("error", "DIALOGS") : "Error";
+        vcl::MessageBox(text, title, vcl::MB_ICONERROR);
+    }
+    rtl::Halt(exitCode);
 }
 
 } // namespace InstallerShared

@@ -41,4 +41,14 @@ bool FindProcess(const std::string& exeName, Tarn::TProcess& process);
 // (elevated) or 4. Whether the new process started is not checked.
 [[noreturn]] void Relaunch(const std::string& extra, bool elevated);
 
+// Whether the program was started from a console: its standard output is a terminal, a pipe or a
+// file (a program started from the desktop writes to nowhere or to the session's log).
+bool StartedFromConsole();
+// Writes text as one line to the standard output when the program was started from a console;
+// otherwise does nothing. A write that fails never ends the process.
+void ConsoleOutput(const std::string& text);
+// Ends the process with exitCode after telling why: a console line when started from a console,
+// else a modal error box titled with the "error" text of the page "DIALOGS".
+[[noreturn]] void FatalError(const std::string& text, int exitCode);
+
 } // namespace InstallerShared

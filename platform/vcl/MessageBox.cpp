@@ -12,8 +12,7 @@ int MessageBox(const std::string& text, const std::string& caption, uint32_t typ
         rtl::QueueCall(nullptr, [text, caption, type] { MessageBox(text, caption, type); });
         return IDOK;
     }
-    backend::CurrentBackend().MessageBox(text, caption, type);
-    return IDOK;
+    return backend::CurrentBackend().MessageBox(text, caption, type);
 }
 
 void MessageBeep(uint32_t type) {

@@ -6,8 +6,10 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -247,6 +249,28 @@ void SetElevationProgram(const std::string& path) {
 void SetProgramSpawner(TProgramSpawner spawner) {
     std::lock_guard<std::mutex> guard(ShellLock);
     CustomSpawner = std::move(spawner);
+}
+
+bool DeleteFileLater(const std::string& file, int delayMs) {
+    // A shell of its own session, with no standard streams: it sleeps, removes the file and ends.
+    const std::string seconds = std::to_string(std::max(delayMs, 0) / 1000.0);
+    std::vector<std::string> args{"/bin/sh", "-c", "sleep \"$1\"; rm -f -- \"$2\"", "sh", seconds, file};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
 }
 
 } // namespace winapi

@@ -30,6 +30,11 @@ int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& 
 // before a quote give n and the quote toggles, 2n+1 give n and a literal quote, "" inside quotes is one.
 std::vector<std::string> ParseCommandLine(const std::string& text);
 
+// Deletes file delayMs after the call, from a small process of its own that outlives the caller
+// and then ends (the running program's own file can go once the program has quit). False when that
+// process could not be started.
+bool DeleteFileLater(const std::string& file, int delayMs);
+
 // Tests replace how a URI reaches the default handler, which program elevates and how a program is
 // spawned (an empty value restores GIO, "pkexec" from PATH and posix_spawn). A spawner gets the full
 // argument vector (the elevation program first when elevated) and the working folder, and returns

@@ -1,5 +1,7 @@
 #include "tests/support/XServer.h"
 
+#include "platform/vcl/backend/Gtk.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -180,6 +182,17 @@ bool TXServer::Start(int width, int height, std::string& why) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return true;
+}
+
+bool TXServer::UseGtk() {
+    // No accessibility bus and no desktop settings daemon on a private server.
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    auto backend = vcl::backend::CreateGtkBackend();
+    if (!backend)
+        return false;
+    vcl::backend::SetBackend(std::move(backend));
     return true;
 }
 

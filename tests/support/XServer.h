@@ -22,6 +22,8 @@ public:
     // Starts Xvfb with one screen of width x height and openbox on it, and points $DISPLAY at it.
     // False (with the reason) when either is missing or does not come up.
     bool Start(int width, int height, std::string& why);
+    // Makes GTK (the program's window backend) use this server; false when GTK cannot open it.
+    bool UseGtk();
     // Ends the compositing manager, openbox and the server. Every other client must have closed its
     // connection before.
     void Stop();

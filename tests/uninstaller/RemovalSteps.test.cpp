@@ -3,6 +3,8 @@
 // everything, the record included.
 
 #include "uninstaller/RemovalSteps.h"
+#include "installer/shared/FolderSafety.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 using namespace Uninstall;
@@ -52,7 +55,7 @@ protected:
         Admin = false;
     }
     void TearDown() override {
-        SetFolderRemover(nullptr);
+        InstallerShared::SetDeletionGuard(nullptr);
         std::error_code ignored;
         for (const std::string& folder :
              {Data + "/Programs", Data + "/applications", Data + "/Microsoft", Home + "/Desktop"})
@@ -86,6 +89,10 @@ protected:
         WriteFile(path + "/Uninstall.exe", "#!/bin/sh\n");
         WriteFile(path + "/Assets/Bell.mp3", "sound");
         WriteFile(path + "/Localizations/en/mainui.locbin", "page");
+        InstallerShared::WriteManifest(
+            path, {"Quellora",
+                   {"Quellora.exe", "Uninstall.exe", "Assets/", "Assets/Bell.mp3", "Localizations/",
+                    "Localizations/en/", "Localizations/en/mainui.locbin"}});
         const std::string programs = perUser ? Tarn::GetUserShellFolder(24) : Tarn::GetCommonShellFolder(5);
         Tarn::CreateShortcut(path + "/Quellora.exe", programs + "/Quellora.lnk", "Session timer", "");
         if (perUser)
@@ -186,7 +193,10 @@ TEST_F(RemovalTest, RemovesTheApplicationRegistrationWhenThePackageHasAnIdentifi
 
 TEST_F(RemovalTest, DangerousRecordsAreRefusedAndNothingIsDeleted) {
     std::vector<std::string> removed;
-    SetFolderRemover([&](const std::string& folder) { removed.push_back(folder); }); // never deletes
+    InstallerShared::SetDeletionGuard([&](const std::string& path) {
+        removed.push_back(path);
+        throw rtl::Exception("not now"); // never deletes
+    });
     const std::string cases[] = {Home,
                                  Home + "/",
                                  "/",
@@ -218,12 +228,13 @@ TEST_F(RemovalTest, DangerousRecordsAreRefusedAndNothingIsDeleted) {
     }
     fs::current_path(workingFolder);
     // The same installation, recorded where it is, goes.
+    InstallerShared::SetDeletionGuard(nullptr);
     UninstallFailed = false;
     AppInfo.InstallPath = Data + "/Programs/Quellora";
     DoUninstallStep(2);
     EXPECT_FALSE(UninstallFailed);
-    EXPECT_EQ(removed,
-              (std::vector<std::string>{Data + "/Programs/Quellora", ConfigHome() + "/Brightvane/Quellora"}));
+    EXPECT_FALSE(fs::exists(Data + "/Programs/Quellora"));
+    EXPECT_FALSE(fs::exists(ConfigHome() + "/Brightvane/Quellora"));
 }
 
 TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
@@ -236,10 +247,9 @@ TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
          {Case{"install folder", AppInfo.InstallPath}, Case{"data folder", AppInfo.AppDataPath}}) {
         SCOPED_TRACE(c.Name);
         UninstallFailed = UninstallSuccess = false;
-        SetFolderRemover([&](const std::string& folder) {
-            if (folder == c.Failing)
+        InstallerShared::SetDeletionGuard([&](const std::string& path) {
+            if (path.rfind(c.Failing + "/", 0) == 0)
                 throw rtl::EOSError("A file is in use", 16);
-            rtl::TDirectory::Delete(folder, true);
         });
         RunSteps();
         EXPECT_TRUE(UninstallFailed);
@@ -248,7 +258,7 @@ TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {
         EXPECT_TRUE(fs::exists(c.Failing));
     }
     // Once the files can go, a second attempt finishes the removal.
-    SetFolderRemover(nullptr);
+    InstallerShared::SetDeletionGuard(nullptr);
     UninstallFailed = UninstallSuccess = false;
     RunSteps();
     EXPECT_TRUE(UninstallSuccess);
@@ -283,6 +293,178 @@ TEST_F(RemovalTest, OtherStepNumbersDoNothingAndMissingThingsAreNoFailure) {
     AppInfo.RegistryRecord.clear();
     DeleteRegistryRecord();
     EXPECT_TRUE(Tarn::TQuickReg::KeyExists("HKCU\\" + OtherRecordKey));
+}
+
+// Records a user's program could write: protected folders, the user's own folders, another user's
+// home, relative and ".." paths, links, another installation. None deletes anything (nothing even
+// reaches a deletion), and the record stays.
+class HostileRecordTest : public RemovalTest {
+protected:
+    void SetUp() override {
+        RemovalTest::SetUp();
+        Install(true, true);
+        Installation = AppInfo.InstallPath;
+        UserData = Dir / "userdata";
+        WriteFile(UserData + "/precious.txt", "mine");
+        // A link the package made inside the installation, to a folder with data.
+        fs::create_symlink(UserData, Installation + "/Assets/DataLink");
+        InstallerShared::TManifest manifest;
+        ASSERT_TRUE(InstallerShared::ReadManifest(Installation, manifest));
+        manifest.Entries.push_back("Assets/DataLink");
+        InstallerShared::WriteManifest(Installation, manifest);
+        fs::create_symlink(UserData, Dir / "datalink");
+        fs::create_symlink(Installation, Dir / "install-link");
+        fs::create_directories(Home + "/Music");
+        WriteFile(Home + "/Videos/holiday.mkv", "film");
+        WriteFile(Home + "/.ssh/id_ed25519", "key");
+        WriteFile(System + "/etc/passwd", "other:x:1001:1001::/home/other:/bin/sh\n");
+        WriteFile(System + "/home/other/notes.txt", "theirs");
+        WriteFile(System + "/srv/site/index.html", "site");
+        InstallerShared::WriteManifest(System + "/opt/Other", {"Other", {"Other.exe"}});
+    }
+
+    // Every file and folder of the sandbox and this test's folder, registry hives aside.
+    static std::set<std::string> Everything(const std::vector<std::string>& roots) {
+        std::set<std::string> entries;
+        for (const std::string& root : roots) {
+            std::error_code error;
+            for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+                 it.increment(error))
+                if (it->path().string().find("/winreg") == std::string::npos)
+                    entries.insert(it->path().string());
+        }
+        return entries;
+    }
+
+    std::string Installation, UserData;
+};
+
+TEST_F(HostileRecordTest, DeleteNothingAndKeepTheRecord) {
+    const std::string cases[] = {"/",
+                                 "/etc",
+                                 "/usr/local",
+                                 "/srv",
+                                 "/media",
+                                 "/mnt",
+                                 Home,
+                                 Home + "/",
+                                 Home + "/.ssh",
+                                 Home + "/Music",
+                                 Home + "/Videos",
+                                 Home + "/Desktop/..",
+                                 ConfigHome(),
+                                 Data,
+                                 std::getenv("XDG_CACHE_HOME"),
+                                 std::getenv("XDG_RUNTIME_DIR"),
+                                 Home + "/.local/state",
+                                 System,
+                                 System + "/etc",
+                                 System + "/srv",
+                                 System + "/home/other",
+                                 "Programs/Quellora",
+                                 "./Quellora",
+                                 Installation + "/../../Programs",
+                                 Dir / "datalink",
+                                 Dir / "datalink/",
+                                 Installation + "/Assets/DataLink",
+                                 Installation + "/Assets",
+                                 System + "/opt/Other"};
+    std::vector<std::string> attempted;
+    InstallerShared::SetDeletionGuard([&](const std::string& path) {
+        attempted.push_back(path);
+        throw rtl::Exception("no deletion expected");
+    });
+    const std::vector<std::string> roots = {testing_support::SandboxRoot(), Dir.Path()};
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        const std::set<std::string> before = Everything(roots);
+        UninstallFailed = UninstallSuccess = false;
+        attempted.clear();
+        AppInfo.InstallPath = path;
+        DoUninstallStep(2);
+        DoUninstallStep(3);
+        EXPECT_TRUE(UninstallFailed);
+        EXPECT_FALSE(UninstallSuccess);
+        EXPECT_TRUE(attempted.empty()) << attempted.front();
+        EXPECT_TRUE(RecordExists("HKEY_CURRENT_USER"));
+        EXPECT_EQ(Everything(roots), before);
+    }
+    // The installation itself, also named through a link, goes; the data behind its link stays.
+    InstallerShared::SetDeletionGuard(nullptr);
+    UninstallFailed = UninstallSuccess = false;
+    AppInfo.InstallPath = Dir / "install-link/";
+    AppInfo.RemoveProgramData = false;
+    RunSteps();
+    EXPECT_TRUE(UninstallSuccess);
+    EXPECT_FALSE(fs::exists(Installation + "/Quellora.exe"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Installation + "/Assets/DataLink")));
+    EXPECT_EQ(rtl::ReadFileBytes(UserData + "/precious.txt"), "mine");
+    EXPECT_TRUE(fs::exists(System + "/opt/Other/Other.exe"));
+}
+
+// Random records built from the sandbox's folders, links, "." and "..": whatever they name, the only
+// deletions attempted are of the installation's own entries, and only when the record leads to it.
+TEST_F(HostileRecordTest, RandomRecordsDeleteNothingOutsideTheInstallationTheyName) {
+    const std::string bases[] = {Home,
+                                 Home + "/Music",
+                                 Home + "/.ssh",
+                                 Data,
+                                 Data + "/Programs",
+                                 Installation,
+                                 Installation + "/Assets",
+                                 Installation + "/Assets/DataLink",
+                                 Dir / "datalink",
+                                 Dir / "install-link",
+                                 UserData,
+                                 System,
+                                 System + "/opt",
+                                 System + "/opt/Other",
+                                 System + "/home/other",
+                                 "/",
+                                 "/etc"};
+    const std::string parts[] = {"..",           ".",        "",         "Assets",
+                                 "Quellora",     "Programs", "DataLink", "Music",
+                                 "install-link", "datalink", "Other"};
+    std::vector<std::string> attempted;
+    InstallerShared::SetDeletionGuard([&](const std::string& path) {
+        attempted.push_back(path);
+        throw rtl::Exception("watched only");
+    });
+    const std::vector<std::string> roots = {testing_support::SandboxRoot(), Dir.Path()};
+    const std::set<std::string> before = Everything(roots);
+    const std::string installation = fs::canonical(Installation).string();
+    AppInfo.RemoveProgramData = false;
+    std::mt19937 random(20261212);
+    int reachedTheInstallation = 0;
+    for (int i = 0; i < 1000; ++i) {
+        std::string path = bases[random() % std::size(bases)];
+        for (int n = static_cast<int>(random() % 4); n > 0; --n)
+            path += "/" + parts[random() % std::size(parts)];
+        if (random() % 8 == 0)
+            path += "/";
+        if (random() % 10 == 0)
+            path = path.substr(
+                path.find_first_not_of('/') == std::string::npos ? 0 : path.find_first_not_of('/'));
+        SCOPED_TRACE(path);
+        attempted.clear();
+        UninstallFailed = false;
+        AppInfo.InstallPath = path;
+        DoUninstallStep(2);
+        if (path.empty() || path.front() != '/') {
+            EXPECT_TRUE(UninstallFailed);
+        }
+        const std::string named = InstallerShared::CanonicalFolder(path);
+        if (named != installation) {
+            EXPECT_TRUE(attempted.empty()) << attempted.front();
+            continue;
+        }
+        ++reachedTheInstallation;
+        EXPECT_FALSE(attempted.empty());
+        for (const std::string& entry : attempted)
+            EXPECT_EQ(entry.rfind(installation + "/", 0), 0u) << entry;
+    }
+    EXPECT_GT(reachedTheInstallation, 0);
+    EXPECT_EQ(Everything(roots), before);
 }
 
 TEST(RemovalConstants, DescribeThePackage) {

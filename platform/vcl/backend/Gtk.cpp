@@ -638,7 +638,7 @@ public:
         cairo_surface_flush(result);
         return result;
     }
-    void MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
+    int MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
         GtkMessageType kind = GTK_MESSAGE_OTHER;
         switch (type & 0xF0) {
         case MB_ICONERROR:
@@ -653,14 +653,19 @@ public:
         default:
             break;
         }
+        const bool question = (type & 0x0F) == MB_YESNO;
         GtkWidget* dialog =
-            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", text.c_str());
+            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind,
+                                   question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.c_str());
         if (!caption.empty())
             gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
         gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
         gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-        gtk_dialog_run(GTK_DIALOG(dialog));
+        const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
         gtk_widget_destroy(dialog);
+        if (question)
+            return response == GTK_RESPONSE_YES ? IDYES : IDNO;
+        return IDOK;
     }
 };
 

@@ -39,7 +39,7 @@ cairo_surface_t* TOffscreenBackend::CaptureScreen(const TRect& area) {
     return result;
 }
 
-void TOffscreenBackend::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+int TOffscreenBackend::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
     TMessageBoxRecord record{text, caption, type};
     {
         std::lock_guard<std::mutex> guard(FMessageLock);
@@ -47,6 +47,8 @@ void TOffscreenBackend::MessageBox(const std::string& text, const std::string& c
     }
     if (MessageBoxScript)
         MessageBoxScript(record);
+    // Yes or No for a question, else OK.
+    return (type & 0x0F) == 0x04 ? MessageBoxAnswer : 1;
 }
 
 std::vector<TOffscreenBackend::TMessageBoxRecord> TOffscreenBackend::MessageBoxes() const {

@@ -45,7 +45,9 @@ public:
     cairo_surface_t* CaptureScreen(const TRect& area) override;
     // Never blocks: the box is recorded (any thread may show one) and MessageBoxScript, when set,
     // is called with it, as if the user had read it and pressed OK.
-    void MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+    int MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+    // The button every box is answered with (a box without it is answered with OK).
+    int MessageBoxAnswer = 1;
 
     // The fake screen: monitors, the primary first.
     void SetMonitors(std::vector<TMonitorInfo> monitors) { FMonitors = std::move(monitors); }

@@ -147,9 +147,9 @@ public:
     // The pixels of an area of the virtual screen as a new ARGB32 surface of the area's size (the
     // caller destroys it), or nullptr when the screen cannot be read (the capture is then blank).
     virtual cairo_surface_t* CaptureScreen(const TRect& area) { return nullptr; }
-    // A plain modal message box with an OK button (type: the MB_ICON... bits of vcl::MessageBox);
-    // returns when it was closed.
-    virtual void MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
+    // A plain modal message box (type: the MB_ICON... bits and MB_OK or MB_YESNO of
+    // vcl::MessageBox); returns the button that closed it (IDOK, IDYES, IDNO).
+    virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
     // The desktop's alert sound (type: the MB_ICON... bits of vcl::MessageBeep).
     virtual void Beep(uint32_t type) {}
 };

@@ -64,7 +64,7 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE8EE, 0xE040}, // repeat all                   -> repeat
     {0xE915, 0xE061}, // radio bullet                 -> fiber_manual_record
     {0xE917, 0xE855}, // alarm clock                  -> alarm
-    {0xE91F, 0xE061}, // filled circle                -> fiber_manual_record
+    {0xE91F, 0xEF4A}, // filled circle                -> circle (the radio button's disc)
     {0xE921, 0xE15B}, // minimise                     -> remove
     {0xE922, 0xE3C6}, // maximise                     -> crop_square
     {0xE923, 0xE3E0}, // restore                      -> filter_none
@@ -73,7 +73,7 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xEA39, 0xE000}, // error badge                  -> error
     {0xEC4F, 0xE405}, // music note                   -> music_note
     {0xECCA, 0xE836}, // radio button off             -> radio_button_unchecked
-    {0xECCC, 0xE061}, // radio button on              -> fiber_manual_record
+    {0xECCC, 0xEBF3}, // radio bullet, half the disc  -> noise_control_off (a small dot)
     {0xECE4, 0xE14B}, // blocked                      -> block
     {0xEE57, 0xE853}, // contact                      -> account_circle
     {0xEE95, 0xE5C9}, // ended                        -> cancel

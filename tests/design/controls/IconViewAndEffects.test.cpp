@@ -150,7 +150,7 @@ TEST_F(IconViewAndEffectsTest, DisabledIconViewDrawsItsGlyphInGrey) {
 
     view->SetEnabled(false);
     EXPECT_TRUE(Shows(at, 0x808080));
-    EXPECT_FALSE(Shows(at, Red)) << "the custom colours give way to grey";
+    EXPECT_FALSE(Shows(at, Red)) << "the custom foreground gives way to grey";
 }
 
 // ---- mask effect ----

@@ -42,7 +42,8 @@ protected:
 class TList : public FXLinearControlList {
 public:
     using FXLinearControlList::FXLinearControlList;
-    TRect Rect(int i) const { return GetItemRect(i); }
+    TRect Rect(int i) { return GetItemRect(i); }
+    bool KeepsRects() const { return HasItemRects(); }
     TRect ClientArea() const { return ClientRect(); }
     void Scale(float f) { ApplyScale(f); }
     bool KeyAllowed(uint16_t key) {
@@ -198,6 +199,106 @@ TEST_F(LinearListTest, HiddenItemsReflowAndWrapOffStillWraps) {
     EXPECT_EQ(list->Rect(4), Bounds(158, 108, 150, 100));
 }
 
+// The rectangles of all items shown are computed, not kept; they follow the items one by one as
+// in a flow that wraps before an item that would pass the client edge.
+TEST_F(LinearListTest, ComputedRectsMatchTheFlow) {
+    struct Case {
+        int Length, Size, Spacing;
+        FXContentJustify Justify;
+        bool Full;
+    };
+    const Case cases[] = {
+        {557, 150, 8, FXContentJustify::Start, false},
+        {557, 150, 8, FXContentJustify::SpaceAround, false},
+        {557, 150, 8, FXContentJustify::Stretch, false},
+        {557, 150, 8, FXContentJustify::SpaceEvenly, false},
+        {100, 150, 8, FXContentJustify::Center, false},
+        {100, 150, 8, FXContentJustify::Ending, false},
+        {557, 150, 0, FXContentJustify::SpaceBetween, false},
+        {557, 150, -4, FXContentJustify::Start, false},
+        {300, 40, 8, FXContentJustify::Start, true},
+        {0, 40, 8, FXContentJustify::Start, true},
+    };
+    for (const Case& c : cases) {
+        for (FXOrientation o : {FXOrientation::Vertical, FXOrientation::Horizontal}) {
+            SCOPED_TRACE(std::to_string(c.Length) + " " + std::to_string(c.Size) + " " +
+                         std::to_string(c.Spacing) + " " + std::to_string(int(c.Justify)) + " " +
+                         std::to_string(int(o)));
+            const bool vertical = o == FXOrientation::Vertical;
+            TList* list = vertical ? MakeList(c.Length, 400, 12) : MakeList(400, c.Length, 12);
+            list->SetOrientation(o);
+            list->SetItemWidth(vertical ? c.Size : 100);
+            list->SetItemHeight(vertical ? 100 : c.Size);
+            list->SetSpacingRow(vertical ? 8 : c.Spacing);
+            list->SetSpacingColumn(vertical ? c.Spacing : 8);
+            list->SetJustifyContent(c.Justify);
+            list->SetFullLine(c.Full);
+            EXPECT_FALSE(list->KeepsRects());
+
+            // The flow item by item.
+            const int size = c.Full ? c.Length : c.Size, spacing = c.Full ? 0 : c.Spacing;
+            const int n = std::max(size + spacing > 0 ? (c.Length + spacing) / (size + spacing) : 1, 1);
+            const int free = c.Length - std::max((size + spacing) * n - spacing, 0);
+            int offset = 0, gap = 0, stretch = 0;
+            switch (c.Justify) {
+            case FXContentJustify::Center:
+                offset = free / 2;
+                break;
+            case FXContentJustify::SpaceBetween:
+                gap = n > 1 ? free / (n - 1) : 0;
+                break;
+            case FXContentJustify::SpaceAround:
+                offset = n > 1 ? free / (2 * n - 1) : 0;
+                gap = n > 1 ? (free - 2 * offset) / (n - 1) : 0;
+                break;
+            case FXContentJustify::SpaceEvenly:
+                offset = gap = free / (n + 1);
+                break;
+            case FXContentJustify::Ending:
+                offset = free;
+                break;
+            case FXContentJustify::Stretch:
+                stretch = free / n;
+                break;
+            default:
+                break;
+            }
+            const int along = size + stretch;
+            int pos = offset, line = 0;
+            for (int i = 0; i < 12; ++i) {
+                const TRect expected =
+                    vertical ? Bounds(pos, line, along, 100) : Bounds(line, pos, 100, along);
+                EXPECT_EQ(list->Rect(i), expected) << i;
+                pos += along + spacing + gap;
+                if (pos + along > c.Length) {
+                    pos = offset;
+                    line += 108;
+                }
+            }
+            vcl::Free(list);
+        }
+    }
+}
+
+// Rectangles are kept only while some item is hidden; a relayout then still leaves the hidden
+// item where it was, and showing every item again drops them.
+TEST_F(LinearListTest, RectsKeptOnlyWhileItemsAreHidden) {
+    TList* list = MakeList(557, 400, 10000);
+    EXPECT_FALSE(list->KeepsRects());
+    EXPECT_EQ(list->Rect(9999), Bounds(0, 3333 * 108, 150, 100));
+    list->SetVisibility({5000, 5001}, false, false);
+    EXPECT_TRUE(list->KeepsRects());
+    EXPECT_EQ(list->Rect(5000), Bounds(316, 1666 * 108, 150, 100));
+    EXPECT_EQ(list->Rect(5002), Bounds(316, 1666 * 108, 150, 100));
+    list->SetItemWidth(100);
+    EXPECT_EQ(list->Rect(5000), Bounds(316, 1666 * 108, 150, 100));
+    EXPECT_EQ(list->Rect(9999), Bounds(108 * (9997 % 5), 9997 / 5 * 108, 100, 100));
+    list->SetVisibility({}, true, true);
+    EXPECT_FALSE(list->KeepsRects());
+    EXPECT_EQ(list->Rect(5000), Bounds(0, 1000 * 108, 100, 100));
+    EXPECT_EQ(list->Rect(10000), TRect());
+}
+
 TEST_F(LinearListTest, SizeSettersAndScale) {
     TList* list = MakeList(557, 400, 1);
     for (int bad : {0, -5}) {
@@ -207,13 +308,13 @@ TEST_F(LinearListTest, SizeSettersAndScale) {
     EXPECT_EQ(list->ItemWidth(), 150);
     EXPECT_EQ(list->ItemHeight(), 100);
     list->SetItemHeight(60);
-    EXPECT_EQ(list->VertScroll().SmallChange(), 68);
+    EXPECT_EQ(list->VertScrollBar()->SmallChange(), 68);
     list->Scale(1.5f);
     EXPECT_EQ(list->ItemWidth(), 225);
     EXPECT_EQ(list->ItemHeight(), 90);
     EXPECT_EQ(list->SpacingRow(), 12);
     EXPECT_EQ(list->SpacingColumn(), 12);
-    EXPECT_EQ(list->HorzScroll().SmallChange(), 237);
+    EXPECT_EQ(list->HorzScrollBar()->SmallChange(), 237);
 }
 
 // A line of no length still holds one item, without dividing by zero.
@@ -247,8 +348,8 @@ TEST_F(LinearListTest, HitTestingTable) {
         }
     }
     // Scrolled by 50 pixels: the second row moves up.
-    ASSERT_TRUE(list->VertScroll().Visible());
-    list->VertScroll().SetPosition(50);
+    ASSERT_TRUE(list->VertScrollBar()->Visible());
+    list->VertScrollBar()->SetPosition(50);
     App->ProcessMessages();
     list->MouseMove({}, 10, 60);
     EXPECT_EQ(list->ItemIndexHover(), 3);

@@ -1,4 +1,5 @@
 #include "design/controls/Lumo.RadioButton.h"
+#include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Controls.h"
 #include "tests/platform/vcl/framework/Framework.h"
 
@@ -108,7 +109,7 @@ TEST_F(RadioButtonTest, CheckingOneUnchecksItsSiblingsOnlyAndFiresOnCheckOnceOnI
     EXPECT_FALSE(group[3]->Checked());
 }
 
-TEST_F(RadioButtonTest, CheckedTagIsTheFirstCheckedSiblingsElseTheOwnTag) {
+TEST_F(RadioButtonTest, CheckedTagIsTheFirstCheckedSiblingsElseMinusOne) {
     auto group = Group(Form);
     auto* orphan = vcl::Create<FXRadioButton>(Form);
     orphan->SetTag(42);
@@ -116,12 +117,13 @@ TEST_F(RadioButtonTest, CheckedTagIsTheFirstCheckedSiblingsElseTheOwnTag) {
     EXPECT_EQ(orphan->GetCheckedTag(), 42) << "no parent";
 
     for (auto* b : group)
-        EXPECT_EQ(b->GetCheckedTag(), b->Tag()) << "none checked";
+        EXPECT_EQ(b->GetCheckedTag(), -1) << "none checked";
     group[3]->SetChecked(true);
     for (auto* b : group)
         EXPECT_EQ(b->GetCheckedTag(), 4);
     group[3]->SetChecked(false);
-    EXPECT_EQ(group[1]->GetCheckedTag(), 2) << "unchecked again";
+    EXPECT_EQ(group[1]->GetCheckedTag(), -1) << "unchecked again";
+    EXPECT_EQ(orphan->GetCheckedTag(), 42) << "no parent: the own tag";
 }
 
 TEST_F(RadioButtonTest, CheckedFromAFormIsKeptWithoutOnCheck) {
@@ -166,4 +168,52 @@ TEST_F(RadioButtonTest, LayoutsKeepTheGlyphTheImageAndTheTextApart) {
             EXPECT_EQ(icon.Left, (200 - icon.Width()) / 2) << name;
         }
     }
+}
+
+TEST_F(RadioButtonTest, ACheckedButtonShowsTheDiscWithItsBulletInEveryState) {
+    constexpr vcl::TColor Accent = 0x804000, Back = 0xFFFFFF;
+    Form->SetColor(Back);
+    auto* b = vcl::Create<FXRadioButton>(Form);
+    b->SetBounds(0, 0, 180, 30);
+    b->CustomColors()->SetAccent(Accent);
+    b->CustomColors()->SetLightBackGround(Back);
+    b->CustomColors()->SetEnabled(true);
+    b->SetParent(Form);
+    b->SetChecked(true);
+    const vcl::TRect icon = b->IconRect();
+    const int cx = (icon.Left + icon.Right) / 2, cy = (icon.Top + icon.Bottom) / 2;
+    const auto pixel = [&](int x) {
+        App->ProcessMessages();
+        return Form->PresentedPixel(x, cy) & 0xFFFFFF;
+    };
+    struct Case {
+        const char* State;
+        std::function<void()> Enter;
+        vcl::TColor Disc;
+    } cases[] = {
+        {"none", [] {}, Accent},
+        {"hover",
+         [&] {
+             Backend->MouseMove(b->ClientToScreen(vcl::TPoint{cx, cy}));
+         },
+         ShiftColorChannels(Accent, 25)},
+        {"press",
+         [&] {
+             Backend->MouseDown(b->ClientToScreen(vcl::TPoint{cx, cy}));
+         },
+         ShiftColorChannels(Accent, -25)},
+    };
+    for (const Case& c : cases) {
+        c.Enter();
+        // Across the middle: disc, bullet, disc.
+        EXPECT_EQ(pixel(cx), vcl::ColorToRGB(Back)) << c.State << ": the bullet in the middle";
+        int left = 0, right = 0;
+        for (int x = icon.Left; x < cx; ++x)
+            left += pixel(x) == vcl::ColorToRGB(c.Disc);
+        for (int x = cx + 1; x < icon.Right; ++x)
+            right += pixel(x) == vcl::ColorToRGB(c.Disc);
+        EXPECT_GE(left, 2) << c.State << ": the disc around the bullet";
+        EXPECT_GE(right, 2) << c.State << ": the disc around the bullet";
+    }
+    Backend->MouseUp(b->ClientToScreen(vcl::TPoint{cx, cy}));
 }

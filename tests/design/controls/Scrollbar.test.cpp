@@ -146,6 +146,50 @@ TEST_F(ScrollbarTest, ThumbLengthFollowsThePageAndItsPlaceThePosition) {
     EXPECT_EQ(Bar->Thumb().Width(), 100) << "a horizontal bar's custom size is limited by its width";
 }
 
+TEST_F(ScrollbarTest, OnShortBarsTheThumbStaysInsideTheTrack) {
+    // A bar of length L has a track of L - 36 pixels between its buttons (starting at 15).
+    struct Case {
+        int Length;
+        int PageSize, Custom;
+        int Thumb; // its length: 0 when there is no track
+    } cases[] = {
+        {100, 1, 0, 40}, {60, 1, 0, 24}, {60, 50, 0, 20}, {60, 1, 30, 24}, {40, 1, 0, 4},
+        {36, 1, 0, 0},   {30, 1, 0, 0},  {20, 1, 0, 0},   {12, 1, 0, 0},
+    };
+    for (const FXOrientation orientation : {FXOrientation::Vertical, FXOrientation::Horizontal}) {
+        for (const Case& c : cases) {
+            auto* bar = vcl::Create<TBar>(Form);
+            bar->SetParent(Form);
+            bar->SetOrientation(orientation);
+            const bool vertical = orientation == FXOrientation::Vertical;
+            if (vertical)
+                bar->SetBounds(0, 0, 12, c.Length);
+            else
+                bar->SetBounds(0, 0, c.Length, 12);
+            bar->SetPageSize(c.PageSize);
+            bar->SetCustomScrollbarSize(c.Custom);
+            for (const int64_t position : {0, 50, 100}) {
+                bar->SetPosition(position);
+                const TRect thumb = bar->Thumb();
+                const std::string name = std::string(vertical ? "vertical " : "horizontal ") +
+                                         std::to_string(c.Length) + ", page " + std::to_string(c.PageSize) +
+                                         ", custom " + std::to_string(c.Custom) + ", position " +
+                                         std::to_string(position);
+                const int start = vertical ? thumb.Top : thumb.Left;
+                const int end = vertical ? thumb.Bottom : thumb.Right;
+                EXPECT_EQ(end - start, c.Thumb) << name;
+                if (c.Thumb > 0) {
+                    EXPECT_GE(start, 15) << name << ": below the minus button";
+                    EXPECT_LE(end, c.Length - 21) << name << ": above the plus button";
+                    if (position == 100)
+                        EXPECT_EQ(end, c.Length - 21) << name << ": at the track's end";
+                }
+            }
+            vcl::Free(bar);
+        }
+    }
+}
+
 TEST_F(ScrollbarTest, HeldButtonsRepeatAndTheTrackDrags) {
     Bar->SetAnimation(false);
     Bar->SetPosition(50);

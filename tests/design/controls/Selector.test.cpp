@@ -112,15 +112,18 @@ TEST_F(SelectorTest, TheIndicatorSlidesBetweenSegmentsAndJumpsFromNone) {
 TEST_F(SelectorTest, ItemsRelayoutTheSegmentsAndAFormMayStoreTheSelectionFirst) {
     Selector->SetAnimation(false);
     Selector->SetSelectedItem(2);
+    ValueChanges = 0;
     struct Case {
         std::vector<std::string> Items;
         int ItemWidth;
+        int SelectedItem;
         int DrawPosition;
+        int ValueChanges;
     } cases[] = {
-        {{"A", "B", "C", "D"}, 75, 150},
-        {{"A", "B"}, 150, -1}, // the selection lies beyond the list: no indicator
-        {{}, 0, -1},
-        {{"A", "B", "C"}, 100, 200},
+        {{"A", "B", "C", "D"}, 75, 2, 150, 0},
+        {{"A", "B"}, 150, 1, 150, 1}, // shrunk below the selection: the last item
+        {{}, 0, -1, -1, 2},           // no items: no selection
+        {{"A", "B", "C"}, 100, -1, -1, 2},
     };
     for (const Case& c : cases) {
         vcl::TStringList list;
@@ -131,9 +134,18 @@ TEST_F(SelectorTest, ItemsRelayoutTheSegmentsAndAFormMayStoreTheSelectionFirst) 
         const std::string name = std::to_string(c.Items.size()) + " items";
         EXPECT_EQ(Selector->ItemRects().size(), c.Items.size()) << name;
         EXPECT_EQ(Selector->ItemWidth(), c.ItemWidth) << name;
+        EXPECT_EQ(Selector->SelectedItem(), c.SelectedItem) << name;
         EXPECT_EQ(Selector->DrawPosition(), c.DrawPosition) << name;
+        EXPECT_EQ(ValueChanges, c.ValueChanges) << name;
         EXPECT_EQ(Selector->Items()->Text(), list.Text()) << "a copy: " << name;
     }
+
+    // The list's own changes keep the selection inside it too.
+    Selector->SetSelectedItem(2);
+    Selector->Items()->SetText("A\nB");
+    EXPECT_EQ(Selector->SelectedItem(), 1);
+    EXPECT_EQ(Selector->DrawPosition(), 150);
+    Selector->Items()->SetText("A\nB\nC");
 
     // The list's own changes relayout too.
     Selector->Items()->Add("D");

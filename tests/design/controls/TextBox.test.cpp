@@ -162,6 +162,26 @@ TEST_F(TextBoxTest, WrappedAutoSizeKeepsTheWidthAndTakesTheLinesHeight) {
     EXPECT_EQ(orphan->Height(), Measure(*orphan, "Hello World").cy + 2);
 }
 
+TEST_F(TextBoxTest, WrappedAutoSizeKeepsTheWidthThroughAnEmptyTextAndAnInnerMargin) {
+    const std::string text = "one two three four five six seven eight nine ten eleven twelve";
+    for (int margin : {0, 5}) {
+        auto* box = Add(vcl::Bounds(0, 0, 120, 20));
+        box->SetInnerMargin(margin);
+        box->SetWordWrap(true);
+        struct Step {
+            const char* Text;
+            int MinLines;
+        } steps[] = {{text.c_str(), 3}, {"", 0}, {"short", 1}, {text.c_str(), 3}, {text.c_str(), 3}};
+        for (const Step& s : steps) {
+            box->SetText(s.Text);
+            EXPECT_EQ(box->Width(), 120) << "margin " << margin << ", text \"" << s.Text << "\"";
+            EXPECT_GE(box->Height(), s.MinLines * Measure(*box, "A").cy)
+                << "margin " << margin << ", text \"" << s.Text << "\"";
+        }
+        vcl::Free(box);
+    }
+}
+
 TEST_F(TextBoxTest, ValueTextFollowsTheFormatAndTheOrder) {
     auto* box = Add<FXValueTextBox>(vcl::Bounds(10, 10, 50, 20));
     EXPECT_EQ(box->Text(), "Value: none");

@@ -10,7 +10,7 @@
 #include "platform/vcl/backend/Offscreen.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Font.h"
-#include "tests/platform/win/RegistryFixture.h"
+#include "tests/design/forms/ThemedFormsFixture.h"
 
 #include <functional>
 #include <string>
@@ -54,18 +54,6 @@ private:
     int64_t FNow = 0;
 };
 
-// A form whose designed values a test chooses (as a form file would set them).
-template <class Base> class TDesigned : public Base {
-public:
-    TDesigned(vcl::TComponent* owner, const std::function<void(TDesigned&)>& design) : Base(owner) {
-        if (design)
-            design(*this);
-    }
-};
-using TMainForm = TDesigned<FXForm>;
-using TDialog = TDesigned<FXDialogForm>;
-using TPopup = TDesigned<FXPopupForm>;
-
 // A child control that records the design system's messages it receives.
 class TListener : public vcl::TCustomControl {
 public:
@@ -91,24 +79,15 @@ public:
     std::vector<bool> Updates;
 };
 
-class FormsTest : public RegistryFixture {
+class FormsTest : public ThemedFormsFixture {
 protected:
     void SetUp() override {
-        RegistryFixture::SetUp();
-        auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
-        Backend = backend.get();
-        vcl::backend::SetBackend(std::move(backend));
         rtl::SetCurrentTimerService(&Timers);
-        App = vcl::Make<vcl::TApplication>();
-        InitializeThemeManager();
-        GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+        ThemedFormsFixture::SetUp();
     }
     void TearDown() override {
-        FinalizeThemeManager();
-        App.reset();
+        ThemedFormsFixture::TearDown();
         rtl::SetCurrentTimerService(nullptr);
-        vcl::backend::SetBackend(nullptr);
-        RegistryFixture::TearDown();
     }
     template <class T> T* Make(std::function<void(T&)> design = nullptr) {
         return vcl::Create<T>(App.get(), design);
@@ -125,8 +104,6 @@ protected:
 
     TSampleClock Clock;
     rtl::ManualTimerService Timers;
-    vcl::backend::TOffscreenBackend* Backend = nullptr;
-    vcl::TOwned<vcl::TApplication> App;
 };
 
 TEST_F(FormsTest, DesignedValuesAfterConstruction) {

@@ -7,7 +7,7 @@
 #include "design/core/Lumo.TitlebarPanel.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Offscreen.h"
-#include "tests/platform/win/RegistryFixture.h"
+#include "tests/design/forms/ThemedFormsFixture.h"
 
 #include <functional>
 #include <string>
@@ -17,16 +17,6 @@ using vcl::TPoint;
 using vcl::TRect;
 
 namespace {
-
-template <class Base> class TDesigned : public Base {
-public:
-    TDesigned(vcl::TComponent* owner, const std::function<void(TDesigned&)>& design) : Base(owner) {
-        if (design)
-            design(*this);
-    }
-};
-using TMainForm = TDesigned<FXForm>;
-using TPopup = TDesigned<FXPopupForm>;
 
 uint32_t Opaque(TColor color) {
     return 0xFF000000u | vcl::ColorToRGB(color);
@@ -43,23 +33,8 @@ TPoint Centre(const TRect& r) {
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 }
 
-class TitleBarTest : public RegistryFixture {
+class TitleBarTest : public ThemedFormsFixture {
 protected:
-    void SetUp() override {
-        RegistryFixture::SetUp();
-        auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
-        Backend = backend.get();
-        vcl::backend::SetBackend(std::move(backend));
-        App = vcl::Make<vcl::TApplication>();
-        InitializeThemeManager();
-        GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
-    }
-    void TearDown() override {
-        FinalizeThemeManager();
-        App.reset();
-        vcl::backend::SetBackend(nullptr);
-        RegistryFixture::TearDown();
-    }
     // A shown main form "Quellora" at (300, 200), 800 x 600.
     TMainForm* ShowMain(std::function<void(TMainForm&)> design = nullptr) {
         auto* form = vcl::Create<TMainForm>(App.get(), [&](TMainForm& f) {
@@ -86,9 +61,6 @@ protected:
         Backend->MouseUp(screen);
         App->ProcessMessages();
     }
-
-    vcl::backend::TOffscreenBackend* Backend = nullptr;
-    vcl::TOwned<vcl::TApplication> App;
 };
 
 TEST_F(TitleBarTest, PaintedInTheThemeColours) {

@@ -3,6 +3,7 @@
 // (xdotool) and checked against what the X server says. The GTK runs are skipped when Xvfb or
 // openbox cannot start.
 
+#include "design/controls/Lumo.Lists.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/MainLoop.h"
@@ -109,6 +110,8 @@ public:
     // The left button held down from one point to another.
     virtual void Drag(TPoint from, TPoint to) = 0;
     virtual void Hover(TPoint screen) = 0;
+    // Turns the mouse wheel at a point: Notches > 0 away from the user (up), < 0 towards (down).
+    virtual void Wheel(TPoint screen, int Notches) = 0;
     virtual void PressA() = 0;
     // The user moves the window (the window manager does it, then tells the form).
     virtual void UserMove(vcl::TCustomForm& form, TPoint to) = 0;
@@ -139,6 +142,11 @@ public:
         FBackend.MouseUp(to);
     }
     void Hover(TPoint screen) override { FBackend.MouseMove(screen); }
+    void Wheel(TPoint screen, int Notches) override {
+        FBackend.MouseMove(screen);
+        for (int i = 0; i < std::abs(Notches); ++i)
+            FBackend.Wheel(screen, Notches > 0 ? 120 : -120);
+    }
     void PressA() override { FBackend.PressKey('A'); }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         const TRect b = RealBounds(form);
@@ -189,6 +197,15 @@ public:
         Settle();
     }
     void Hover(TPoint screen) override { Xdotool({"mousemove", Str(screen.X), Str(screen.Y)}); }
+    void Wheel(TPoint screen, int Notches) override {
+        Xdotool({"mousemove", Str(screen.X), Str(screen.Y)});
+        Settle();
+        // Buttons 4 and 5 are the wheel's up and down notches.
+        for (int i = 0; i < std::abs(Notches); ++i) {
+            Xdotool({"click", Notches > 0 ? "4" : "5"});
+            Settle();
+        }
+    }
     void PressA() override { Xdotool({"key", "a"}); }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         Xdotool({"windowmove", Str(XidOf(form)), Str(to.X), Str(to.Y)});
@@ -238,11 +255,7 @@ protected:
             std::string why;
             if (!FX.Start(ScreenWidth, ScreenHeight, why))
                 GTEST_SKIP() << why;
-            setenv("NO_AT_BRIDGE", "1", 1);
-            setenv("GSETTINGS_BACKEND", "memory", 1);
-            auto backend = vcl::backend::CreateGtkBackend();
-            ASSERT_TRUE(backend) << "GTK cannot open " << FX.DisplayName();
-            vcl::backend::SetBackend(std::move(backend));
+            ASSERT_TRUE(FX.UseGtk()) << "GTK cannot open " << FX.DisplayName();
             System = std::make_unique<TXSystem>(FX);
         } else {
             auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
@@ -483,6 +496,42 @@ TEST_P(WindowBehaviour, AHintAppearsAfterHovering) {
     System->Hover(main->ClientToScreen({600, 380}));
     EXPECT_TRUE(Eventually([&] { return shownHint() == nullptr; }))
         << "the hint stayed after the pointer left";
+}
+
+// A list of 100 rows of 20 pixels, placed by arithmetic as a linear layout places them.
+class TRowList : public Lumo::FXDrawList {
+public:
+    explicit TRowList(vcl::TComponent* AOwner) : Lumo::FXDrawList(AOwner) {}
+    TRect GetItemRect(int Index) override { return vcl::Bounds(0, Index * 20, 200, 20); }
+};
+
+TEST_P(WindowBehaviour, TheWheelScrollsADrawListAndTheRowsFollow) {
+    TExampleMain* main = ShowMain();
+    auto* list = vcl::Create<TRowList>(main);
+    list->SetBounds(150, 40, 300, 300);
+    list->SetParent(main->Content);
+    list->SetScrollAnimation(false);
+    list->SetItemCount(100);
+    Quietly(100);
+    const TPoint inside = list->ClientToScreen({50, 50});
+    // Three notches down, one up: three lines of 25 pixels each.
+    System->Wheel(inside, -3);
+    EXPECT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 225; }))
+        << "position " << list->VertScrollBar()->Position();
+    System->Wheel(inside, 1);
+    EXPECT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 150; }))
+        << "position " << list->VertScrollBar()->Position();
+    // The rows under the mouse moved with the scroll: row 7 is cut at the top now.
+    System->Hover(list->ClientToScreen({50, 5}));
+    EXPECT_TRUE(Eventually([&] { return list->ItemIndexHover() == 7; }))
+        << "hover " << list->ItemIndexHover();
+    System->Click(list->ClientToScreen({50, 25}));
+    EXPECT_TRUE(Eventually([&] { return list->ItemIndex() == 8; })) << "current " << list->ItemIndex();
+    // Animated: the notches glide to the same place.
+    list->SetScrollAnimation(true);
+    System->Wheel(list->ClientToScreen({50, 50}), -2);
+    EXPECT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 300; }))
+        << "position " << list->VertScrollBar()->Position();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowBehaviour, testing::Values("offscreen", "gtk"),

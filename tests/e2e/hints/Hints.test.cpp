@@ -36,11 +36,7 @@ TEST(HintsOnX, HoveringAControlShowsItsToolTip) {
     std::string why;
     if (!x.Start(1024, 768, why))
         GTEST_SKIP() << why;
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    auto backend = vcl::backend::CreateGtkBackend();
-    ASSERT_TRUE(backend) << "GTK cannot open " << x.DisplayName();
-    vcl::backend::SetBackend(std::move(backend));
+    ASSERT_TRUE(x.UseGtk()) << "GTK cannot open " << x.DisplayName();
     const vcl::THintWindowClass previous = vcl::HintWindowClass;
     vcl::HintWindowClass = [] {
         return vcl::TOwned<vcl::THintWindow>(vcl::Make<Lumo::FXDarkTooltip>().release());

@@ -106,11 +106,7 @@ protected:
         std::string why;
         if (!X.Start(ScreenWidth, ScreenHeight, why))
             GTEST_SKIP() << why;
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        auto backend = vcl::backend::CreateGtkBackend();
-        ASSERT_TRUE(backend) << "GTK cannot open " << X.DisplayName();
-        vcl::backend::SetBackend(std::move(backend));
+        ASSERT_TRUE(X.UseGtk()) << "GTK cannot open " << X.DisplayName();
         App = vcl::Make<vcl::TApplication>();
         BlackSquare = WriteBlackSquareBitmap(Store / "square.bmp");
         HalfTransparent = WriteHalfTransparentPng(Store / "half.png");

@@ -2,12 +2,14 @@
 // record as Uninstall's start-up finds them.
 
 #include "installer/InstallSteps.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "platform/rtl/Files.h"
 #include "tests/installer/setup/InstallFixture.h"
 #include "uninstaller/RemovalSteps.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -23,10 +25,9 @@ protected:
         Uninstall::AppInfo = Uninstall::TAppInfo();
         Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
         // Whatever a record says, nothing outside this test's folder is ever deleted here.
-        Uninstall::SetFolderRemover([this](const std::string& folder) {
-            if (rtl::ExpandFileName(folder).rfind(Dir.Path() + "/", 0) != 0)
-                throw std::runtime_error("outside the test's folder: " + folder);
-            rtl::TDirectory::Delete(folder, true);
+        InstallerShared::SetDeletionGuard([this](const std::string& path) {
+            if (path.rfind(Dir.Path() + "/", 0) != 0)
+                throw std::runtime_error("outside the test's folder: " + path);
         });
         // What is not the installation's: another program, its link, its data.
         for (const std::string& file : {DataHome() + "/Other/Other.exe", UserPrograms() + "/Other.desktop",
@@ -34,7 +35,7 @@ protected:
             Write(file, "other");
     }
     void TearDown() override {
-        Uninstall::SetFolderRemover(nullptr);
+        InstallerShared::SetDeletionGuard(nullptr);
         Uninstall::AppInfo = Uninstall::TAppInfo();
         InstallFixture::TearDown();
     }
@@ -157,6 +158,67 @@ TEST_F(InstallThenRemove, ADamagedVersionStillRemovesAndADangerousLocationDelete
     EXPECT_TRUE(Uninstall::UninstallSuccess);
     EXPECT_FALSE(fs::exists(installed));
     EXPECT_FALSE(fs::exists(DataFolder()));
+    EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
+}
+
+// The machine's program folder is a link to another disk; a file the user added to the installation
+// survives an update and the removal; nothing else is touched.
+TEST_F(InstallThenRemove, AllUsersBehindALinkedFolderTouchesOnlyItsOwnFiles) {
+    fs::create_directories(Dir / "disk/opt");
+    Write(Dir / "disk/opt/Other/Other.exe", "other");
+    fs::create_symlink(Dir / "disk/opt", System + "/opt");
+    Admin = true;
+    PickAllUsers();
+    ASSERT_EQ(RunSteps(), 0);
+    ASSERT_TRUE(VarnelSetup::InstallSuccess);
+    const std::string installed = VarnelSetup::InstallOptions.InstallPath;
+    EXPECT_EQ(installed, fs::canonical(Dir / "disk/opt").string() + "/Quellora");
+    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKLM\\" + RecordKey(), "InstallLocation"), installed);
+    Write(installed + "/notes.txt", "mine");
+    const std::set<std::string> before = Snapshot();
+
+    // The update replaces the package's files and nothing else.
+    VarnelSetup::InstallFailed = VarnelSetup::InstallSuccess = false;
+    PickAllUsers();
+    ASSERT_EQ(RunSteps(), 0);
+    ASSERT_TRUE(VarnelSetup::InstallSuccess);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(rtl::ReadFileBytes(installed + "/notes.txt"), "mine");
+
+    Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+    FindInstallation();
+    Uninstall::AppInfo.RemoveProgramData = false;
+    Remove();
+    Admin = false;
+    EXPECT_TRUE(Uninstall::UninstallSuccess);
+    EXPECT_FALSE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(InstallerShared::ListTree(installed), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(fs::is_symlink(System + "/opt"));
+    const std::set<std::string> after = Snapshot();
+    for (const std::string& entry : before)
+        if (entry.rfind(installed + "/", 0) != 0 && entry != CommonPrograms() + "/Quellora.desktop")
+            EXPECT_EQ(after.count(entry), 1u) << entry;
+}
+
+// A failed update leaves the user's file, and Uninstall can still finish afterwards.
+TEST_F(InstallThenRemove, AFailedUpdateLeavesTheUsersFileAndCanStillBeRemoved) {
+    PickUser();
+    ASSERT_EQ(RunSteps(), 0);
+    const std::string installed = VarnelSetup::InstallOptions.InstallPath;
+    Write(installed + "/notes.txt", "mine");
+    VarnelSetup::InstallSuccess = false;
+    RunSteps(1, 2);
+    rtl::WriteFileAtomically(VarnelSetup::TempDir + "program.zip", "not a zip");
+    RunSteps(3, 5);
+    ASSERT_TRUE(VarnelSetup::InstallFailed);
+    std::vector<std::string> left = InstallerShared::ListTree(installed);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{InstallerShared::ManifestFileName, "notes.txt"}));
+
+    FindInstallation();
+    Remove();
+    EXPECT_TRUE(Uninstall::UninstallSuccess);
+    EXPECT_EQ(InstallerShared::ListTree(installed), std::vector<std::string>{"notes.txt"});
     EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
 }
 

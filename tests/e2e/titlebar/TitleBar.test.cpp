@@ -87,11 +87,7 @@ TEST_F(TitleBarOnX, OwnTitleBarMovesAndMaximisesTheWindow) {
     std::string why;
     if (!x.Start(ScreenWidth, ScreenHeight, why))
         GTEST_SKIP() << why;
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    auto backend = vcl::backend::CreateGtkBackend();
-    ASSERT_TRUE(backend) << "GTK cannot open " << x.DisplayName();
-    vcl::backend::SetBackend(std::move(backend));
+    ASSERT_TRUE(x.UseGtk()) << "GTK cannot open " << x.DisplayName();
     {
         auto app = vcl::Make<vcl::TApplication>();
         InitializeThemeManager();

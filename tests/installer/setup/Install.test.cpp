@@ -1,6 +1,7 @@
 // Whole installations through the five steps, in a fresh home and system root per test.
 
 #include "installer/InstallSteps.h"
+#include "installer/shared/InstallManifest.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
 #include "platform/resources/Resources.h"
@@ -81,6 +82,12 @@ TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
 
     std::set<std::string> expected = PackagedTree();
     expected.insert("Uninstall.exe");
+    // The manifest lists every file and folder the installation made, and nothing else.
+    InstallerShared::TManifest manifest;
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
+    EXPECT_EQ(manifest.AppName, "Quellora");
+    EXPECT_EQ(std::set<std::string>(manifest.Entries.begin(), manifest.Entries.end()), expected);
+    expected.insert(InstallerShared::ManifestFileName);
     EXPECT_EQ(TreeOf(folder), expected);
     EXPECT_EQ(ModeOf(folder + "/Quellora.exe"), 0755u);
     EXPECT_EQ(ModeOf(folder + "/Uninstall.exe"), 0755u);
@@ -129,7 +136,7 @@ TEST_F(InstallTest, AllUsersInstallWritesUnderTheSystemRootAndTheMachineHive) {
     EXPECT_TRUE(rtl::FileExists(folder + "/Uninstall.exe"));
     EXPECT_TRUE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
-    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKLM\\" + RecordKey(), "InstallLocation"), folder + "/");
+    EXPECT_EQ(Tarn::TQuickReg::GetStringValue("HKLM\\" + RecordKey(), "InstallLocation"), folder);
     EXPECT_TRUE(rtl::FileExists(CommonPrograms() + "/Quellora.desktop"));
     // There is no desktop folder shared by all users, and the user's own is not touched.
     EXPECT_TRUE(fs::is_empty(Home + "/Desktop"));
@@ -182,17 +189,44 @@ TEST_F(InstallTest, WithoutUninstallerNoUninstallExe) {
               InstallOptions.InstallPath + "/Quellora.exe");
 }
 
-TEST_F(InstallTest, AnUpdateStartsFromAnEmptyFolder) {
+TEST_F(InstallTest, AnUpdateReplacesTheOldInstallationAndKeepsTheUsersFiles) {
     PickUser();
     ASSERT_EQ(RunSteps(), 0);
     const std::string folder = InstallOptions.InstallPath;
-    rtl::WriteFileAtomically(folder + "/left-over.txt", "old");
+    // The earlier version had a file this one does not carry; the user added a file and a folder.
+    InstallerShared::TManifest manifest;
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
+    manifest.Entries.push_back("Assets/Old.wav");
+    rtl::WriteFileAtomically(folder + "/Assets/Old.wav", "old");
+    InstallerShared::WriteManifest(folder, manifest);
+    rtl::WriteFileAtomically(folder + "/notes.txt", "mine");
+    fs::create_directories(folder + "/Assets/Mine");
     InstallSuccess = false;
     EXPECT_TRUE(InstallFolderAllowed(folder)); // not empty, but the recorded installation
     EXPECT_EQ(RunSteps(), 0);
     EXPECT_TRUE(InstallSuccess);
-    EXPECT_FALSE(fs::exists(folder + "/left-over.txt"));
+    EXPECT_FALSE(fs::exists(folder + "/Assets/Old.wav"));
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_directory(folder + "/Assets/Mine"));
     EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
+    EXPECT_EQ(std::count(manifest.Entries.begin(), manifest.Entries.end(), "notes.txt"), 0);
+
+    // An earlier installation without a manifest goes only when it is nothing but the package.
+    fs::remove(folder + "/" + InstallerShared::ManifestFileName);
+    EXPECT_FALSE(InstallFolderAllowed(folder));
+    InstallSuccess = false;
+    RunSteps();
+    EXPECT_TRUE(InstallFailed);
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+    fs::remove(folder + "/notes.txt");
+    fs::remove(folder + "/Assets/Mine");
+    EXPECT_TRUE(InstallFolderAllowed(folder));
+    InstallFailed = InstallSuccess = false;
+    EXPECT_EQ(RunSteps(), 0);
+    EXPECT_TRUE(InstallSuccess);
+    EXPECT_TRUE(InstallerShared::ReadManifest(folder, manifest));
 }
 
 TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
@@ -206,9 +240,43 @@ TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
     Tarn::TWinRegistry registry;
     ASSERT_TRUE(registry.CreateKey("HKCU\\" + RecordKey()));
     registry.WriteStringValue("HKCU\\" + RecordKey(), "InstallLocation", Home);
-    for (const std::string& path :
-         {Home, Home + "/", Home + "/Desktop/..", data, Dir.Path(), System, System + "/opt",
-          Dir / "Documents/Stuff", Dir / "a-file", std::string(""), Dir / "Documents"}) {
+    // The user's folders (empty or not), another account's home, a link to a folder with data, and
+    // relative paths (which would be taken from the working folder).
+    for (const std::string& folder :
+         {Home + "/Music", Home + "/Videos", Home + "/.ssh", System + "/etc", System + "/users/other"})
+        fs::create_directories(folder);
+    rtl::WriteFileAtomically(Home + "/Videos/film.mkv", "mine");
+    rtl::WriteFileAtomically(Home + "/.ssh/id_ed25519", "key");
+    rtl::WriteFileAtomically(System + "/etc/passwd", "other:x:1001:1001::/users/other:/bin/sh\n");
+    rtl::WriteFileAtomically(System + "/users/other/notes.txt", "theirs");
+    fs::create_symlink(Dir / "Documents/Stuff", Dir / "stuff-link");
+    fs::create_directories(Dir / "cwd");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(Dir / "cwd");
+    for (const std::string& path : {Home,
+                                    Home + "/",
+                                    Home + "/Desktop/..",
+                                    data,
+                                    Dir.Path(),
+                                    System,
+                                    System + "/opt",
+                                    Dir / "Documents/Stuff",
+                                    Dir / "a-file",
+                                    std::string(""),
+                                    Dir / "Documents",
+                                    Home + "/Music",
+                                    Home + "/Music/",
+                                    Home + "/Desktop/../Music",
+                                    Home + "/Videos",
+                                    Home + "/.ssh",
+                                    System + "/users/other",
+                                    System + "/users",
+                                    Dir / "stuff-link",
+                                    Dir / "stuff-link/",
+                                    std::string("Quellora"),
+                                    std::string("apps/Quellora"),
+                                    std::string("./Quellora"),
+                                    std::string("../cwd/Quellora")}) {
         SCOPED_TRACE(path);
         const std::set<std::string> before = TreeOf(Dir.Path());
         InstallFailed = InstallSuccess = false;
@@ -222,6 +290,7 @@ TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
         EXPECT_EQ(after, before);
         EXPECT_EQ(rtl::ReadFileBytes(Home + "/keep.txt"), "mine");
     }
+    fs::current_path(workingFolder);
     // The real system's folders, only asked (never handed to the steps).
     for (const char* path : {"/", "/usr", "/etc/", "/opt", "/bin", "/home", "/usr/local", "/var/lib"})
         EXPECT_FALSE(InstallFolderAllowed(path)) << path;
@@ -229,7 +298,12 @@ TEST_F(InstallTest, DangerousInstallFoldersAreRefusedWithNothingDeleted) {
     fs::create_directories(Dir / "empty");
     for (const std::string& path : {Dir / "empty", Dir / "new/sub", System + "/opt/Quellora"})
         EXPECT_TRUE(InstallFolderAllowed(path)) << path;
+    // A record naming a folder of the user's is not enough: it must hold this application's manifest.
     registry.WriteStringValue("HKCU\\" + RecordKey(), "InstallLocation", Dir / "Documents/Stuff/");
+    EXPECT_FALSE(InstallFolderAllowed(Dir / "Documents/Stuff"));
+    InstallerShared::WriteManifest(Dir / "Documents/Stuff", {"Other", {}});
+    EXPECT_FALSE(InstallFolderAllowed(Dir / "Documents/Stuff"));
+    InstallerShared::WriteManifest(Dir / "Documents/Stuff", {"Quellora", {}});
     EXPECT_TRUE(InstallFolderAllowed(Dir / "Documents/Stuff"));
 }
 
@@ -322,6 +396,27 @@ TEST_F(InstallTest, AllUsersWithoutAdministratorFailsAndTakesItsFilesBack) {
     RunSteps();
     ExpectNothingInstalled(System + "/opt/Quellora");
     EXPECT_TRUE(fs::exists(CommonPrograms())); // the folder of the links stays, empty
+}
+
+TEST_F(InstallTest, AnUpdateThatCannotRemoveTheOldFilesKeepsTheirManifest) {
+    PickUser();
+    ASSERT_EQ(RunSteps(), 0);
+    const std::string folder = InstallOptions.InstallPath;
+    rtl::WriteFileAtomically(folder + "/notes.txt", "mine");
+    InstallerShared::SetDeletionGuard([](const std::string& path) {
+        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "Quellora.exe") == 0)
+            throw rtl::EOSError("in use", 16);
+    });
+    InstallSuccess = false;
+    RunSteps();
+    InstallerShared::SetDeletionGuard(nullptr);
+    EXPECT_TRUE(InstallFailed);
+    InstallerShared::TManifest manifest;
+    ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest)); // still lists what is left
+    EXPECT_EQ(std::count(manifest.Entries.begin(), manifest.Entries.end(), "Quellora.exe"), 1);
+    EXPECT_TRUE(rtl::FileExists(folder + "/Quellora.exe"));
+    EXPECT_EQ(rtl::ReadFileBytes(folder + "/notes.txt"), "mine");
+    EXPECT_TRUE(RecordExists(winapi::HKEY_CURRENT_USER));
 }
 
 TEST_F(InstallTest, AFailedUpdateKeepsTheFolderAndItsRecordButNoHalfFiles) {

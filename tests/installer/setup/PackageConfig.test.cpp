@@ -22,7 +22,7 @@ TEST_F(PackageConfigTest, LoadingGivesThePackageValuesAndNoScopeYet) {
     EXPECT_TRUE(InstallOptions.CreateDesktop);
     EXPECT_TRUE(InstallOptions.CreateStartMenu);
     EXPECT_EQ(InstallOptions.InstallPath, "");
-    EXPECT_EQ(InstallOptions.InstallPathAll, System + "/opt/Quellora/");
+    EXPECT_EQ(InstallOptions.InstallPathAll, System + "/opt/Quellora");
     EXPECT_EQ(InstallOptions.InstallPathUser, DataHome() + "/Brightvane/Quellora");
     EXPECT_TRUE(InstallOptions.EnableUninstaller && InstallOptions.AddRecordToRegistry &&
                 InstallOptions.CanBeRun);
@@ -41,7 +41,7 @@ TEST_F(PackageConfigTest, FetchInstallPathTakesTheDefaultOfThePickedScope) {
     const std::pair<TInstallPick, std::string> cases[] = {
         {TInstallPick::Unset, ""},
         {TInstallPick::User, DataHome() + "/Brightvane/Quellora"},
-        {TInstallPick::AllUser, System + "/opt/Quellora/"}};
+        {TInstallPick::AllUser, System + "/opt/Quellora"}};
     for (const auto& [pick, expected] : cases) {
         InstallOptions.InstallPath.clear();
         InstallOptions.InstallPick = pick;

@@ -1,0 +1,460 @@
+#include "design/controls/Lumo.BlurMaterial.h"
+
+#include "design/core/Lumo.BlurFunctions.h"
+#include "design/core/Lumo.Forms.h"
+#include "design/core/Lumo.GDI.h"
+#include "design/core/Lumo.Graphics.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "design/core/Lumo.Utilities.h"
+#include "design/core/Lumo.VarHelpers.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Picture.h"
+#include "platform/win/DesktopSettings.h"
+#include "platform/win/Registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace Lumo {
+
+using vcl::TRect;
+
+namespace {
+
+const char* const DesktopKey = "Control Panel\\Desktop";
+const char* const BackgroundSchema = "org.gnome.desktop.background";
+constexpr int64_t ScreenshotLifetimeMs = 2000;
+
+// The pictures every blur material of the process shows.
+struct TSharedImages {
+    bool Busy = false;
+    std::unique_ptr<vcl::TBitmap> Blurred;
+    std::unique_ptr<vcl::TBitmap> Plain;
+    std::unique_ptr<vcl::TBitmap> Screenshot;
+    std::optional<int32_t> Fingerprint;
+    int64_t LastRebuildMs = 0;
+};
+
+TSharedImages& Shared() {
+    static TSharedImages images;
+    return images;
+}
+
+// Sets the busy flag for one rebuild and clears it however the rebuild ends.
+class TBusyScope {
+public:
+    TBusyScope() { Shared().Busy = true; }
+    ~TBusyScope() { Shared().Busy = false; }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+};
+
+vcl::TScreen& CurrentScreen(std::optional<vcl::TScreen>& own) {
+    if (vcl::Screen)
+        return *vcl::Screen;
+    return own.emplace();
+}
+
+Tarn::TDrawMode DrawModeOf(FXWallpaperStyle Style) {
+    switch (Style) {
+    case FXWallpaperStyle::Fill:
+        return Tarn::TDrawMode::Center3Fill;
+    case FXWallpaperStyle::Fit:
+        return Tarn::TDrawMode::CenterFit;
+    case FXWallpaperStyle::Tile:
+        return Tarn::TDrawMode::Tile;
+    case FXWallpaperStyle::Center:
+        return Tarn::TDrawMode::Center;
+    case FXWallpaperStyle::Span:
+        return Tarn::TDrawMode::CenterFill;
+    case FXWallpaperStyle::Stretch:
+        break;
+    }
+    return Tarn::TDrawMode::Stretch;
+}
+
+// "#rrggbb" or "#rgb" as a colour; nothing for other texts.
+std::optional<vcl::TColor> ParseDesktopColor(std::string Text) {
+    if (Text.size() >= 2 && Text.front() == '\'' && Text.back() == '\'')
+        Text = Text.substr(1, Text.size() - 2);
+    if (Text.empty() || Text[0] != '#')
+        return std::nullopt;
+    std::string digits = Text.substr(1);
+    if (digits.size() == 3)
+        digits = {digits[0], digits[0], digits[1], digits[1], digits[2], digits[2]};
+    if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    const unsigned long rgb = std::strtoul(digits.c_str(), nullptr, 16);
+    return vcl::TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+// The wallpaper picture, decoded by its content; nothing when the file is missing or unreadable.
+std::unique_ptr<vcl::TPicture> LoadWallpaper() {
+    const std::string path = WallpaperPath();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        return nullptr;
+    auto picture = std::make_unique<vcl::TPicture>();
+    try {
+        const std::string bytes = rtl::ReadFileBytes(path);
+        picture->LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    } catch (const rtl::Exception&) {
+        return nullptr;
+    }
+    if (!picture->Graphic() || picture->Graphic()->Empty())
+        return nullptr;
+    return picture;
+}
+
+std::unique_ptr<vcl::TBitmap> FilledBitmap(int Width, int Height, vcl::TColor Color) {
+    auto bitmap = std::make_unique<vcl::TBitmap>(Width, Height, vcl::pf24bit);
+    vcl::TCanvas& canvas = bitmap->Canvas();
+    canvas.Brush().SetColor(Color);
+    canvas.FillRect(canvas.ClipRect());
+    return bitmap;
+}
+
+} // namespace
+
+// ---- wallpaper ----
+
+FXWallpaperStyle ReadWallpaperStyle() {
+    winapi::TRegistry registry(winapi::KEY_READ);
+    registry.SetRootKey(winapi::HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(DesktopKey))
+        return FXWallpaperStyle::Stretch;
+    int32_t style = 0;
+    bool tile = false;
+    try {
+        if (!registry.ValueExists("WallpaperStyle") ||
+            !rtl::TryStrToInt(registry.ReadString("WallpaperStyle"), style))
+            return FXWallpaperStyle::Stretch;
+        if (registry.ValueExists("TileWallpaper") &&
+            !rtl::TryStrToBool(registry.ReadString("TileWallpaper"), tile))
+            tile = false;
+    } catch (const rtl::Exception&) {
+        // A value of another type: no arrangement to read.
+        return FXWallpaperStyle::Stretch;
+    }
+    switch (style) {
+    case 10:
+        return FXWallpaperStyle::Fill;
+    case 6:
+        return FXWallpaperStyle::Fit;
+    case 22:
+        return FXWallpaperStyle::Span;
+    case 0:
+        return tile ? FXWallpaperStyle::Tile : FXWallpaperStyle::Center;
+    default:
+        return FXWallpaperStyle::Stretch;
+    }
+}
+
+std::string WallpaperPath() {
+    // "none" shows the plain colour only.
+    if (winapi::ReadDesktopSetting(BackgroundSchema, "picture-options").value_or("") == "none")
+        return {};
+    winapi::TRegistry registry(winapi::KEY_READ);
+    registry.SetRootKey(winapi::HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(DesktopKey) || !registry.ValueExists("Wallpaper"))
+        return {};
+    try {
+        return registry.ReadString("Wallpaper");
+    } catch (const rtl::Exception&) {
+        return {};
+    }
+}
+
+vcl::TColor WallpaperColor() {
+    const auto text = winapi::ReadDesktopSetting(BackgroundSchema, "primary-color");
+    return text ? ParseDesktopColor(*text).value_or(vcl::clBlack) : vcl::clBlack;
+}
+
+int32_t WallpaperFingerprint() {
+    // The desktop names its wallpaper by path: a new picture of the old size is a change too.
+    const std::string path = WallpaperPath();
+    std::error_code error;
+    const auto size = path.empty() ? std::uintmax_t(-1) : std::filesystem::file_size(path, error);
+    const std::string key = path + "|" + (error ? std::string("-1") : std::to_string(size)) + "|" +
+                            std::to_string(int(ReadWallpaperStyle())) + "|" +
+                            std::to_string(WallpaperColor());
+    const size_t hash = std::hash<std::string>{}(key);
+    return int32_t(uint32_t(hash ^ (hash >> 32)));
+}
+
+void RebuildWallpaperImage() {
+    TSharedImages& shared = Shared();
+    if (shared.Busy)
+        return;
+    TBusyScope busy;
+    std::optional<vcl::TScreen> own;
+    vcl::TScreen& screen = CurrentScreen(own);
+    const TRect desktop = screen.DesktopRect();
+    const vcl::TColor color = WallpaperColor();
+    // Where no picture lies the desktop shows its plain colour.
+    auto blurred = FilledBitmap(desktop.Width(), desktop.Height(), color);
+
+    const FXWallpaperStyle style = ReadWallpaperStyle();
+    const Tarn::TDrawMode mode = DrawModeOf(style);
+    if (const auto picture = LoadWallpaper()) {
+        const vcl::TGraphic* graphic = picture->Graphic();
+        vcl::TCanvas& canvas = blurred->Canvas();
+        if (style == FXWallpaperStyle::Span) {
+            DrawGraphicMode(canvas, canvas.ClipRect(), graphic, mode, 0, false, 255);
+        } else {
+            for (int i = 0; i < screen.MonitorCount(); ++i) {
+                TRect r = screen.Monitors(i)->BoundsRect();
+                r.Offset(-desktop.Left, -desktop.Top);
+                const auto rects = CalculateDrawRects(vcl::TSize{graphic->Width(), graphic->Height()}, r,
+                                                      DrawModeToOptions(mode));
+                if (style == FXWallpaperStyle::Fit || style == FXWallpaperStyle::Stretch) {
+                    for (const TRect& rect : rects)
+                        DrawGraphicTranslucent(canvas, rect, graphic, 255);
+                } else {
+                    // Drawn through a monitor-sized picture: what overflows a monitor never
+                    // reaches its neighbour.
+                    auto monitor = FilledBitmap(r.Width(), r.Height(), color);
+                    for (TRect rect : rects) {
+                        rect.Offset(-r.Left, -r.Top);
+                        DrawGraphicTranslucent(monitor->Canvas(), rect, graphic, 255);
+                    }
+                    DrawGraphicTranslucent(canvas, r, monitor.get(), 255);
+                }
+            }
+        }
+    }
+
+    auto plain = std::make_unique<vcl::TBitmap>();
+    plain->Assign(*blurred);
+    BlurScaledCopy(*blurred, 8.0, 10, false);
+    shared.Plain = std::move(plain);
+    shared.Blurred = std::move(blurred);
+    shared.Fingerprint = WallpaperFingerprint();
+    shared.LastRebuildMs = rtl::MonotonicMs();
+}
+
+void RebuildScreenshotImage() {
+    TBusyScope busy;
+    auto screenshot = std::make_unique<vcl::TBitmap>(0, 0, vcl::pf24bit);
+    CaptureScreenArea(*screenshot, -2);
+    BlurScaledCopy(*screenshot, 3.0, 8, false);
+    Shared().Screenshot = std::move(screenshot);
+    Shared().LastRebuildMs = rtl::MonotonicMs();
+}
+
+namespace {
+
+vcl::TBitmap* ImageOf(FXBlurVersion Version) {
+    switch (Version) {
+    case FXBlurVersion::WallpaperBlurred:
+        return Shared().Blurred.get();
+    case FXBlurVersion::Wallpaper:
+        return Shared().Plain.get();
+    case FXBlurVersion::Screenshot:
+        return Shared().Screenshot.get();
+    case FXBlurVersion::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const vcl::TBitmap* BlurMaterialImage(FXBlurVersion Version) {
+    return ImageOf(Version);
+}
+
+void ReleaseBlurMaterialImages() {
+    TSharedImages& shared = Shared();
+    shared.Blurred.reset();
+    shared.Plain.reset();
+    shared.Screenshot.reset();
+    shared.Fingerprint.reset();
+    shared.LastRebuildMs = 0;
+}
+
+// ---- FXBlurMaterial ----
+
+FXBlurMaterial::FXBlurMaterial(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
+    FCustomColors = std::make_unique<FXColorSets>(this, false);
+    FCustomColors->SetDarkBackGround(0x000000);
+    FCustomColors->SetLightBackGround(0xFFFFFF);
+    FCustomColors->SetAccent(GlobalThemeManager ? GlobalThemeManager->GetAccentColor() : vcl::TColor(0));
+    Tick = vcl::Create<vcl::TTimer>(this);
+    Tick->SetInterval(1);
+    Tick->SetEnabled(false);
+    Tick->SetOnTimer([this](vcl::TObject*) {
+        if (!IsDesigning())
+            SyncroniseImage();
+    });
+    SetTabStop(false);
+    SetBounds(Left(), Top(), 150, 200);
+}
+
+FXBlurMaterial::~FXBlurMaterial() {
+    Destroying();
+    Tick->SetEnabled(false);
+    vcl::Free(Tick);
+    Tick = nullptr;
+}
+
+const vcl::TClassInfo& FXBlurMaterial::ClassInfo() const {
+    using C = FXBlurMaterial;
+    using namespace vcl::props;
+    static const vcl::TClassInfo info{
+        "FXBlurMaterial",
+        &FXWindowsControl::ClassInfo(),
+        {Object<C, FXColorSets>("CustomColors", "FXColorSets", &C::CustomColors, &C::SetCustomColors),
+         Integer("DarkTintOpacity", &C::DarkTintOpacity, &C::SetDarkTintOpacity, 75),
+         Boolean("EnableTinting", &C::EnableTinting, &C::SetEnableTinting, true),
+         Enum("RefreshMode", "FXGlassRefreshMode", {"Automatic", "Manual", "Timer"}, &C::RefreshMode,
+              &C::SetRefreshMode, FXGlassRefreshMode::Automatic),
+         Enum("Version", "FXBlurVersion", {"WallpaperBlurred", "Wallpaper", "Screenshot", "None"},
+              &C::Version, &C::SetVersion, FXBlurVersion::WallpaperBlurred),
+         Integer("WhiteTintOpacity", &C::WhiteTintOpacity, &C::SetWhiteTintOpacity, 200)}};
+    return info;
+}
+
+void FXBlurMaterial::RebuildImage() {
+    switch (FVersion) {
+    case FXBlurVersion::WallpaperBlurred:
+    case FXBlurVersion::Wallpaper:
+        RebuildWallpaperImage();
+        break;
+    case FXBlurVersion::Screenshot:
+        RebuildScreenshotImage();
+        break;
+    case FXBlurVersion::None:
+        break;
+    }
+}
+
+void FXBlurMaterial::SyncroniseImage() {
+    const TSharedImages& shared = Shared();
+    switch (FVersion) {
+    case FXBlurVersion::WallpaperBlurred:
+    case FXBlurVersion::Wallpaper:
+        if (!shared.Fingerprint || *shared.Fingerprint != WallpaperFingerprint())
+            RebuildImage();
+        break;
+    case FXBlurVersion::Screenshot:
+        if (!shared.Screenshot || std::abs(rtl::MonotonicMs() - shared.LastRebuildMs) / 1000 > 1)
+            RebuildImage();
+        break;
+    case FXBlurVersion::None:
+        break;
+    }
+    Redraw();
+}
+
+bool FXBlurMaterial::TimerRunning() const {
+    return Tick->Enabled();
+}
+
+void FXBlurMaterial::SetVersion(FXBlurVersion Value) {
+    FVersion = Value;
+    if (IsReadyToDraw())
+        SyncroniseImage();
+}
+
+void FXBlurMaterial::SetRefreshMode(FXGlassRefreshMode Value) {
+    if (Value == FRefreshMode)
+        return;
+    FRefreshMode = Value;
+    if (!IsDesigning())
+        Tick->SetEnabled(Value == FXGlassRefreshMode::Timer);
+}
+
+void FXBlurMaterial::SetEnableTinting(bool Value) {
+    FEnableTinting = Value;
+    Paint();
+}
+
+void FXBlurMaterial::SetDarkTintOpacity(int Value) {
+    FDarkTintOpacity = Value;
+    Paint();
+}
+
+void FXBlurMaterial::SetWhiteTintOpacity(int Value) {
+    FWhiteTintOpacity = Value;
+    Paint();
+}
+
+void FXBlurMaterial::SetCustomColors(FXColorSets* Value) {
+    if (Value != FCustomColors.get())
+        FCustomColors->Assign(Value);
+    UpdateTheme(false);
+}
+
+void FXBlurMaterial::RefreshColors() {
+    const bool dark = GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
+    if (FCustomColors->GetEnabled()) {
+        FDrawColors.LoadFrom(*FCustomColors, dark);
+    } else {
+        if (GlobalThemeManager)
+            FDrawColors.SetAccent(GlobalThemeManager->GetAccentColor());
+        FDrawColors.SetBackGround(dark ? 0x000000 : 0xFFFFFF);
+    }
+}
+
+void FXBlurMaterial::HandleReady() {
+    FXWindowsControl::HandleReady();
+    SyncroniseImage();
+}
+
+void FXBlurMaterial::WndProc(vcl::TMessage& Message) {
+    FXWindowsControl::WndProc(Message);
+    if (Message.Msg == FXM_FORMMOVED && FRefreshMode == FXGlassRefreshMode::Automatic && IsReadyToDraw() &&
+        !WindowNotCreated())
+        SyncroniseImage();
+}
+
+void FXBlurMaterial::PaintContent() {
+    SetColor(FDrawColors.GetBackGround());
+    PaintBackground(false);
+    vcl::TCanvas& canvas = Buffer();
+
+    if (IsDesigning()) {
+        canvas.Pen().SetColor(0xFFFF00);
+        canvas.Pen().SetStyle(vcl::psDash);
+        canvas.Brush().SetStyle(vcl::bsSolid);
+        canvas.Rectangle(ClientRect());
+        return;
+    }
+
+    vcl::TBitmap* image = Shared().Busy ? nullptr : ImageOf(FVersion);
+    if (image && !image->Empty()) {
+        std::optional<vcl::TScreen> own;
+        const TRect desktop = CurrentScreen(own).DesktopRect();
+        const TRect dest = ClientRect();
+        const vcl::TPoint origin = ClientToScreen(dest.TopLeft());
+        const TRect source =
+            vcl::Bounds(origin.X - desktop.Left, origin.Y - desktop.Top, dest.Width(), dest.Height());
+
+        vcl::TBitmap part(Width(), Height(), vcl::pf24bit);
+        part.Canvas().CopyRect(dest, image->Canvas(), source);
+        DrawHighQuality(canvas, canvas.ClipRect(), part, 255, false);
+
+        if (FEnableTinting) {
+            TRect tint = dest;
+            tint.Inflate(1, 1);
+            const bool dark = GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
+            const uint8_t alpha = uint8_t((dark ? FDarkTintOpacity : FWhiteTintOpacity) & 0xFF);
+            GDIFillRect(canvas, tint, FDrawColors.GetBackGround(), alpha, false);
+        }
+    } else {
+        canvas.Brush().SetColor(FDrawColors.GetBackGround());
+        canvas.FillRect(canvas.ClipRect());
+    }
+    FXWindowsControl::PaintContent();
+}
+
+} // namespace Lumo
