@@ -156,6 +156,11 @@ protected:
     void ApplyItemVisible(int Index, bool Value);
     // For descendants that keep their item rectangles in the list.
     void SetItemRect(int Index, const vcl::TRect& Value);
+    // Whether any rectangle is kept, and dropping them all (for a descendant back to computing them).
+    bool HasItemRects() const { return !FItemRects.empty(); }
+    void ClearItemRects() { std::vector<vcl::TRect>().swap(FItemRects); }
+    int HiddenItemCount() const { return FItemHidden.SetCount(); }
+    const FXCompleteColorSet& DrawColors() const { return FDrawColors; }
 
     FXDrawListOnDraw OnDrawItem;
     FXDrawListOnDraw OnBeforeDrawItem;
