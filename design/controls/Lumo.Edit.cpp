@@ -11,10 +11,14 @@
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Font.h"
+#include "platform/vcl/graphics/TextContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include <pango/pango.h>
 
 namespace Lumo {
 
@@ -49,6 +53,60 @@ void FillRoundRect(vcl::TCanvas& Canvas, const vcl::TRect& Rect, int Radius, TCo
 } // namespace
 
 // ---- FXCustomEdit ----
+
+class FXCustomEdit::FXTextLayout {
+public:
+    FXTextLayout(const std::u16string& AText, const vcl::TFont& AFont) : Text(AText) {
+        Font.Assign(AFont);
+        // The UTF-8 byte offset of every UTF-16 position.
+        Bytes.resize(Text.size() + 1);
+        std::string utf8;
+        utf8.reserve(Text.size());
+        size_t i = 0;
+        while (i < Text.size()) {
+            Bytes[i] = int(utf8.size());
+            char32_t c = Text[i];
+            size_t units = 1;
+            if (IsHighSurrogate(Text[i]) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+                units = 2;
+                Bytes[i + 1] = Bytes[i];
+            } else if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD; // a lone surrogate shows as the replacement character
+            rtl::AppendCodePoint(utf8, c);
+            i += units;
+        }
+        Bytes[Text.size()] = int(utf8.size());
+        Layout = vcl::CreateTextLayout(Font, utf8);
+        // Line breaks pasted into the edit stay on its one line.
+        pango_layout_set_single_paragraph_mode(Layout, TRUE);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(Layout, nullptr, &logical);
+        Width = logical.width;
+        Height = logical.height;
+    }
+    ~FXTextLayout() { g_object_unref(Layout); }
+    FXTextLayout(const FXTextLayout&) = delete;
+    FXTextLayout& operator=(const FXTextLayout&) = delete;
+
+    // The x of the position Count (the width of the text before it).
+    int X(int Count) const {
+        if (Count <= 0)
+            return 0;
+        if (size_t(Count) >= Text.size())
+            return Width;
+        PangoRectangle pos;
+        pango_layout_index_to_pos(Layout, Bytes[size_t(Count)], &pos);
+        return PANGO_PIXELS(pos.x);
+    }
+
+    std::u16string Text;
+    vcl::TFont Font;
+    PangoLayout* Layout = nullptr;
+    std::vector<int> Bytes;
+    int Width = 0;
+    int Height = 0;
+};
 
 FXCustomEdit::FXCustomEdit(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
     // The name is no text for an edit.
@@ -413,13 +471,20 @@ void FXCustomEdit::SetDetail(FXDetailType Value) {
 
 // ---- measuring and scrolling ----
 
+FXCustomEdit::FXTextLayout& FXCustomEdit::TextLayout() {
+    const bool masked = FPasswordChar != 0;
+    const bool same = FTextLayout && FTextLayout->Font == TextFont() &&
+                      FTextLayout->Text.size() == FText.size() &&
+                      (masked ? FTextLayout->Text == DisplayText() : FTextLayout->Text == FText);
+    if (!same)
+        FTextLayout = std::make_unique<FXTextLayout>(DisplayText(), TextFont());
+    return *FTextLayout;
+}
+
 int FXCustomEdit::DisplayWidth(int Count) {
     if (!Parent() || Count <= 0)
         return 0;
-    Count = std::min(Count, TextLength());
-    vcl::TCanvas& canvas = Buffer();
-    canvas.Font().Assign(TextFont());
-    return canvas.TextWidth(rtl::Utf16ToUtf8(DisplayText().substr(0, size_t(Count))));
+    return TextLayout().X(Count);
 }
 
 int FXCustomEdit::PositionAt(int X) {
@@ -578,30 +643,34 @@ void FXCustomEdit::PaintContent() {
 
     canvas.Font().Assign(TextFont());
     canvas.Font().SetColor(FDrawColors.GetForeGround());
-    std::string shown = rtl::Utf16ToUtf8(DisplayText());
-    if (shown.empty() && !FTextHint.empty()) {
-        shown = FTextHint;
+    const bool hint = FText.empty() && !FTextHint.empty();
+    if (hint)
         canvas.Font().SetColor(MixColors(FDrawColors.GetForeGround(), body, 100));
-    }
     // An empty edit still shows a caret as high as a line of text.
-    const int th = canvas.TextHeight(shown.empty() ? std::string("Aa") : shown);
+    const int th =
+        hint ? canvas.TextHeight(FTextHint) : (FText.empty() ? canvas.TextHeight("Aa") : TextLayout().Height);
     int offset = 0;
     if (FLayout == TLayout::Center)
         offset = (FTxtRect.Height() - th) / 2;
     else if (FLayout == TLayout::Ending)
         offset = FTxtRect.Height() - th;
 
-    canvas.SetClipRect(FTxtRect);
     if (HasSelection()) {
         const int left = FTxtRect.Left + FDrawPosition;
         const int top = FTxtRect.Top + (FTxtRect.Height() - th) / 2;
+        const int width = DisplayWidth(FPosition + FSelLength) - DisplayWidth(FPosition);
+        canvas.SetClipRect(FTxtRect);
         canvas.Brush().SetStyle(vcl::bsSolid);
         canvas.Brush().SetColor(FDrawColors.GetAccent());
-        canvas.FillRect(vcl::Rect(left, top, left + canvas.TextWidth(Selection()), top + th));
+        canvas.FillRect(vcl::Rect(left, top, left + width, top + th));
+        canvas.SetClipRect(vcl::TRect());
     }
     canvas.Brush().SetStyle(vcl::bsClear);
-    canvas.TextOut(FTxtRect.Left - FCutPosition, FTxtRect.Top + offset, shown);
-    canvas.SetClipRect(vcl::TRect());
+    if (hint)
+        canvas.TextRect(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset, FTextHint);
+    else if (!FText.empty())
+        canvas.DrawTextLayout(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset,
+                              TextLayout().Layout);
 
     if (Focused()) {
         const int w = FIndicatorWidth;

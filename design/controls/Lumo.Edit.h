@@ -155,6 +155,10 @@ protected:
     void StoreText(std::u16string Value);
 
 private:
+    // The displayed text laid out once per change of the text or the font: every measurement and
+    // the drawing use it.
+    class FXTextLayout;
+    FXTextLayout& TextLayout();
     std::u16string DisplayText() const;
     // Width of the first Count displayed code units.
     int DisplayWidth(int Count);
@@ -179,6 +183,7 @@ private:
     void KeyRight(vcl::TShiftState Shift);
 
     std::u16string FText;
+    std::unique_ptr<FXTextLayout> FTextLayout;
     int FPosition = 0;
     int FSelLength = 0;
     bool FSelGoesLeft = false;
