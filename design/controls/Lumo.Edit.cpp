@@ -614,6 +614,29 @@ void FXCustomEdit::TextFontChanged() {
 
 // ---- painting ----
 
+int FXCustomEdit::ShownTextHeight() {
+    if (!FText.empty())
+        return TextLayout().Height;
+    vcl::TCanvas& canvas = Buffer();
+    canvas.Font().Assign(TextFont());
+    // An empty edit still shows a caret as high as a line of text.
+    return canvas.TextHeight(FTextHint.empty() ? std::string("Aa") : FTextHint);
+}
+
+vcl::TRect FXCustomEdit::CaretRect(int TextHeight) const {
+    const int w = FIndicatorWidth;
+    vcl::TRect caret = vcl::Rect(FDrawPosition - int(std::trunc(w / 2.0)), 0,
+                                 FDrawPosition + int(std::ceil(w / 2.0)), TextHeight);
+    caret.Offset(FTxtRect.Left, (Height() - TextHeight) / 2);
+    return caret;
+}
+
+vcl::TRect FXCustomEdit::TextCursorRect() {
+    if (!Focused() || !IsReadyToDraw())
+        return vcl::TRect();
+    return CaretRect(ShownTextHeight());
+}
+
 void FXCustomEdit::PaintContent() {
     SetColor(FDrawColors.GetBackGround());
     PaintBackground(false);
@@ -641,14 +664,12 @@ void FXCustomEdit::PaintContent() {
     if (FDetail == FXDetailType::Underline)
         FillRoundRect(canvas, FLineRect, FLineSize, FLineColor);
 
+    const int th = ShownTextHeight();
     canvas.Font().Assign(TextFont());
     canvas.Font().SetColor(FDrawColors.GetForeGround());
     const bool hint = FText.empty() && !FTextHint.empty();
     if (hint)
         canvas.Font().SetColor(MixColors(FDrawColors.GetForeGround(), body, 100));
-    // An empty edit still shows a caret as high as a line of text.
-    const int th =
-        hint ? canvas.TextHeight(FTextHint) : (FText.empty() ? canvas.TextHeight("Aa") : TextLayout().Height);
     int offset = 0;
     if (FLayout == TLayout::Center)
         offset = (FTxtRect.Height() - th) / 2;
@@ -673,10 +694,7 @@ void FXCustomEdit::PaintContent() {
                               TextLayout().Layout);
 
     if (Focused()) {
-        const int w = FIndicatorWidth;
-        vcl::TRect caret = vcl::Rect(FDrawPosition - int(std::trunc(w / 2.0)), 0,
-                                     FDrawPosition + int(std::ceil(w / 2.0)), th);
-        caret.Offset(FTxtRect.Left, (Height() - th) / 2);
+        const vcl::TRect caret = CaretRect(th);
         vcl::TBitmap inverter;
         inverter.SetSize(caret.Width(), caret.Height());
         inverter.Canvas().Brush().SetStyle(vcl::bsSolid);

@@ -141,6 +141,8 @@ public:
     void DblClick() override;
     void DoEnter() override;
     void DoExit() override;
+    // The caret's rectangle while the edit has the focus.
+    vcl::TRect TextCursorRect() override;
 
 protected:
     void PaintContent() override;
@@ -160,6 +162,9 @@ private:
     class FXTextLayout;
     FXTextLayout& TextLayout();
     std::u16string DisplayText() const;
+    // The height of the shown text (the hint when it shows), or of a line of text when empty.
+    int ShownTextHeight();
+    vcl::TRect CaretRect(int TextHeight) const;
     // Width of the first Count displayed code units.
     int DisplayWidth(int Count);
     bool InsidePair(int Index) const;

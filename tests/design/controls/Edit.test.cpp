@@ -444,3 +444,14 @@ TEST_F(EditTest, AutoSizeFollowsTheFontAndMargins) {
     Edit->SetBounds(10, 10, 200, 80);
     EXPECT_EQ(Edit->Height(), 80);
 }
+
+TEST_F(EditTest, TheTextCursorIsTheCaretWhileFocused) {
+    Start("abc", 0);
+    const vcl::TRect atStart = Edit->TextCursorRect();
+    ASSERT_FALSE(atStart.IsEmpty());
+    EXPECT_EQ(atStart.Left, Edit->TxtRect().Left + Edit->DrawPosition());
+    Edit->SetPosition(3);
+    EXPECT_GT(Edit->TextCursorRect().Left, atStart.Left);
+    Form->SetActiveControl(nullptr);
+    EXPECT_TRUE(Edit->TextCursorRect().IsEmpty());
+}
