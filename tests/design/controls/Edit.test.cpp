@@ -399,8 +399,19 @@ TEST_F(EditTest, UnderlineAndBodyShowTheFocus) {
     Form->SetActiveControl(nullptr);
     EXPECT_EQ(Pixel(110, lineY), Opaque(colors.GetBackGroundInterior())) << "unfocused underline";
     EXPECT_EQ(Pixel(110, 20), Opaque(Edit->EditColors().GetNone())) << "unfocused body";
+    Keys->MouseMove(Edit->ClientToScreen({100, 10}));
+    EXPECT_EQ(Pixel(110, 20), Opaque(Edit->EditColors().GetHover())) << "hovered body";
+    Keys->MouseMove(Form->ClientToScreen({300, 250}));
+    EXPECT_EQ(Pixel(110, 20), Opaque(Edit->EditColors().GetNone()));
     Edit->SetDetail(FXDetailType::None);
     EXPECT_EQ(Pixel(110, lineY - 1), Opaque(Edit->EditColors().GetNone())) << "no underline";
+    // The outline: a frame of LineSize pixels just inside the edge, in the shifted line colour.
+    Edit->SetDetail(FXDetailType::Outline);
+    Edit->SetFocus();
+    int outlineRows = 0;
+    for (int y = 10; y < 10 + 3 * Edit->LineSize(); ++y)
+        outlineRows += Pixel(110, y) == Opaque(ShiftColorChannels(colors.GetAccent(), 15)) ? 1 : 0;
+    EXPECT_GE(outlineRows, 1) << "focused outline";
 }
 
 TEST_F(EditTest, SelectionCaretAndHintArePainted) {
