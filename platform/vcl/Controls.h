@@ -428,6 +428,9 @@ public:
     virtual void KeyPress(std::string& key);
     virtual void DoEnter();
     virtual void DoExit();
+    // The text cursor in client coordinates (the input method shows its candidates there); empty
+    // for a control without one.
+    virtual TRect TextCursorRect() { return TRect(); }
 
     void PaintControl() override;
     void SetParent(TWinControl* value) override;

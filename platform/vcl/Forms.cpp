@@ -1325,6 +1325,17 @@ void TCustomForm::HostChar(const std::string& text) {
     });
 }
 
+TRect TCustomForm::HostTextCursor() {
+    if (!FActiveControl || FActiveControl == this)
+        return TRect();
+    TRect r = FActiveControl->TextCursorRect();
+    if (r.IsEmpty())
+        return TRect();
+    const TPoint origin = ScreenToClient(FActiveControl->ClientToScreen({0, 0}));
+    r.Offset(origin.X, origin.Y);
+    return r;
+}
+
 void TCustomForm::HostBoundsChanged(const TRect& bounds) {
     if (bounds == BoundsRect())
         return;

@@ -254,6 +254,7 @@ private:
     void HostMouseWheel(int delta, TShiftState shift, TPoint p) override;
     void HostKey(bool down, uint16_t key, TShiftState shift) override;
     void HostChar(const std::string& text) override;
+    TRect HostTextCursor() override;
     void HostBoundsChanged(const TRect& bounds) override;
     void HostActivated(bool active) override;
     void HostCloseRequest() override;

@@ -127,6 +127,12 @@ public:
         g_signal_connect(w, "window-state-event", G_CALLBACK(OnWindowState), this);
         ApplyOpacity();
         g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
+        // Text typed through the desktop's input method (dead keys, compose sequences, an IME)
+        // arrives as committed text.
+        FIm = gtk_im_multicontext_new();
+        g_signal_connect(FIm, "commit", G_CALLBACK(OnImCommit), this);
+        g_signal_connect(FIm, "preedit-start", G_CALLBACK(OnImPreedit), this);
+        g_signal_connect(FIm, "preedit-end", G_CALLBACK(OnImPreedit), this);
         if (options.ClickThrough) {
             // An empty input shape: every click falls through to the window below. Set on the
             // widget: GTK puts the widget's shape back on the window whenever it realizes it.
@@ -141,6 +147,9 @@ public:
             cairo_region_destroy(FShape);
         if (FOpaque)
             cairo_surface_destroy(FOpaque);
+        g_signal_handlers_disconnect_by_data(FIm, this);
+        gtk_im_context_set_client_window(FIm, nullptr);
+        g_object_unref(FIm);
         g_signal_handlers_disconnect_by_data(FWindow, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(FWindow), this);
         gtk_widget_destroy(FWindow);
@@ -297,6 +306,7 @@ private:
         }
     }
     static void OnRealize(GtkWidget* w, TGtkWindow* self) {
+        gtk_im_context_set_client_window(self->FIm, gtk_widget_get_window(w));
         if (self->NeverFocused())
             gdk_window_set_accept_focus(gtk_widget_get_window(w), FALSE);
         self->ApplyThemeVariant();
@@ -498,6 +508,24 @@ private:
             return TRUE;
         const bool down = e->type == GDK_KEY_PRESS;
         const uint16_t vk = KeyValToVirtualKey(e->keyval);
+        // The input method sees every key first; what it consumes is its own. Its text comes
+        // back through "commit", during the filtering or later (an IME's candidate window).
+        self->UpdateImCursor();
+        const bool composing = self->FComposing;
+        self->FCommitted.clear();
+        self->FFiltering = true;
+        const bool consumed = gtk_im_context_filter_keypress(self->FIm, e);
+        self->FFiltering = false;
+        if (consumed) {
+            // A key that simply gave its character (no composition running) is still a key
+            // press for the form, followed by that character.
+            if (down && vk && !composing && !self->FComposing && !self->FCommitted.empty())
+                self->FHost.HostKey(true, vk, ShiftOf(e->state));
+            if (!self->FCommitted.empty())
+                self->FHost.HostChar(self->FCommitted);
+            self->FCommitted.clear();
+            return TRUE;
+        }
         if (vk)
             self->FHost.HostKey(down, vk, ShiftOf(e->state));
         if (down) {
@@ -541,7 +569,36 @@ private:
         }
         return FALSE;
     }
+    static void OnImCommit(GtkIMContext*, const gchar* text, TGtkWindow* self) {
+        if (!text || !*text)
+            return;
+        if (self->FFiltering)
+            self->FCommitted += text;
+        else if (self->FEnabled)
+            self->FHost.HostChar(text);
+    }
+    static void OnImPreedit(GtkIMContext* im, TGtkWindow* self) {
+        gchar* preedit = nullptr;
+        gtk_im_context_get_preedit_string(im, &preedit, nullptr, nullptr);
+        self->FComposing = preedit && *preedit;
+        g_free(preedit);
+    }
+    // The candidate window of the input method goes below the focused control's caret.
+    void UpdateImCursor() {
+        const TRect r = FHost.HostTextCursor();
+        if (r.IsEmpty())
+            return;
+        GdkRectangle area{r.Left, r.Top, r.Width(), r.Height()};
+        gtk_im_context_set_cursor_location(FIm, &area);
+    }
     static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, TGtkWindow* self) {
+        if (e->in) {
+            self->UpdateImCursor();
+            gtk_im_context_focus_in(self->FIm);
+        } else {
+            gtk_im_context_focus_out(self->FIm);
+            self->FComposing = false;
+        }
         self->FHost.HostActivated(e->in != 0);
         return FALSE;
     }
@@ -567,6 +624,13 @@ private:
     // presented surface is shown).
     cairo_surface_t* FOpaque = nullptr;
     double FSmooth = 0;
+    // The input method of the window's keys.
+    GtkIMContext* FIm = nullptr;
+    // Text committed while a key is filtered, delivered after it.
+    std::string FCommitted;
+    bool FFiltering = false;
+    // A composition (preedit text) is running.
+    bool FComposing = false;
 };
 
 class TGtkBackend final : public TWindowBackend {

@@ -65,6 +65,9 @@ public:
     virtual void HostMouseWheel(int delta, TShiftState shift, TPoint p) = 0;
     virtual void HostKey(bool down, uint16_t key, TShiftState shift) = 0;
     virtual void HostChar(const std::string& text) = 0;
+    // The focused control's text cursor in client coordinates, empty when it has none: the input
+    // method places its candidate window there.
+    virtual TRect HostTextCursor() { return TRect(); }
     // The client area moved or changed size (screen coordinates).
     virtual void HostBoundsChanged(const TRect& bounds) = 0;
     virtual void HostActivated(bool active) = 0;

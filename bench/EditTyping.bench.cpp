@@ -1,0 +1,64 @@
+// Typing one character into an edit that holds 10,000 characters, as the keyboard delivers it
+// (key down, character, key up) on the offscreen backend: the edit stores the text, scrolls to
+// the caret and redraws its picture. Goal: well within one frame (16 ms).
+
+#include "design/controls/Lumo.Edit.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Offscreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+void TypeAt(benchmark::State& state, bool atEnd) {
+    auto owned = std::make_unique<vcl::backend::TOffscreenBackend>();
+    vcl::backend::TOffscreenBackend* backend = owned.get();
+    vcl::backend::SetBackend(std::move(owned));
+    rtl::ManualTimerService timers;
+    rtl::SetCurrentTimerService(&timers);
+    {
+        auto app = vcl::Make<vcl::TApplication>();
+        auto* form = vcl::Create<vcl::TForm>(app.get());
+        form->SetPosition(vcl::poDesigned);
+        form->SetBounds(100, 100, 600, 200);
+        form->Show();
+        auto* edit = vcl::Create<Lumo::FXEdit>(form);
+        edit->SetParent(form);
+        edit->SetBounds(10, 10, 500, 35);
+        edit->SetFocus();
+        std::string text;
+        for (int i = 0; i < 10000; ++i)
+            text += i % 7 == 6 ? ' ' : char('a' + i % 26);
+        const int caret = atEnd ? 10000 : 5000;
+        for (auto _ : state) {
+            state.PauseTiming();
+            edit->SetText(text);
+            edit->SetPosition(caret);
+            state.ResumeTiming();
+            backend->KeyDown('X');
+            backend->Char("x");
+            backend->KeyUp('X');
+        }
+        benchmark::DoNotOptimize(edit->TextLength());
+    }
+    rtl::SetCurrentTimerService(nullptr);
+    vcl::backend::SetBackend(nullptr);
+}
+
+void TypeAtTheEnd(benchmark::State& state) {
+    TypeAt(state, true);
+}
+void TypeInTheMiddle(benchmark::State& state) {
+    TypeAt(state, false);
+}
+
+} // namespace
+
+BENCHMARK(TypeAtTheEnd)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(TypeInTheMiddle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1187 @@
+#include "design/controls/Lumo.Edit.h"
+
+#include "design/core/Lumo.GDI.h"
+#include "design/core/Lumo.Graphics.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf16.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/TypInfo.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/Font.h"
+#include "platform/vcl/graphics/TextContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <pango/pango.h>
+
+namespace Lumo {
+
+namespace {
+
+bool IsDarkTheme() {
+    return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
+}
+
+bool IsSeparator(char16_t C) {
+    return C == u' ' || C == u'_';
+}
+
+bool IsHighSurrogate(char16_t C) {
+    return C >= 0xD800 && C <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t C) {
+    return C >= 0xDC00 && C <= 0xDFFF;
+}
+
+bool IsInteger(const std::u16string& Text) {
+    int64_t value = 0;
+    return rtl::TryStrToInt64(rtl::Utf16ToUtf8(Text), value);
+}
+
+void FillRoundRect(vcl::TCanvas& Canvas, const vcl::TRect& Rect, int Radius, TColor Color) {
+    auto brush = MakeGPBrush(MakeGPColor(Color, 255));
+    GDIRoundRect(Canvas, FXRoundRect(Rect, Radius), brush.get(), nullptr, false);
+}
+
+} // namespace
+
+// ---- FXCustomEdit ----
+
+class FXCustomEdit::FXTextLayout {
+public:
+    FXTextLayout(const std::u16string& AText, const vcl::TFont& AFont) : Text(AText) {
+        Font.Assign(AFont);
+        // The UTF-8 byte offset of every UTF-16 position.
+        Bytes.resize(Text.size() + 1);
+        std::string utf8;
+        utf8.reserve(Text.size());
+        size_t i = 0;
+        while (i < Text.size()) {
+            Bytes[i] = int(utf8.size());
+            char32_t c = Text[i];
+            size_t units = 1;
+            if (IsHighSurrogate(Text[i]) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+                units = 2;
+                Bytes[i + 1] = Bytes[i];
+            } else if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD; // a lone surrogate shows as the replacement character
+            rtl::AppendCodePoint(utf8, c);
+            i += units;
+        }
+        Bytes[Text.size()] = int(utf8.size());
+        Layout = vcl::CreateTextLayout(Font, utf8);
+        // Line breaks pasted into the edit stay on its one line.
+        pango_layout_set_single_paragraph_mode(Layout, TRUE);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(Layout, nullptr, &logical);
+        Width = logical.width;
+        Height = logical.height;
+    }
+    ~FXTextLayout() { g_object_unref(Layout); }
+    FXTextLayout(const FXTextLayout&) = delete;
+    FXTextLayout& operator=(const FXTextLayout&) = delete;
+
+    // The x of the position Count (the width of the text before it).
+    int X(int Count) const {
+        if (Count <= 0)
+            return 0;
+        if (size_t(Count) >= Text.size())
+            return Width;
+        PangoRectangle pos;
+        pango_layout_index_to_pos(Layout, Bytes[size_t(Count)], &pos);
+        return PANGO_PIXELS(pos.x);
+    }
+
+    std::u16string Text;
+    vcl::TFont Font;
+    PangoLayout* Layout = nullptr;
+    std::vector<int> Bytes;
+    int Width = 0;
+    int Height = 0;
+};
+
+FXCustomEdit::FXCustomEdit(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
+    // The name is no text for an edit.
+    SetControlStyle(ControlStyle() - vcl::csSetCaption);
+    SetParentColor(false);
+    SetTabStop(true);
+    FAutoFocusLine = false;
+    FBufferedComponent = true;
+    SetCursor(vcl::crIBeam);
+    FCustomColors = std::make_unique<FXCompleteColorSets>(this);
+    FCustomEditColors = std::make_unique<FXSingleColorStateSets>(this);
+    FDefaultMenu = {{{"Cut", "Ctrl+X", 0xE8C6},
+                     {"Copy", "Ctrl+C", 0xE8C8},
+                     {"Paste", "Ctrl+V", 0xE77F},
+                     {"Undo", "Ctrl+Z", 0xE7A7},
+                     {"Select All", "Ctrl+A", 0xE8B3}}};
+    FText = u"Hello World!";
+    SetBounds(Left(), Top(), 150, 35);
+}
+
+FXCustomEdit::~FXCustomEdit() {
+    Destroying();
+}
+
+const vcl::TClassInfo& FXCustomEdit::ClassInfo() const {
+    using C = FXCustomEdit;
+    using namespace vcl::props;
+    static const vcl::TClassInfo info{
+        "FXCustomEdit",
+        &FXWindowsControl::ClassInfo(),
+        {Object<C, FXCompleteColorSets>("CustomColors", "FXCompleteColorSets", &C::CustomColors,
+                                        &C::SetCustomColors),
+         Object<C, FXSingleColorStateSets>("CustomEditColors", "FXSingleColorStateSets", &C::CustomEditColors,
+                                           &C::SetCustomEditColors),
+         Set("FocusFlags", "FXFocusFlags", {"CatchTab", "CatchLeft", "CatchUp", "CatchRight", "CatchDown"},
+             &FXWindowsControl::FocusFlags, &FXWindowsControl::SetFocusFlags, FXFocusFlags{}),
+         Listed("Font", "TFont"), Boolean("HandleUpDown", &C::HandleUpDown, &C::SetHandleUpDown, true),
+         Event("OnChange"), Event("OnChangeValue"), Event("OnEnterPressed"),
+         Object<FXWindowsControl, FXSideValues>("PaddingFill", "FXSideValues", &FXWindowsControl::PaddingFill,
+                                                &FXWindowsControl::SetPaddingFill),
+         Boolean("ParentColor", &vcl::TControl::ParentColor, &vcl::TControl::SetParentColor, true),
+         Boolean("TabStop", &vcl::TWinControl::TabStop, &vcl::TWinControl::SetTabStop, true)}};
+    return info;
+}
+
+// ---- positions ----
+
+bool FXCustomEdit::InsidePair(int Index) const {
+    return Index > 0 && Index < TextLength() && IsHighSurrogate(FText[size_t(Index - 1)]) &&
+           IsLowSurrogate(FText[size_t(Index)]);
+}
+
+int FXCustomEdit::PreviousPosition(int Index) const {
+    if (Index <= 0)
+        return 0;
+    --Index;
+    return InsidePair(Index) ? Index - 1 : Index;
+}
+
+int FXCustomEdit::NextPosition(int Index) const {
+    if (Index >= TextLength())
+        return TextLength();
+    ++Index;
+    return InsidePair(Index) ? Index + 1 : Index;
+}
+
+int FXCustomEdit::Snap(int Index) const {
+    Index = std::clamp(Index, 0, TextLength());
+    return InsidePair(Index) ? Index - 1 : Index;
+}
+
+void FXCustomEdit::ClampSelection() {
+    FPosition = Snap(FPosition);
+    int end = std::clamp(FPosition + FSelLength, FPosition, TextLength());
+    if (InsidePair(end))
+        ++end;
+    FSelLength = end - FPosition;
+}
+
+int FXCustomEdit::WordLeft(int Index) const {
+    if (FPasswordChar != 0)
+        return 0;
+    int p = std::min(Index - 1, TextLength());
+    while (p > 0 && !IsSeparator(FText[size_t(p - 1)]))
+        --p;
+    return std::max(p, 0);
+}
+
+int FXCustomEdit::WordRight(int Index) const {
+    if (FPasswordChar != 0)
+        return TextLength();
+    int p = std::max(Index + 1, 0);
+    while (p < TextLength() && !IsSeparator(FText[size_t(p - 1)]))
+        ++p;
+    return std::min(p, TextLength());
+}
+
+int FXCustomEdit::SelectionStart() const {
+    return FSelGoesLeft ? FPosition + FSelLength : FPosition;
+}
+
+int FXCustomEdit::SelectionEnd() const {
+    return FSelGoesLeft ? FPosition : FPosition + FSelLength;
+}
+
+std::string FXCustomEdit::Selection() const {
+    return rtl::Utf16ToUtf8(DisplayText().substr(size_t(FPosition), size_t(FSelLength)));
+}
+
+void FXCustomEdit::SelectRange(int Active, int Anchor) {
+    if (!FEnableSelection)
+        return;
+    Active = Snap(Active);
+    Anchor = Snap(Anchor);
+    FPosition = std::min(Active, Anchor);
+    FSelLength = std::abs(Active - Anchor);
+    FSelGoesLeft = Active < Anchor;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::MoveCaret(int Value) {
+    FPosition = Snap(Value);
+    FSelLength = 0;
+    FSelGoesLeft = false;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::ClearSelection() {
+    SetSelectionLength(0);
+}
+
+void FXCustomEdit::SelectAll() {
+    FPosition = 0;
+    FSelGoesLeft = false;
+    SetSelectionLength(TextLength());
+}
+
+// ---- text ----
+
+std::u16string FXCustomEdit::DisplayText() const {
+    if (FPasswordChar == 0)
+        return FText;
+    return std::u16string(FText.size(), FPasswordChar);
+}
+
+std::string FXCustomEdit::GetText() const {
+    return rtl::Utf16ToUtf8(FText);
+}
+
+void FXCustomEdit::ApplyCharCase(std::u16string& Value) const {
+    if (FCharCase == FXCharCase::Uppercase)
+        Value = rtl::Utf8ToUtf16(rtl::AnsiUpperCase(rtl::Utf16ToUtf8(Value)));
+    else if (FCharCase == FXCharCase::Lowercase)
+        Value = rtl::Utf8ToUtf16(rtl::AnsiLowerCase(rtl::Utf16ToUtf8(Value)));
+}
+
+void FXCustomEdit::StoreText(std::u16string Value) {
+    ApplyCharCase(Value);
+    FText = std::move(Value);
+}
+
+void FXCustomEdit::ApplyEditedText(const std::u16string& New) {
+    if (FCanUndo)
+        FHistory.push_back(FText);
+    StoreText(New);
+    if (OnChange)
+        OnChange(this);
+    if (OnChangeValue)
+        OnChangeValue(this);
+    ScrollToPosition(FPosition);
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetText(const std::string& Value) {
+    StoreText(rtl::Utf8ToUtf16(Value));
+    FHistory.clear();
+    ClampSelection();
+    if (!IsReading() && OnChangeValue)
+        OnChangeValue(this);
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::EnterPressed() {
+    if (OnEnterPressed)
+        OnEnterPressed(this);
+}
+
+void FXCustomEdit::Undo() {
+    if (!FCanUndo || FHistory.empty())
+        return;
+    FText = std::move(FHistory.back());
+    FHistory.pop_back();
+    ClampSelection();
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::DeleteSelection() {
+    if (FSelLength <= 0)
+        return;
+    std::u16string text = FText;
+    text.erase(size_t(FPosition), size_t(FSelLength));
+    FSelLength = 0;
+    ApplyEditedText(text);
+    Redraw();
+}
+
+void FXCustomEdit::CopyToClipBoard() {
+    // An empty selection leaves the clipboard as it is.
+    if (FPasswordChar != 0 || !HasSelection())
+        return;
+    vcl::Clipboard().SetAsText(Selection());
+}
+
+void FXCustomEdit::CutToClipBoard() {
+    if (FPasswordChar != 0)
+        return;
+    CopyToClipBoard();
+    DeleteSelection();
+}
+
+void FXCustomEdit::PasteFromClipBoard() {
+    const std::u16string clip = rtl::Utf8ToUtf16(vcl::Clipboard().AsText());
+    if (FNumbersOnly && !IsInteger(clip))
+        return;
+    std::u16string text = FText.substr(0, size_t(FPosition));
+    text += clip;
+    text += FText.substr(size_t(FPosition + FSelLength));
+    FSelLength = 0;
+    FPosition += int(clip.size());
+    ApplyEditedText(text);
+}
+
+bool FXCustomEdit::ExtendsBounds() {
+    return DisplayWidth(TextLength()) > FTxtRect.Width();
+}
+
+// ---- properties ----
+
+void FXCustomEdit::SetPasswordChar(char16_t Value) {
+    if (Value == FPasswordChar)
+        return;
+    FPasswordChar = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetPosition(int Value) {
+    if (Value == FPosition || Value < 0 || Value > TextLength())
+        return;
+    MoveCaret(Value);
+}
+
+void FXCustomEdit::SetSelectionLength(int Value) {
+    if (Value == FSelLength)
+        return;
+    FSelLength = std::max(Value, 0);
+    ClampSelection();
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetLayout(TLayout Value) {
+    if (Value == FLayout)
+        return;
+    FLayout = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetLayoutHorizontal(TLayout Value) {
+    if (Value == FLayoutHorizontal)
+        return;
+    FLayoutHorizontal = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetTextHint(const std::string& Value) {
+    if (Value == FTextHint)
+        return;
+    FTextHint = Value;
+    RedrawIfReady();
+}
+
+void FXCustomEdit::SetCanUndo(bool Value) {
+    if (Value == FCanUndo)
+        return;
+    if (!Value)
+        FHistory.clear();
+    FCanUndo = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetCharCase(FXCharCase Value) {
+    if (Value == FCharCase)
+        return;
+    FCharCase = Value;
+    ApplyCharCase(FText);
+    ClampSelection();
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetNumbersOnly(bool Value) {
+    if (Value == FNumbersOnly)
+        return;
+    FNumbersOnly = Value;
+    if (!IsInteger(FText)) {
+        FText = u"0";
+        ClampSelection();
+    }
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetEnableSelection(bool Value) {
+    if (Value == FEnableSelection)
+        return;
+    FEnableSelection = Value;
+    if (HasSelection())
+        SetSelectionLength(0);
+    else
+        RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetAutoSize(bool Value) {
+    if (Value == FAutoSize)
+        return;
+    FAutoSize = Value;
+    ApplyAutoSize();
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetLineSize(int Value) {
+    if (Value == FLineSize)
+        return;
+    FLineSize = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetRoundness(int Value) {
+    if (Value == FRoundness)
+        return;
+    FRoundness = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetTextMarginX(int Value) {
+    if (Value == FTextMarginX)
+        return;
+    FTextMarginX = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetTextMarginY(int Value) {
+    if (Value == FTextMarginY)
+        return;
+    FTextMarginY = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::SetDetail(FXDetailType Value) {
+    if (Value == FDetail)
+        return;
+    FDetail = Value;
+    RelayoutAndRedrawIfReady();
+}
+
+// ---- measuring and scrolling ----
+
+FXCustomEdit::FXTextLayout& FXCustomEdit::TextLayout() {
+    const bool masked = FPasswordChar != 0;
+    const bool same = FTextLayout && FTextLayout->Font == TextFont() &&
+                      FTextLayout->Text.size() == FText.size() &&
+                      (masked ? FTextLayout->Text == DisplayText() : FTextLayout->Text == FText);
+    if (!same)
+        FTextLayout = std::make_unique<FXTextLayout>(DisplayText(), TextFont());
+    return *FTextLayout;
+}
+
+int FXCustomEdit::DisplayWidth(int Count) {
+    if (!Parent() || Count <= 0)
+        return 0;
+    return TextLayout().X(Count);
+}
+
+int FXCustomEdit::PositionAt(int X) {
+    const int length = TextLength();
+    if (X >= DisplayWidth(length))
+        return length;
+    // The first character whose right half reaches X; the widths grow with the count, so the
+    // search halves the range. Characters are code points: a surrogate pair is one.
+    std::vector<int> ends;
+    for (int p = NextPosition(0); p > 0 && (ends.empty() || p != ends.back()); p = NextPosition(p))
+        ends.push_back(p);
+    size_t low = 0, high = ends.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        const int start = mid == 0 ? 0 : ends[mid - 1];
+        const int full = DisplayWidth(ends[mid]);
+        if (full - (full - DisplayWidth(start)) / 2 >= X)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (low == ends.size())
+        return length;
+    return low == 0 ? 0 : ends[low - 1];
+}
+
+void FXCustomEdit::UpdateDrawPosition() {
+    FDrawPosition = DisplayWidth(FPosition) - FCutPosition;
+}
+
+void FXCustomEdit::ScrollToPixel(int X) {
+    const int width = FTxtRect.Width();
+    if (X < 0)
+        FCutPosition += X - 2 * FLineSize;
+    else if (X > width)
+        FCutPosition += X + 2 * FLineSize - width;
+    const int whole = DisplayWidth(TextLength());
+    if (whole <= width) {
+        switch (FLayoutHorizontal) {
+        case TLayout::Center:
+            FCutPosition = (whole - width) / 2;
+            break;
+        case TLayout::Ending:
+            FCutPosition = whole - width;
+            break;
+        default:
+            // A text that fits starts at the left edge.
+            FCutPosition = 0;
+            break;
+        }
+    }
+    UpdateDrawPosition();
+}
+
+void FXCustomEdit::ScrollToPosition(int Index) {
+    ScrollToPixel(DisplayWidth(Index) - FCutPosition);
+}
+
+// ---- layout, colours, size ----
+
+void FXCustomEdit::RecalculateLayout() {
+    FDrawRect = GetClientRect();
+    FMainRect = GetContentRect();
+    FLineRect = FMainRect;
+    FLineRect.Top = Height() - FLineSize;
+    FTxtRect = FMainRect;
+    FTxtRect.Left += FTextMarginX;
+    FTxtRect.Right -= FTextMarginX;
+    FTxtRect.Top += FTextMarginY;
+    FTxtRect.Bottom -= FTextMarginY + FLineSize;
+    if (FDetail == FXDetailType::Underline)
+        FTxtRect.Bottom -= FLineSize;
+    else if (FDetail == FXDetailType::Outline) {
+        FTxtRect.Left += FLineSize;
+        FTxtRect.Top += FLineSize;
+        FTxtRect.Right -= FLineSize;
+        FTxtRect.Bottom -= FLineSize;
+    }
+    UpdateDrawPosition();
+    if (!HasSelection())
+        ScrollToPosition(FPosition);
+}
+
+void FXCustomEdit::UpdateLineColor() {
+    FLineColor = Focused() ? FDrawColors.GetAccent() : FDrawColors.GetBackGroundInterior();
+    RedrawIfReady();
+}
+
+void FXCustomEdit::RefreshColors() {
+    const bool dark = IsDarkTheme();
+    if (GlobalThemeManager)
+        FDrawColors.Assign(&GlobalThemeManager->SystemColor);
+    if (FCustomColors->GetEnabled())
+        FDrawColors.LoadFrom(*FCustomColors, dark);
+    else if (GlobalThemeManager)
+        FDrawColors.SetBackGroundInterior(
+            ShiftColorChannels(GlobalThemeManager->SystemColor.GetBackGroundInterior(), dark ? 40 : -40));
+    if (FCustomEditColors->GetEnabled())
+        FEditColors.LoadColors(*FCustomEditColors, dark);
+    else if (GlobalThemeManager) {
+        const TColor none = ShiftColorChannels(GlobalThemeManager->SystemColor.GetBackGroundInterior(), 10);
+        FEditColors.LoadColors(none, ShiftColorChannels(none, 10),
+                               GlobalThemeManager->SystemColor.GetBackGround());
+    }
+    TextFont().SetColor(FDrawColors.GetForeGround());
+    UpdateLineColor();
+}
+
+void FXCustomEdit::ApplyAutoSize() {
+    if (!FAutoSize || !IsReadyToDraw())
+        return;
+    vcl::TCanvas& canvas = Buffer();
+    canvas.Font().Assign(TextFont());
+    const int height = canvas.TextHeight("Aa.") + FLineSize + 2 * FTextMarginX;
+    SetBounds(Left(), Top(), Width(), height);
+}
+
+void FXCustomEdit::AfterResize() {
+    FXWindowsControl::AfterResize();
+    ApplyAutoSize();
+}
+
+void FXCustomEdit::TextFontChanged() {
+    RedrawIfReady();
+    ApplyAutoSize();
+}
+
+// ---- painting ----
+
+int FXCustomEdit::ShownTextHeight() {
+    if (!FText.empty())
+        return TextLayout().Height;
+    vcl::TCanvas& canvas = Buffer();
+    canvas.Font().Assign(TextFont());
+    // An empty edit still shows a caret as high as a line of text.
+    return canvas.TextHeight(FTextHint.empty() ? std::string("Aa") : FTextHint);
+}
+
+vcl::TRect FXCustomEdit::CaretRect(int TextHeight) const {
+    const int w = FIndicatorWidth;
+    vcl::TRect caret = vcl::Rect(FDrawPosition - int(std::trunc(w / 2.0)), 0,
+                                 FDrawPosition + int(std::ceil(w / 2.0)), TextHeight);
+    caret.Offset(FTxtRect.Left, (Height() - TextHeight) / 2);
+    return caret;
+}
+
+vcl::TRect FXCustomEdit::TextCursorRect() {
+    if (!Focused() || !IsReadyToDraw())
+        return vcl::TRect();
+    return CaretRect(ShownTextHeight());
+}
+
+void FXCustomEdit::PaintContent() {
+    SetColor(FDrawColors.GetBackGround());
+    PaintBackground(false);
+    vcl::TCanvas& canvas = Buffer();
+
+    const TColor body = Focused() ? FEditColors.GetPress() : FEditColors.GetColor(InteractionState());
+    FillRoundRect(canvas, FDrawRect, FRoundness, body);
+
+    float penWidth = 1;
+    TColor penColor = ShiftColorChannels(FDrawColors.GetBackGround(), 15);
+    if (FDetail == FXDetailType::Outline) {
+        penWidth = float(FLineSize);
+        penColor = ShiftColorChannels(FLineColor, 15);
+    }
+    {
+        const int inset = int(std::trunc(penWidth));
+        vcl::TRect border = FDrawRect;
+        border.Left += inset;
+        border.Top += inset;
+        border.Right -= inset;
+        border.Bottom -= inset;
+        auto pen = MakeGPPen(MakeGPColor(penColor, 255), penWidth);
+        GDIRoundRect(canvas, FXRoundRect(border, std::max(FRoundness - inset, 1)), nullptr, pen.get(), false);
+    }
+    if (FDetail == FXDetailType::Underline)
+        FillRoundRect(canvas, FLineRect, FLineSize, FLineColor);
+
+    const int th = ShownTextHeight();
+    canvas.Font().Assign(TextFont());
+    canvas.Font().SetColor(FDrawColors.GetForeGround());
+    const bool hint = FText.empty() && !FTextHint.empty();
+    if (hint)
+        canvas.Font().SetColor(MixColors(FDrawColors.GetForeGround(), body, 100));
+    int offset = 0;
+    if (FLayout == TLayout::Center)
+        offset = (FTxtRect.Height() - th) / 2;
+    else if (FLayout == TLayout::Ending)
+        offset = FTxtRect.Height() - th;
+
+    if (HasSelection()) {
+        const int left = FTxtRect.Left + FDrawPosition;
+        const int top = FTxtRect.Top + (FTxtRect.Height() - th) / 2;
+        const int width = DisplayWidth(FPosition + FSelLength) - DisplayWidth(FPosition);
+        canvas.SetClipRect(FTxtRect);
+        canvas.Brush().SetStyle(vcl::bsSolid);
+        canvas.Brush().SetColor(FDrawColors.GetAccent());
+        canvas.FillRect(vcl::Rect(left, top, left + width, top + th));
+        canvas.SetClipRect(vcl::TRect());
+    }
+    canvas.Brush().SetStyle(vcl::bsClear);
+    if (hint)
+        canvas.TextRect(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset, FTextHint);
+    else if (!FText.empty())
+        canvas.DrawTextLayout(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset,
+                              TextLayout().Layout);
+
+    if (Focused()) {
+        const vcl::TRect caret = CaretRect(th);
+        vcl::TBitmap inverter;
+        inverter.SetSize(caret.Width(), caret.Height());
+        inverter.Canvas().Brush().SetStyle(vcl::bsSolid);
+        inverter.Canvas().Brush().SetColor(vcl::clWhite);
+        inverter.Canvas().FillRect(vcl::Rect(0, 0, caret.Width(), caret.Height()));
+        DrawInverted(inverter, canvas, caret);
+    }
+
+    FXWindowsControl::PaintContent();
+}
+
+// ---- keyboard ----
+
+void FXCustomEdit::KeyPress(std::string& Key) {
+    FXWindowsControl::KeyPress(Key);
+    if (Key.empty())
+        return;
+    if (Key == "\r") {
+        EnterPressed();
+        return;
+    }
+    // Control characters (Backspace, Tab, Escape, ...) are keys, not text.
+    const auto first = static_cast<unsigned char>(Key[0]);
+    if (first < 0x20 || first == 0x7F)
+        return;
+    if (LastShiftState.Contains(vcl::ssCtrl) || LastShiftState.Contains(vcl::ssAlt) || FReadOnly)
+        return;
+    const std::u16string typed = rtl::Utf8ToUtf16(Key);
+    if (FNumbersOnly &&
+        !std::all_of(typed.begin(), typed.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        return;
+    if (HasSelection())
+        DeleteSelection();
+    std::u16string text = FText.substr(0, size_t(FPosition));
+    text += typed;
+    text += FText.substr(size_t(FPosition));
+    ApplyEditedText(text);
+    MoveCaret(FPosition + int(typed.size()));
+}
+
+void FXCustomEdit::KeyLeft(vcl::TShiftState Shift) {
+    const bool ctrl = Shift.Contains(vcl::ssCtrl), shift = Shift.Contains(vcl::ssShift);
+    if (!HasSelection())
+        FSelGoesLeft = true;
+    if (ctrl) {
+        const int target = WordLeft(SelectionEnd());
+        if (shift)
+            SelectRange(target, SelectionStart());
+        else
+            MoveCaret(target);
+    } else if (shift && FEnableSelection) {
+        if (FSelGoesLeft) {
+            const int to = PreviousPosition(FPosition);
+            FSelLength += FPosition - to;
+            FPosition = to;
+        } else
+            FSelLength = PreviousPosition(FPosition + FSelLength) - FPosition;
+        ClampSelection();
+        RelayoutAndRedrawIfReady();
+    } else if (HasSelection())
+        MoveCaret(FPosition);
+    else
+        MoveCaret(PreviousPosition(FPosition));
+}
+
+void FXCustomEdit::KeyRight(vcl::TShiftState Shift) {
+    const bool ctrl = Shift.Contains(vcl::ssCtrl), shift = Shift.Contains(vcl::ssShift);
+    if (!HasSelection())
+        FSelGoesLeft = false;
+    if (ctrl) {
+        const int target = WordRight(SelectionEnd());
+        if (shift)
+            SelectRange(target, SelectionStart());
+        else
+            MoveCaret(target);
+    } else if (shift && FEnableSelection) {
+        if (FSelGoesLeft) {
+            const int to = NextPosition(FPosition);
+            FSelLength -= to - FPosition;
+            FPosition = to;
+        } else
+            FSelLength = NextPosition(FPosition + FSelLength) - FPosition;
+        ClampSelection();
+        RelayoutAndRedrawIfReady();
+    } else if (HasSelection())
+        MoveCaret(FPosition + FSelLength);
+    else
+        MoveCaret(NextPosition(FPosition));
+}
+
+void FXCustomEdit::FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift) {
+    FXWindowsControl::FilterKeyDown(Allow, Key, Shift);
+    LastShiftState = Shift;
+    if (FHandleUpDown) {
+        if (Key == vcl::VK_UP)
+            Key = vcl::VK_LEFT;
+        else if (Key == vcl::VK_DOWN)
+            Key = vcl::VK_RIGHT;
+    }
+    const bool ctrl = Shift.Contains(vcl::ssCtrl);
+    switch (Key) {
+    case vcl::VK_BACK:
+        if (FReadOnly)
+            break;
+        if (HasSelection())
+            DeleteSelection();
+        else if (FPosition > 0) {
+            if (ctrl) {
+                SelectRange(FPosition, WordLeft(FPosition));
+                DeleteSelection();
+            } else {
+                const int to = PreviousPosition(FPosition);
+                std::u16string text = FText;
+                text.erase(size_t(to), size_t(FPosition - to));
+                ApplyEditedText(text);
+                FPosition = to;
+                RelayoutAndRedrawIfReady();
+                Redraw();
+                Allow = false;
+            }
+        }
+        break;
+    case vcl::VK_DELETE:
+        if (FReadOnly)
+            break;
+        if (HasSelection())
+            DeleteSelection();
+        else if (FPosition < TextLength()) {
+            // Nothing after the caret: nothing changes, no history and no events.
+            std::u16string text = FText;
+            text.erase(size_t(FPosition), size_t(NextPosition(FPosition) - FPosition));
+            ApplyEditedText(text);
+            Redraw();
+            Allow = false;
+        }
+        break;
+    case vcl::VK_LEFT:
+    case vcl::VK_RIGHT:
+        if (Key == vcl::VK_LEFT)
+            KeyLeft(Shift);
+        else
+            KeyRight(Shift);
+        if (HasSelection() && IsReadyToDraw()) {
+            ScrollToPosition(SelectionEnd());
+            Redraw();
+        }
+        Allow = false;
+        break;
+    case 'A':
+        if (ctrl)
+            SelectAll();
+        break;
+    case 'C':
+        if (ctrl)
+            CopyToClipBoard();
+        break;
+    case 'V':
+        if (ctrl && !FReadOnly)
+            PasteFromClipBoard();
+        break;
+    case 'X':
+        if (ctrl && !FReadOnly)
+            CutToClipBoard();
+        break;
+    case 'Z':
+        if (ctrl && !FReadOnly)
+            Undo();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- mouse and focus ----
+
+void FXCustomEdit::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    // The second press of a double click keeps the word that DblClick has just selected.
+    if (Button == vcl::mbLeft && !Shift.Contains(vcl::ssDouble)) {
+        FSelLength = 0;
+        FDownStart = -1;
+        if (X >= FTxtRect.Left) {
+            FDownStart = PositionAt(X - FTxtRect.Left + FCutPosition);
+            MoveCaret(FDownStart);
+        }
+    }
+    FXWindowsControl::MouseDown(Button, Shift, X, Y);
+}
+
+void FXCustomEdit::MouseMove(vcl::TShiftState Shift, int X, int Y) {
+    FXWindowsControl::MouseMove(Shift, X, Y);
+    if (!Shift.Contains(vcl::ssLeft) || DoubleClickInProgress() || FDownStart == -1 || !FEnableSelection)
+        return;
+    const int at = PositionAt(std::max(X - FTxtRect.Left + FCutPosition, 0));
+    FPosition = std::min(at, FDownStart);
+    FSelLength = std::abs(at - FDownStart);
+    FSelGoesLeft = at < FDownStart;
+    ScrollToPosition(at);
+    RedrawIfReady();
+}
+
+void FXCustomEdit::DblClick() {
+    FXWindowsControl::DblClick();
+    int p = FPosition;
+    if (FPosition >= TextLength() || !IsSeparator(FText[size_t(FPosition)]))
+        ++p;
+    SelectRange(WordLeft(p), WordRight(FPosition));
+}
+
+void FXCustomEdit::DoEnter() {
+    FXWindowsControl::DoEnter();
+    UpdateLineColor();
+}
+
+void FXCustomEdit::DoExit() {
+    FXWindowsControl::DoExit();
+    if (FNumbersOnly && FText.empty())
+        FText = u"0";
+    if (FClearSelectionOnExit)
+        FSelLength = 0;
+    ClampSelection();
+    UpdateLineColor();
+}
+
+// ---- context menu ----
+
+void FXCustomEdit::UpdateDefaultMenu() {
+    const bool copyable = HasSelection() && FPasswordChar == 0;
+    FDefaultMenu[0].Visible = copyable;
+    FDefaultMenu[0].Enabled = !FReadOnly;
+    FDefaultMenu[1].Visible = copyable;
+    FDefaultMenu[1].Enabled = true;
+    FDefaultMenu[2].Visible = vcl::Clipboard().HasText() && !vcl::Clipboard().AsText().empty();
+    FDefaultMenu[2].Enabled = !FReadOnly;
+    FDefaultMenu[3].Visible = !FHistory.empty() && FCanUndo;
+    FDefaultMenu[3].Enabled = !FReadOnly;
+    FDefaultMenu[4].Visible = true;
+    FDefaultMenu[4].Enabled = true;
+}
+
+void FXCustomEdit::DefaultMenuItemClick(int Index) {
+    switch (Index) {
+    case 0:
+        CutToClipBoard();
+        break;
+    case 1:
+        CopyToClipBoard();
+        break;
+    case 2:
+        PasteFromClipBoard();
+        break;
+    case 3:
+        Undo();
+        break;
+    case 4:
+        SelectAll();
+        break;
+    default:
+        break;
+    }
+}
+
+void FXCustomEdit::ShowContextMenu(int X, int Y) {
+    if (PopupMenu()) {
+        FXWindowsControl::ShowContextMenu(X, Y);
+        return;
+    }
+    UpdateDefaultMenu();
+}
+
+// ---- FXEdit ----
+
+const vcl::TClassInfo& FXEdit::ClassInfo() const {
+    using C = FXEdit;
+    using namespace vcl::props;
+    static const vcl::TClassInfo info{
+        "FXEdit",
+        &FXCustomEdit::ClassInfo(),
+        {Boolean("AutoSize", &C::AutoSize, &C::SetAutoSize, true),
+         Boolean("CanUndo", &C::CanUndo, &C::SetCanUndo, true),
+         Enum("CharCase", "FXCharCase", {"Both", "Uppercase", "Lowercase"}, &C::CharCase, &C::SetCharCase,
+              FXCharCase::Both),
+         Boolean("ClearSelectionOnExit", &C::ClearSelectionOnExit, &C::SetClearSelectionOnExit, true),
+         Enum("Detail", "FXDetailType", {"None", "Underline", "Outline"}, &C::Detail, &C::SetDetail,
+              FXDetailType::Underline),
+         Boolean("EnableSelection", &C::EnableSelection, &C::SetEnableSelection, true),
+         Enum("Layout", "TLayout", {"Beginning", "Center", "Ending"}, &C::Layout, &C::SetLayout,
+              TLayout::Center),
+         Enum("LayoutHorizontal", "TLayout", {"Beginning", "Center", "Ending"}, &C::LayoutHorizontal,
+              &C::SetLayoutHorizontal, TLayout::Beginning),
+         Integer("LineSize", &C::LineSize, &C::SetLineSize, 2),
+         Boolean("NumbersOnly", &C::NumbersOnly, &C::SetNumbersOnly, false),
+         Ordinal<C, char16_t>("PasswordChar", vcl::tkInteger, "Char", &C::PasswordChar, &C::SetPasswordChar,
+                              0),
+         Integer("Position", &C::Position, &C::SetPosition, 0),
+         Boolean("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false),
+         Integer("Roundness", &C::Roundness, &C::SetRoundness, 10),
+         Integer("SelectionLength", &C::SelectionLength, &C::SetSelectionLength, 0),
+         String("Text", &C::GetText, &C::SetText),
+         String("TextHint", &C::TextHint, &C::SetTextHint),
+         Integer("TextMarginX", &C::TextMarginX, &C::SetTextMarginX, 5),
+         Integer("TextMarginY", &C::TextMarginY, &C::SetTextMarginY, 5),
+         Integer("Value", &C::Value, &C::SetValue, std::nullopt)}};
+    return info;
+}
+
+int64_t FXEdit::Value() const {
+    int64_t value = 0;
+    return rtl::TryStrToInt64(GetText(), value) ? value : 0;
+}
+
+void FXEdit::SetValue(int64_t Value) {
+    if (!IsReading())
+        SetText(rtl::IntToStr(Value));
+}
+
+// ---- FXNumberEdit ----
+
+FXNumberEdit::FXNumberEdit(vcl::TComponent* AOwner) : FXCustomEdit(AOwner) {
+    FRange = std::make_unique<FNumberRange>(this);
+    SetText("0");
+    FRange->OnChange = [this](vcl::TObject*) {
+        if (FRange->GetEnabled())
+            ApplyValue(FValue, true);
+    };
+}
+
+FXNumberEdit::~FXNumberEdit() {
+    Destroying();
+    FRange->OnChange = nullptr;
+}
+
+const vcl::TClassInfo& FXNumberEdit::ClassInfo() const {
+    using C = FXNumberEdit;
+    using namespace vcl::props;
+    static const vcl::TClassInfo info{
+        "FXNumberEdit",
+        &FXCustomEdit::ClassInfo(),
+        {Boolean("AutoSize", &C::AutoSize, &C::SetAutoSize, true),
+         Boolean("CanUndo", &C::CanUndo, &C::SetCanUndo, true),
+         Enum("CharCase", "FXCharCase", {"Both", "Uppercase", "Lowercase"}, &C::CharCase, &C::SetCharCase,
+              FXCharCase::Both),
+         Boolean("ClearSelectionOnExit", &C::ClearSelectionOnExit, &C::SetClearSelectionOnExit, true),
+         Integer("Decimals", &C::Decimals, &C::SetDecimals, 2),
+         Enum("Detail", "FXDetailType", {"None", "Underline", "Outline"}, &C::Detail, &C::SetDetail,
+              FXDetailType::Underline),
+         Boolean("EnableSelection", &C::EnableSelection, &C::SetEnableSelection, true),
+         Enum("Layout", "TLayout", {"Beginning", "Center", "Ending"}, &C::Layout, &C::SetLayout,
+              TLayout::Center),
+         Enum("LayoutHorizontal", "TLayout", {"Beginning", "Center", "Ending"}, &C::LayoutHorizontal,
+              &C::SetLayoutHorizontal, TLayout::Beginning),
+         Integer("LineSize", &C::LineSize, &C::SetLineSize, 2),
+         Enum("NumberType", "FXNumberType", {"Integer", "Extended", "Currency"}, &C::NumberType,
+              &C::SetNumberType, FXNumberType::Integer),
+         Event("OnNumberChanged"),
+         Integer("Position", &C::Position, &C::SetPosition, 0),
+         Object<C, FNumberRange>("Range", "FNumberRange", &C::Range, &C::SetRange),
+         Boolean("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false),
+         Integer("Roundness", &C::Roundness, &C::SetRoundness, 10),
+         Integer("SelectionLength", &C::SelectionLength, &C::SetSelectionLength, 0),
+         String("TextHint", &C::TextHint, &C::SetTextHint),
+         Integer("TextMarginX", &C::TextMarginX, &C::SetTextMarginX, 5),
+         Integer("TextMarginY", &C::TextMarginY, &C::SetTextMarginY, 5),
+         Float("Value", &C::Value, &C::SetValue)}};
+    return info;
+}
+
+void FXNumberEdit::SetRange(FNumberRange* Value) {
+    if (!Value)
+        return;
+    FRange->SetMin(Value->GetMin());
+    FRange->SetMax(Value->GetMax());
+    FRange->SetEnabled(Value->GetEnabled());
+}
+
+void FXNumberEdit::ApplyValue(double V, bool Rewrite) {
+    if (FRange->GetEnabled())
+        V = FRange->EnsureRange(V);
+    if (V == FValue)
+        return;
+    FValue = V;
+    if (Rewrite)
+        RewriteText();
+    if (!IsReading() && OnNumberChanged)
+        OnNumberChanged(this);
+}
+
+void FXNumberEdit::ParseText() {
+    const std::string text = GetText();
+    if (FNumberType == FXNumberType::Integer) {
+        int64_t value = 0;
+        if (rtl::TryStrToInt64(text, value))
+            ApplyValue(double(value), false);
+    } else {
+        double value = 0;
+        if (rtl::TryStrToFloat(text, value, rtl::FormatSettings()) && std::isfinite(value))
+            ApplyValue(value, false);
+    }
+}
+
+std::string FXNumberEdit::ValueText() const {
+    if (FNumberType == FXNumberType::Integer)
+        return rtl::IntToStr(ValueInt());
+    if (FDecimals <= 0)
+        return rtl::FloatToStr(FValue, rtl::FormatSettings());
+    // More places than a double holds add nothing.
+    const int places = std::min(FDecimals, 18);
+    return rtl::Format("%." + rtl::IntToStr(places) + "f", {FValue}, rtl::FormatSettings());
+}
+
+void FXNumberEdit::RewriteText() {
+    const std::string text = ValueText();
+    if (text != GetText())
+        FXCustomEdit::ApplyEditedText(rtl::Utf8ToUtf16(text));
+}
+
+void FXNumberEdit::ApplyEditedText(const std::u16string& New) {
+    FXCustomEdit::ApplyEditedText(New);
+    ParseText();
+}
+
+void FXNumberEdit::SetText(const std::string& Value) {
+    FXCustomEdit::SetText(Value);
+    ParseText();
+    if (!IsReading())
+        RewriteText();
+}
+
+void FXNumberEdit::EnterPressed() {
+    RewriteText();
+    FXCustomEdit::EnterPressed();
+}
+
+void FXNumberEdit::DoExit() {
+    FXCustomEdit::DoExit();
+    RewriteText();
+}
+
+int64_t FXNumberEdit::ValueInt() const {
+    // Values beyond the 64-bit range give its ends; NaN gives 0.
+    if (std::isnan(FValue))
+        return 0;
+    const double t = std::trunc(FValue);
+    if (t >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (t <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(t);
+}
+
+void FXNumberEdit::SetValueInt(int64_t Value) {
+    double v = double(Value);
+    if (FRange->GetEnabled())
+        v = std::trunc(FRange->EnsureRange(v));
+    SetValue(v);
+}
+
+void FXNumberEdit::SetValueExtended(double Value) {
+    if (FRange->GetEnabled())
+        Value = FRange->EnsureRange(Value);
+    SetValue(Value);
+}
+
+rtl::Currency FXNumberEdit::ValueCurrency() const {
+    return rtl::Currency::FromDouble(FValue);
+}
+
+void FXNumberEdit::SetValueCurrency(rtl::Currency Value) {
+    rtl::Currency c = Value;
+    if (FRange->GetEnabled())
+        c = rtl::Currency::FromDouble(FRange->EnsureRange(Value.ToDouble()));
+    SetValue(c.ToDouble());
+}
+
+void FXNumberEdit::SetNumberType(FXNumberType Value) {
+    if (Value == FNumberType)
+        return;
+    FNumberType = Value;
+    if (!IsReading())
+        RewriteText();
+}
+
+void FXNumberEdit::SetDecimals(int Value) {
+    if (Value == FDecimals)
+        return;
+    FDecimals = Value;
+    if (!IsReading())
+        RewriteText();
+}
+
+} // namespace Lumo
