@@ -1,0 +1,74 @@
+// Picture files that claim more than the program accepts: every loader refuses them with the picture
+// error before it takes memory for them, and pictures within the limits still load and draw.
+
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/GifImage.h"
+#include "platform/vcl/graphics/JpegImage.h"
+#include "platform/vcl/graphics/PngImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cstdio>
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <zlib.h>
+
+using namespace vcl;
+
+namespace {
+
+void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBE32(out, uint32_t(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    PutBE32(out, uint32_t(crc32(0, body.data(), uInt(body.size()))));
+}
+
+// An 8-bit greyscale PNG of black pixels.
+std::vector<uint8_t> MakePng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    PutBE32(header, width);
+    PutBE32(header, height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    PngChunk(out, "IHDR", header);
+    const std::vector<uint8_t> raw(size_t(width + 1) * height, 0); // filter byte 0 and the samples
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
+    packed.resize(packedSize);
+    PngChunk(out, "IDAT", packed);
+    PngChunk(out, "IEND", {});
+    return out;
+}
+
+template <class TPicture> void ExpectRefused(const std::vector<uint8_t>& bytes) {
+    TPicture picture;
+    EXPECT_THROW(picture.LoadFromBytes(bytes), rtl::EInvalidGraphic);
+    EXPECT_TRUE(picture.Empty());
+}
+
+} // namespace
+
+TEST(HostileFiles, PngWithASideNoSurfaceCanHoldIsRefused) {
+    ExpectRefused<TPngImage>(MakePng(40000, 1));
+    ExpectRefused<TPngImage>(MakePng(1, 40000));
+}
+
+TEST(HostileFiles, PngAtTheSideLimitLoadsAndDraws) {
+    TPngImage png;
+    png.LoadFromBytes(MakePng(MaxPictureSide, 1));
+    EXPECT_EQ(png.Width(), MaxPictureSide);
+    cairo_surface_t* surface = png.CreateSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
