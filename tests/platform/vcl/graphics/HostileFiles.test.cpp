@@ -49,6 +49,31 @@ std::vector<uint8_t> MakePng(uint32_t width, uint32_t height) {
     return out;
 }
 
+int CollectGif(GifFileType* gif, const GifByteType* data, int count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + count);
+    return count;
+}
+
+// A GIF whose logical screen is screenW x screenH with frames of frameW x frameH at the origin.
+std::vector<uint8_t> MakeGif(int screenW, int screenH, int frames, int frameW = 1, int frameH = 1) {
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, CollectGif, &error);
+    GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    EGifPutScreenDesc(gif, screenW, screenH, 1, 0, map);
+    std::vector<GifPixelType> row(size_t(frameW), 1);
+    for (int frame = 0; frame < frames; ++frame) {
+        EGifPutImageDesc(gif, 0, 0, frameW, frameH, false, nullptr);
+        for (int y = 0; y < frameH; ++y)
+            EGifPutLine(gif, row.data(), frameW);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
 template <class TPicture> void ExpectRefused(const std::vector<uint8_t>& bytes) {
     TPicture picture;
     EXPECT_THROW(picture.LoadFromBytes(bytes), rtl::EInvalidGraphic);
@@ -70,5 +95,17 @@ TEST(HostileFiles, PngAtTheSideLimitLoadsAndDraws) {
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
+}
+
+TEST(HostileFiles, GifFramesShareOnePixelBudget) {
+    // 2048 x 2048 is 4 megapixels a frame: 16 frames fill the budget, the 17th is refused.
+    ExpectRefused<TGIFImage>(MakeGif(2048, 2048, 17));
+    TGIFImage gif;
+    gif.LoadFromBytes(MakeGif(64, 64, 3));
+    EXPECT_EQ(gif.FrameCount(), 3);
+}
+
+TEST(HostileFiles, GifFrameLargerThanAnySurfaceIsRefused) {
+    ExpectRefused<TGIFImage>(MakeGif(1, 1, 1, 40000, 1));
 }
 
