@@ -74,6 +74,41 @@ std::vector<uint8_t> MakeGif(int screenW, int screenH, int frames, int frameW = 
     return bytes;
 }
 
+// A small baseline JPEG whose frame header is then made to claim width x height.
+std::vector<uint8_t> MakeJpegClaiming(int width, int height) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(16, 128);
+    while (info.next_scanline < 16) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) { // frame header: length, precision, height, width
+            bytes[i + 5] = uint8_t(height >> 8);
+            bytes[i + 6] = uint8_t(height);
+            bytes[i + 7] = uint8_t(width >> 8);
+            bytes[i + 8] = uint8_t(width);
+            break;
+        }
+    return bytes;
+}
+
 template <class TPicture> void ExpectRefused(const std::vector<uint8_t>& bytes) {
     TPicture picture;
     EXPECT_THROW(picture.LoadFromBytes(bytes), rtl::EInvalidGraphic);
@@ -107,5 +142,13 @@ TEST(HostileFiles, GifFramesShareOnePixelBudget) {
 
 TEST(HostileFiles, GifFrameLargerThanAnySurfaceIsRefused) {
     ExpectRefused<TGIFImage>(MakeGif(1, 1, 1, 40000, 1));
+}
+
+TEST(HostileFiles, JpegClaimsBeyondTheLimitsAreRefused) {
+    ExpectRefused<TJPEGImage>(MakeJpegClaiming(40000, 8));    // a side beyond any surface
+    ExpectRefused<TJPEGImage>(MakeJpegClaiming(26972, 8195)); // 221 megapixels from a few hundred bytes
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(MakeJpegClaiming(16, 16));
+    EXPECT_EQ(jpeg.Width(), 16);
 }
 
