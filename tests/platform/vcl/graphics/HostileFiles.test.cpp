@@ -23,6 +23,15 @@ void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 3; i >= 0; --i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
+void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+void PutLE16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+
 void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
     PutBE32(out, uint32_t(data.size()));
     std::vector<uint8_t> body(type, type + 4);
@@ -109,6 +118,30 @@ std::vector<uint8_t> MakeJpegClaiming(int width, int height) {
     return bytes;
 }
 
+// An 8-bit RLE bitmap claiming width x height whose data is one run and the end-of-bitmap mark.
+std::vector<uint8_t> MakeRleBmp(int width, int height) {
+    std::vector<uint8_t> out = {'B', 'M'};
+    const uint32_t offset = 14 + 40 + 2 * 4;
+    PutLE32(out, offset + 4);
+    PutLE32(out, 0);
+    PutLE32(out, offset);
+    PutLE32(out, 40);
+    PutLE32(out, uint32_t(width));
+    PutLE32(out, uint32_t(height));
+    PutLE16(out, 1);
+    PutLE16(out, 8);
+    PutLE32(out, 1); // RLE8
+    PutLE32(out, 4);
+    PutLE32(out, 0);
+    PutLE32(out, 0);
+    PutLE32(out, 2);
+    PutLE32(out, 0);
+    PutLE32(out, 0x000000);
+    PutLE32(out, 0xFFFFFF);
+    out.insert(out.end(), {4, 1, 0, 1});
+    return out;
+}
+
 template <class TPicture> void ExpectRefused(const std::vector<uint8_t>& bytes) {
     TPicture picture;
     EXPECT_THROW(picture.LoadFromBytes(bytes), rtl::EInvalidGraphic);
@@ -152,3 +185,10 @@ TEST(HostileFiles, JpegClaimsBeyondTheLimitsAreRefused) {
     EXPECT_EQ(jpeg.Width(), 16);
 }
 
+TEST(HostileFiles, RleBitmapClaimsBeyondTheBudgetAreRefused) {
+    ExpectRefused<TBitmap>(MakeRleBmp(16384, 16384));
+    TBitmap bitmap;
+    bitmap.LoadFromBytes(MakeRleBmp(8, 2));
+    EXPECT_EQ(bitmap.Width(), 8);
+    EXPECT_EQ(bitmap.Height(), 2);
+}
