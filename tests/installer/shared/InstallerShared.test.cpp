@@ -149,7 +149,7 @@ TEST_F(RelaunchTest, ElevatedWithAnExtraSwitchEndsWithCode3) {
     const std::vector<std::string> tail(argv.end() - 6, argv.end());
     EXPECT_EQ(tail,
               (std::vector<std::string>{std::filesystem::canonical(rtl::ParamStr(0)).string(), "-alluser",
-                                        "-force", "-silent", "-installpath", "C:\\My Apps"}));
+                                        "-force", "/silent", "/installpath", "C:\\My Apps"}));
     EXPECT_EQ(Directories[0], "");
     EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{500});
 }
