@@ -131,6 +131,7 @@ TEST(LumoStrings, SplittingAndRanges) {
     EXPECT_EQ(DeleteRange("abcdef", 2, 4), "aef");
     EXPECT_EQ(DeleteRange("äbc", 1, 1), "bc");
     EXPECT_EQ(RemoveCharacters("{a-b}", {U'{', U'}', U'-'}), "ab");
+    EXPECT_EQ(RemoveCharacters("a\U0001F600b\U0001F601ä", {U'\U0001F600', U'ä'}), "ab\U0001F601");
 }
 
 } // namespace
