@@ -154,6 +154,17 @@ TEST_F(RelaunchTest, ElevatedWithAnExtraSwitchEndsWithCode3) {
     EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{500});
 }
 
+TEST_F(RelaunchTest, EveryArgumentSurvivesUnchanged) {
+    const std::vector<std::string> given = {"say \"hi\"", "C:\\trailing\\", "tab\there", "",
+                                            "two words",  "back\\\"slash",  "/tmp"};
+    rtl::SetCommandLine(given);
+    EXPECT_EQ(RelaunchCode("", false), 4);
+    ASSERT_EQ(Started.size(), 1u);
+    std::vector<std::string> expected = {rtl::ParamStr(0), "-force"};
+    expected.insert(expected.end(), given.begin(), given.end());
+    EXPECT_EQ(Started[0], expected);
+}
+
 TEST_F(RelaunchTest, PlainWithoutExtraEndsWithCode4) {
     rtl::SetCommandLine({"-language", "de"});
     EXPECT_EQ(RelaunchCode("", false), 4);
