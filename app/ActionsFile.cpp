@@ -5,6 +5,9 @@
 #include "platform/rtl/Files.h"
 #include "utility/Tarn.IniSettings.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Quellora {
 
 std::string DatabaseFolder;
@@ -23,6 +26,23 @@ Tarn::IJObject ToJson(const TActionData& action) {
     return object;
 }
 
+namespace {
+
+// Seconds as the file holds them: a whole number, clamped to 0..2^31-1 so that a value out of range
+// (a negative one, or a larger one an older version wrote) loads and is saved as one that loads
+// again. A number with a fraction or another kind of value raises as a damaged file.
+uint32_t ReadSeconds(const Tarn::IJValue& value) {
+    constexpr double Highest = 2147483647.0;
+    if (value->IsFloat()) {
+        const double number = value->AsFloat();
+        if (std::isfinite(number) && number == std::floor(number) && (number < 0 || number > Highest))
+            return number < 0 ? 0 : static_cast<uint32_t>(Highest);
+    }
+    return static_cast<uint32_t>(std::clamp<int64_t>(value->AsInteger(), 0, int64_t(Highest)));
+}
+
+} // namespace
+
 void FromJson(TActionData& action, const Tarn::IJObject& value) {
     action.Clear();
     if (value->KeyExists("k"))
@@ -30,9 +50,9 @@ void FromJson(TActionData& action, const Tarn::IJObject& value) {
     if (value->KeyExists("ta"))
         action.TAlarmTime = value->GetMemory("ta")->AsFloat();
     if (value->KeyExists("tw"))
-        action.TWaitDuration = static_cast<uint32_t>(value->GetMemory("tw")->AsInteger());
+        action.TWaitDuration = ReadSeconds(value->GetMemory("tw"));
     if (value->KeyExists("d"))
-        action.Duration = static_cast<uint32_t>(value->GetMemory("d")->AsInteger());
+        action.Duration = ReadSeconds(value->GetMemory("d"));
     if (value->KeyExists("a"))
         action.AssetId = value->GetMemory("a")->AsString();
 }

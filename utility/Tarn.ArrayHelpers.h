@@ -68,13 +68,24 @@ public:
         return -1;
     }
 
+    // Over a copy of the array, so a callback that changes the array does not change the walk.
     static void ForEach(const TArray& values, const TArrayEachCallbackConst& callback) {
-        for (const T& value : values)
+        const TArray snapshot = values;
+        for (const T& value : snapshot)
             callback(T(value));
     }
+    // Visits the elements present when the call began; each element's changes are stored back. The
+    // callback works on a copy, so it may grow the array without leaving a dangling reference; an
+    // array shrunk under the walk raises the index error.
     static void ForEach(TArray& values, const TArrayEachCallback& callback) {
-        for (T& value : values)
-            callback(value);
+        const int count = Count(values);
+        for (int i = 0; i < count; ++i) {
+            CheckIndex(values, i);
+            T item = values[static_cast<size_t>(i)];
+            callback(item);
+            CheckIndex(values, i);
+            values[static_cast<size_t>(i)] = std::move(item);
+        }
     }
 
     // Ascending by the element type's own order.

@@ -406,6 +406,47 @@ std::string PositionText(std::string_view text, size_t p) {
 
 } // namespace
 
+// The members of an object being read, shared by both parsers: a repeated key keeps its first
+// place and takes the later value. Large objects find their keys through a hash of the keys, so
+// building an object is linear in its number of members.
+class TMembers {
+public:
+    explicit TMembers(std::vector<TJObject::TPair>& list) : FList(list) {}
+
+    void Add(std::string key, IJValue value) {
+        constexpr size_t HashFrom = 8;
+        size_t found = SIZE_MAX;
+        if (FList.size() < HashFrom) {
+            for (size_t k = 0; k < FList.size(); ++k)
+                if (FList[k].Key == key) {
+                    found = k;
+                    break;
+                }
+        } else {
+            if (FIndex.empty())
+                for (size_t k = 0; k < FList.size(); ++k)
+                    FIndex.emplace(std::hash<std::string>()(FList[k].Key), k);
+            const size_t hash = std::hash<std::string>()(key);
+            const auto [first, last] = FIndex.equal_range(hash);
+            for (auto it = first; it != last; ++it)
+                if (FList[it->second].Key == key) {
+                    found = it->second;
+                    break;
+                }
+            if (found == SIZE_MAX)
+                FIndex.emplace(hash, FList.size());
+        }
+        if (found != SIZE_MAX)
+            FList[found].Item = std::move(value);
+        else
+            FList.push_back({std::move(key), std::move(value)});
+    }
+
+private:
+    std::vector<TJObject::TPair>& FList;
+    std::unordered_multimap<size_t, size_t> FIndex;
+};
+
 // Two parsers with one result. The fast one reads well-formed text in a single pass; anything it
 // does not accept (errors, and the lax forms the text rules allow) goes to the rule parser, which
 // cuts the text into value texts and parses each one on its own.
@@ -527,9 +568,7 @@ IJValue TJsonParser::FastObject(int depth) {
         return nullptr;
     ++FP;
     auto object = std::make_shared<TJObject>();
-    auto& list = object->FList;
-    // Repeated keys keep their first place; large objects find them through a hash of the keys.
-    std::unordered_multimap<size_t, size_t> index;
+    TMembers members(object->FList);
     SkipWs();
     if (FP != FEnd && *FP == '}') {
         ++FP;
@@ -552,32 +591,7 @@ IJValue TJsonParser::FastObject(int depth) {
         if (!value)
             return nullptr;
 
-        constexpr size_t HashFrom = 8;
-        size_t found = SIZE_MAX;
-        if (list.size() < HashFrom) {
-            for (size_t k = 0; k < list.size(); ++k)
-                if (list[k].Key == key) {
-                    found = k;
-                    break;
-                }
-        } else {
-            if (index.empty())
-                for (size_t k = 0; k < list.size(); ++k)
-                    index.emplace(std::hash<std::string>()(list[k].Key), k);
-            const size_t hash = std::hash<std::string>()(key);
-            const auto [first, last] = index.equal_range(hash);
-            for (auto it = first; it != last; ++it)
-                if (list[it->second].Key == key) {
-                    found = it->second;
-                    break;
-                }
-            if (found == SIZE_MAX)
-                index.emplace(hash, list.size());
-        }
-        if (found != SIZE_MAX)
-            list[found].Item = std::move(value);
-        else
-            list.push_back({std::move(key), std::move(value)});
+        members.Add(std::move(key), std::move(value));
 
         SkipWs();
         if (FP == FEnd)
@@ -651,6 +665,7 @@ IJValue TJsonParser::ByRules(std::string_view source, int depth) {
 
 IJValue TJsonParser::ObjectByRules(std::string_view in, int depth) {
     auto object = std::make_shared<TJObject>();
+    TMembers members(object->FList);
     const size_t n = in.size();
     size_t p = 0;
     while (p < n) {
@@ -705,7 +720,7 @@ IJValue TJsonParser::ObjectByRules(std::string_view in, int depth) {
         }
         p = std::min(p, n);
         IJValue value = ByRules(in.substr(valueStart, p - valueStart), depth);
-        object->PutOwned(UnescapeJSONString(keyText), std::move(value));
+        members.Add(UnescapeJSONString(keyText), std::move(value));
         while (p < n && (IsWs(in[p]) || in[p] == ','))
             ++p;
     }
@@ -839,6 +854,18 @@ IJValue TJValue::CreateNew(bool value) {
 IJValue TJValue::CreateNew() {
     return std::make_shared<TJValue>();
 }
+
+namespace JsonDetail {
+
+IJValue ParseFast(std::string_view source) {
+    return TJsonParser(source).Fast();
+}
+
+IJValue ParseByRules(std::string_view source) {
+    return TJsonParser::ByRules(source, 0);
+}
+
+} // namespace JsonDetail
 
 IJValue TJValue::ParseJson(std::string_view source) {
     TJsonParser parser(source);

@@ -265,4 +265,11 @@ std::string EscapeJSONString(std::string_view text);
 std::string UnescapeJSONString(std::string_view quoted);
 std::string Indent(int count);
 
+// The two parsers behind TJValue::ParseJson, for the tests that hold them equal: the single-pass
+// one (nullptr for any text it does not take) and the rule parser that reads what it refuses.
+namespace JsonDetail {
+IJValue ParseFast(std::string_view source);
+IJValue ParseByRules(std::string_view source);
+} // namespace JsonDetail
+
 } // namespace Tarn

@@ -1,10 +1,9 @@
 #pragma once
 // TArrayUtils<T>: the design system's list operations on dynamic arrays (std::vector). The operations
-// that behave exactly as the utility library's come from Tarn::TArrayUtils; this class adds what
-// differs: Delete shortens by the last element for an index past the end, ForEach iterates over the
-// array as it was when the call began, and the sort and shuffle algorithms are public with their
-// ranges checked. Indices outside the array raise EArgumentOutOfRangeException instead of touching
-// memory.
+// that behave exactly as the utility library's come from Tarn::TArrayUtils (ForEach among them); this
+// class adds what differs: Delete shortens by the last element for an index past the end, and the sort and
+// shuffle algorithms are public with their ranges checked. Indices outside the array raise
+// EArgumentOutOfRangeException instead of touching memory.
 
 #include "utility/Tarn.ArrayHelpers.h"
 
@@ -34,6 +33,7 @@ public:
     using Base::CreateCopy;
     using Base::DeleteValue;
     using Base::Flip;
+    using Base::ForEach;
     using Base::GetIndex;
     using Base::Insert;
     using Base::Move;
@@ -44,25 +44,6 @@ public:
     using Base::Sort;
     using Base::SortGeneric;
     using Base::Switch;
-
-    // Over a copy of the array, so a callback that changes the array does not change the walk.
-    static void ForEach(const TArray& values, const TArrayEachCallbackConst& callback) {
-        const TArray snapshot = values;
-        for (const T& value : snapshot)
-            callback(T(value));
-    }
-    // Visits the elements present when the call began; each element's changes are stored back. The
-    // callback works on a copy, so it may grow the array without leaving a dangling reference.
-    static void ForEach(TArray& values, const TArrayEachCallback& callback) {
-        const int count = Count(values);
-        for (int i = 0; i < count; ++i) {
-            Base::CheckIndex(values, i); // the callback shrank the array
-            T item = values[static_cast<size_t>(i)];
-            callback(item);
-            Base::CheckIndex(values, i);
-            values[static_cast<size_t>(i)] = std::move(item);
-        }
-    }
 
     // -1 does nothing; an index past the end removes the last element.
     static void Delete(int index, TArray& values) {

@@ -67,12 +67,15 @@ std::string CopyRange(const std::string& text, int start, int finish, bool exclu
 }
 
 std::string RemoveCharacters(const std::string& text, const std::vector<char32_t>& chars) {
-    const std::u16string units = rtl::Utf8ToUtf16(text);
-    std::u16string result;
-    for (char16_t unit : units)
-        if (std::find(chars.begin(), chars.end(), static_cast<char32_t>(unit)) == chars.end())
-            result += unit;
-    return rtl::Utf16ToUtf8(result);
+    // By code point, so that characters above U+FFFF are found too; kept ones keep their bytes.
+    std::string result;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t codePoint = rtl::DecodeUtf8(text, i);
+        if (std::find(chars.begin(), chars.end(), codePoint) == chars.end())
+            result.append(text, start, i - start);
+    }
+    return result;
 }
 
 } // namespace Lumo

@@ -136,17 +136,17 @@ std::string AppDataFolder() {
 }
 
 std::string GetParameter(int index) {
-    std::string argument = rtl::ParamStr(index);
-    // Only a switch name changes: "/silent" becomes "-silent", "/home/user/file" stays a path.
-    if (argument.size() > 1 && argument[0] == '/' && argument.find('/', 1) == std::string::npos)
-        argument[0] = '-';
-    return argument;
+    return rtl::ParamStr(index);
 }
 
 int FindParameter(const std::string& name) {
     for (int i = 1; i <= rtl::ParamCount(); ++i) {
-        const std::string argument = GetParameter(i);
-        if (argument.size() <= 1 || argument[0] != '-')
+        // A dash or a slash introduces a switch; the argument itself is never rewritten, so a
+        // value such as "/tmp" stays what it is for whoever reads it.
+        const std::string argument = rtl::ParamStr(i);
+        if (argument.size() <= 1 || (argument[0] != '-' && argument[0] != '/'))
+            continue;
+        if (argument[0] == '/' && argument.find('/', 1) != std::string::npos) // a path
             continue;
         if (rtl::LowerCase(argument.substr(1)) == name)
             return i;

@@ -55,9 +55,10 @@ void ShellOpen(const std::string& fileName, const std::string& parameters);
 TFileKind DetectFileKind(const std::string& fileName);
 std::string AppDataFolder();
 
-// The argument at index; a leading "/" of a switch name becomes "-". An argument that is a path
-// ("/" followed by text holding another "/") is returned as it is.
+// The argument at index as it was given.
 std::string GetParameter(int index);
+// The index of the first argument that is "-name" or "/name" (any letter case; name in lower case),
+// else -1.
 int FindParameter(const std::string& name);
 bool HasParameter(const std::string& name);
 

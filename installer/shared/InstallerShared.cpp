@@ -64,8 +64,13 @@ bool FindProcess(const std::string& exeName, Tarn::TProcess& process) {
 }
 
 void Relaunch(const std::string& extra, bool elevated) {
-    const std::string parameters = (extra.empty() ? "" : extra + " ") + "-force " + Tarn::GetParametersLine();
-    winapi::ShellExecute(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0), parameters, "",
+    // An argument vector, not a line to be split again: quotes, backslashes, tabs and empty
+    // arguments reach the new process exactly as this one got them.
+    std::vector<std::string> arguments = winapi::ParseCommandLine(extra);
+    arguments.push_back("-force");
+    for (int i = 1; i <= rtl::ParamCount(); ++i)
+        arguments.push_back(rtl::ParamStr(i));
+    winapi::ShellExecute(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0), arguments, "",
                          winapi::SW_SHOWNORMAL);
     rtl::Sleep(500);
     rtl::Halt(elevated ? 3 : 4);

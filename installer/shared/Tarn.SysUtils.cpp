@@ -11,7 +11,7 @@ namespace {
 
 // The switches whose next argument is their value ("-installpath /opt", "-language de").
 bool TakesValue(const std::string& argument) {
-    if (argument.size() <= 1 || argument[0] != '-')
+    if (argument.size() <= 1 || (argument[0] != '-' && argument[0] != '/'))
         return false;
     const std::string name = rtl::LowerCase(argument.substr(1));
     return name == "installpath" || name == "language";
@@ -23,8 +23,9 @@ std::string GetParametersLine() {
     std::string line;
     bool isValue = false;
     for (int i = 1; i <= rtl::ParamCount(); ++i) {
-        // A switch's value is passed on as it stands, also a folder right under the root ("/opt").
-        std::string argument = isValue ? rtl::ParamStr(i) : Lumo::GetParameter(i);
+        // Every argument is passed on as it stands: switches with their dash or slash, and values,
+        // also a folder right under the root ("/opt").
+        std::string argument = rtl::ParamStr(i);
         isValue = !isValue && TakesValue(argument);
         if (argument.find(' ') != std::string::npos)
             argument = "\"" + argument + "\"";

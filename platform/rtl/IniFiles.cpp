@@ -19,6 +19,8 @@ struct TIniFile::TLine {
 
 namespace {
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 bool SameName(const std::string& a, const std::string& b) {
     if (SameText(a, b))
         return true;
@@ -33,6 +35,21 @@ std::string Unquote(std::string value) {
     return value;
 }
 
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// Names that would read back as something else (a header, a comment, another name) or break the
+// file's lines are refused before the file is touched.
+void CheckNames(const std::string& section, const std::string& ident) {
+    if (HasLineBreak(section) || section.find(']') != std::string::npos)
+        throw EIniFileException("Invalid section name \"" + section + "\"");
+    const std::string name = Trim(ident);
+    if (HasLineBreak(name) || name.find('=') != std::string::npos ||
+        (!name.empty() && (name.front() == '[' || name.front() == ';' || name.front() == '#')))
+        throw EIniFileException("Invalid value name \"" + ident + "\"");
+}
+
 std::string OneLine(const std::string& text) {
     std::string line = text;
     std::replace(line.begin(), line.end(), '\r', ' ');
@@ -44,8 +61,10 @@ std::string OneLine(const std::string& text) {
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
-std::vector<TIniFile::TLine> TIniFile::Load(bool forWrite) const {
+std::vector<TIniFile::TLine> TIniFile::Load(bool forWrite, bool* byteOrderMark) const {
     std::vector<TLine> lines;
+    if (byteOrderMark)
+        *byteOrderMark = false;
     std::string bytes;
     try {
         bytes = ReadFileBytes(FFileName);
@@ -57,8 +76,11 @@ std::vector<TIniFile::TLine> TIniFile::Load(bool forWrite) const {
         return lines;
     }
     std::string_view text = bytes;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    if (text.substr(0, 3) == ByteOrderMark) {
         text.remove_prefix(3);
+        if (byteOrderMark)
+            *byteOrderMark = true;
+    }
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
@@ -83,8 +105,8 @@ std::vector<TIniFile::TLine> TIniFile::Load(bool forWrite) const {
     return lines;
 }
 
-void TIniFile::Save(const std::vector<TLine>& lines) const {
-    std::string text;
+void TIniFile::Save(const std::vector<TLine>& lines, bool byteOrderMark) const {
+    std::string text(byteOrderMark ? ByteOrderMark : std::string_view());
     for (const TLine& line : lines)
         text += line.Text + "\n";
     try {
@@ -149,7 +171,9 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
-    auto lines = Load(true);
+    CheckNames(section, ident);
+    bool byteOrderMark;
+    auto lines = Load(true, &byteOrderMark);
     const auto range = FindSection(lines, section);
     TLine line;
     line.Kind = TLine::ValueLine;
@@ -178,7 +202,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         }
         lines.insert(lines.begin() + static_cast<ptrdiff_t>(insertAt), line);
     }
-    Save(lines);
+    Save(lines, byteOrderMark);
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int32_t value) {
@@ -233,22 +257,24 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
-    auto lines = Load(true);
+    bool byteOrderMark;
+    auto lines = Load(true, &byteOrderMark);
     const size_t at = FindValue(lines, FindSection(lines, section), ident);
     if (at == std::string::npos)
         return;
     lines.erase(lines.begin() + static_cast<ptrdiff_t>(at));
-    Save(lines);
+    Save(lines, byteOrderMark);
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    auto lines = Load(true);
+    bool byteOrderMark;
+    auto lines = Load(true, &byteOrderMark);
     const auto range = FindSection(lines, section);
     if (range.first == std::string::npos)
         return;
     lines.erase(lines.begin() + static_cast<ptrdiff_t>(range.first - 1),
                 lines.begin() + static_cast<ptrdiff_t>(range.second));
-    Save(lines);
+    Save(lines, byteOrderMark);
 }
 
 } // namespace rtl

@@ -27,7 +27,10 @@ public:
     double ReadFloat(const std::string& section, const std::string& ident, double fallback) const;
     bool ReadBool(const std::string& section, const std::string& ident, bool fallback) const;
 
-    // Line breaks in a value are written as blanks: a value cannot start new lines of the file.
+    // Line breaks in a value are written as blanks: a value cannot start new lines of the file. A
+    // section name holding "]" or a line break, and a value name holding "=" or a line break or
+    // starting with "[", ";" or "#", would not read back: they raise EIniFileException
+    // "Invalid section name "<name>"" / "Invalid value name "<name>"" and leave the file alone.
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
     // 15 significant digits with the user's decimal separator.
@@ -48,8 +51,9 @@ public:
 
 private:
     struct TLine;
-    std::vector<TLine> Load(bool forWrite) const;
-    void Save(const std::vector<TLine>& lines) const;
+    // byteOrderMark tells whether the file starts with the UTF-8 byte-order mark; a write keeps it.
+    std::vector<TLine> Load(bool forWrite, bool* byteOrderMark = nullptr) const;
+    void Save(const std::vector<TLine>& lines, bool byteOrderMark) const;
 
     std::string FFileName;
 };

@@ -237,6 +237,9 @@ void TZipFile::Open(TStream& stream) {
     Close();
     stream.SetPosition(0);
     auto buffer = std::make_unique<std::string>(stream.ReadRest());
+    // The rule of files: no bytes are no archive (an empty archive still has its end record).
+    if (buffer->empty())
+        throw EZipException("Cannot open zip stream: " + ZipErrorText(ZIP_ER_NOZIP));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(buffer->data(), buffer->size(), 0, &error);

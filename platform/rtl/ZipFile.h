@@ -31,7 +31,8 @@ public:
 
     // Opens an archive for reading; EZipException when the file is missing or not a valid archive.
     void Open(const std::string& fileName);
-    // Opens the archive held in a stream (its bytes from position 0 are copied).
+    // Opens the archive held in a stream (its bytes from position 0 are copied); the same rule as
+    // for files: no bytes are no archive.
     void Open(TStream& stream);
     void Close();
     bool Active() const { return FArchive != nullptr; }

@@ -193,12 +193,16 @@ std::vector<std::string> ParseCommandLine(const std::string& text) {
     return args;
 }
 
-int ShellExecute(void*, const std::string& verb, const std::string& file, const std::string& parameters,
-                 const std::string& directory, int) {
+int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& file,
+                 const std::string& parameters, const std::string& directory, int showCommand) {
+    return ShellExecute(ownerWindow, verb, file, ParseCommandLine(parameters), directory, showCommand);
+}
+
+int ShellExecute(void*, const std::string& verb, const std::string& file,
+                 const std::vector<std::string>& params, const std::string& directory, int) {
     ReapStarted();
     if (file.empty())
         return SE_ERR_FNF;
-    const std::vector<std::string> params = ParseCommandLine(parameters);
     const std::string name = rtl::LowerCase(rtl::ExtractFileName(file));
     const bool elevated = rtl::SameText(verb, "runas");
 

@@ -25,6 +25,9 @@ constexpr int ShellExecuteSucceeded = 42;
 
 int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& file,
                  const std::string& parameters, const std::string& directory, int showCommand);
+// The same with the arguments as a vector, passed on exactly as they are (no quoting to survive).
+int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& file,
+                 const std::vector<std::string>& arguments, const std::string& directory, int showCommand);
 
 // Splits Windows-quoted text into arguments: blanks separate, double quotes group, 2n backslashes
 // before a quote give n and the quote toggles, 2n+1 give n and a literal quote, "" inside quotes is one.

@@ -158,3 +158,26 @@ TEST_F(ActionsFileTest, AnyFileLoadsOrIsKeptAside) {
     EXPECT_GT(loaded, 0);
     EXPECT_GT(keptAside, 0);
 }
+
+TEST_F(ActionsFileTest, DurationsOutOfRangeAreClampedSoTheSavedFileLoadsAgain) {
+    SetFile(Bom +
+            R"([{"k":2,"tw":-1,"d":-5},{"k":2,"tw":4294967295,"d":1e12},{"k":2,"tw":2147483647,"d":0}])");
+    LoadActions();
+    ASSERT_EQ(SessionActions.size(), 3u);
+    EXPECT_EQ(SessionActions[0].TWaitDuration, 0u);
+    EXPECT_EQ(SessionActions[0].Duration, 0u);
+    EXPECT_EQ(SessionActions[1].TWaitDuration, 2147483647u);
+    EXPECT_EQ(SessionActions[1].Duration, 2147483647u);
+    EXPECT_EQ(SessionActions[2].TWaitDuration, 2147483647u);
+    SaveActions();
+    SessionActions.clear();
+    LoadActions();
+    EXPECT_FALSE(rtl::FileExists(ActionsFilePath() + ".bad"));
+    ASSERT_EQ(SessionActions.size(), 3u);
+    EXPECT_EQ(SessionActions[1].Duration, 2147483647u);
+
+    SetFile(Bom + R"([{"k":2,"tw":1.5}])"); // a fraction is still damage
+    LoadActions();
+    EXPECT_TRUE(SessionActions.empty());
+    EXPECT_TRUE(rtl::FileExists(ActionsFilePath() + ".bad"));
+}

@@ -9,8 +9,6 @@ namespace vcl {
 
 namespace {
 
-constexpr uint64_t MaxPixels = uint64_t(1) << 28; // larger claims are damaged files
-
 [[noreturn]] void Invalid() {
     throw rtl::EInvalidGraphic("Bitmap image is not valid");
 }
@@ -131,7 +129,7 @@ void ReadBmp(const uint8_t* data, size_t size, TBitmap& dest) {
     const bool topDown = height < 0;
     if (height < 0)
         height = -height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || uint64_t(width) * height > MaxPixels)
+    if (width <= 0 || height <= 0 || !PictureSizeAllowed(uint64_t(width), uint64_t(height)))
         Invalid();
     const int w = int(width), hgt = int(height);
     size_t paletteStart = 14 + headerSize;

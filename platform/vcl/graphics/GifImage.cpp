@@ -10,7 +10,8 @@ namespace vcl {
 
 namespace {
 
-constexpr uint64_t MaxPixels = uint64_t(1) << 26;
+// Frames beyond this many are not an animation but a damaged or hostile file.
+constexpr size_t MaxFrames = 4096;
 
 struct TGifSource {
     const uint8_t* Data;
@@ -60,31 +61,82 @@ void TGIFImage::LoadFromMemory(const uint8_t* data, size_t size) {
     std::unique_ptr<GifFileType, TGifCloser> gif(DGifOpen(&source, ReadGif, &error));
     if (!gif)
         Invalid(GifErrorString(error) ? GifErrorString(error) : "cannot be opened");
-    if (DGifSlurp(gif.get()) != GIF_OK)
-        Invalid(GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "damaged data");
+    auto damaged = [&] { Invalid(GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "damaged data"); };
     const int w = gif->SWidth, h = gif->SHeight;
-    if (w <= 0 || h <= 0 || uint64_t(w) * h > MaxPixels || gif->ImageCount < 1)
+    if (w <= 0 || h <= 0)
         Invalid("no image");
+    if (!PictureSizeAllowed(uint64_t(w), uint64_t(h)))
+        Invalid("the image is too large");
 
+    // The records are read one by one (not slurped), so that each frame's size is checked against
+    // the budget of the frames kept so far before its pixels take memory.
     std::vector<std::unique_ptr<TBitmap>> frames;
     std::vector<int> delays;
     bool keyed = false;
     // The screen the frames are composed on: premultiplied B, G, R, A.
     std::vector<uint8_t> screen(size_t(w) * h * 4, 0), saved;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        DGifSavedExtensionToGCB(gif.get(), i, &gcb);
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    std::vector<GifPixelType> raster;
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
+            damaged();
+        if (type == TERMINATE_RECORD_TYPE)
+            break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+                damaged();
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                DGifExtensionToGCB(block[0], block + 1, &gcb);
+            while (block)
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+                    damaged();
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif.get()) != GIF_OK)
+            damaged();
+        const GifImageDesc& d = gif->Image;
+        if (frames.size() >= MaxFrames || !PictureSizeAllowed(uint64_t(w), uint64_t(h), frames.size() + 1))
+            Invalid("the image is too large");
+        if (d.Width < 0 || d.Height < 0)
+            Invalid("bad frame");
+        if (d.Width == 0 || d.Height == 0) { // no pixels: skip the frame's data
+            int codeSize = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK)
+                damaged();
+            while (block)
+                if (DGifGetCodeNext(gif.get(), &block) != GIF_OK)
+                    damaged();
+        } else {
+            if (!PictureSizeAllowed(uint64_t(d.Width), uint64_t(d.Height)))
+                Invalid("the image is too large");
+            raster.assign(size_t(d.Width) * d.Height, 0);
+            auto readRow = [&](int y) {
+                if (DGifGetLine(gif.get(), raster.data() + size_t(y) * d.Width, d.Width) != GIF_OK)
+                    damaged();
+            };
+            if (d.Interlace) {
+                static const int first[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+                for (int pass = 0; pass < 4; ++pass)
+                    for (int y = first[pass]; y < d.Height; y += step[pass])
+                        readRow(y);
+            } else {
+                for (int y = 0; y < d.Height; ++y)
+                    readRow(y);
+            }
+        }
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         if (!map)
             Invalid("no colour map");
         keyed = keyed || gcb.TransparentColor != NO_TRANSPARENT_COLOR;
         if (gcb.DisposalMode == DISPOSE_PREVIOUS)
             saved = screen;
-        const GifImageDesc& d = image.ImageDesc;
-        if (d.Width < 0 || d.Height < 0 || !image.RasterBits)
-            Invalid("bad frame");
-        for (int y = 0; y < d.Height; ++y) {
+        for (int y = 0; y < d.Height && d.Width > 0; ++y) {
             const int sy = d.Top + y;
             if (sy < 0 || sy >= h)
                 continue;
@@ -92,7 +144,7 @@ void TGIFImage::LoadFromMemory(const uint8_t* data, size_t size) {
                 const int sx = d.Left + x;
                 if (sx < 0 || sx >= w)
                     continue;
-                const int index = image.RasterBits[size_t(y) * d.Width + x];
+                const int index = raster[size_t(y) * d.Width + x];
                 if (index == gcb.TransparentColor || index >= map->ColorCount)
                     continue;
                 uint8_t* p = &screen[(size_t(sy) * w + sx) * 4];
@@ -114,7 +166,10 @@ void TGIFImage::LoadFromMemory(const uint8_t* data, size_t size) {
         } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
             screen.swap(saved);
         }
+        gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR}; // a control block serves one frame
     }
+    if (frames.empty())
+        Invalid("no image");
     FWidth = w;
     FHeight = h;
     FFrames = std::move(frames);

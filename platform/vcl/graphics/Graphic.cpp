@@ -73,4 +73,10 @@ std::vector<uint8_t> ReadGraphicFile(const std::string& fileName) {
     return bytes;
 }
 
+bool PictureSizeAllowed(uint64_t width, uint64_t height, uint64_t frames) {
+    if (width == 0 || height == 0 || frames == 0 || width > MaxPictureSide || height > MaxPictureSide)
+        return false;
+    return width * height <= MaxPicturePixels / frames;
+}
+
 } // namespace vcl

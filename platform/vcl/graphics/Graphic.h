@@ -61,6 +61,14 @@ protected:
     bool FTransparent = false;
 };
 
+// The largest picture the loaders accept: sides a drawing surface can hold, and a pixel budget for
+// all frames of a picture together. Loaders check a file's claimed size against these before they
+// take memory for it and raise rtl::EInvalidGraphic for larger claims.
+constexpr int MaxPictureSide = 32767;
+constexpr uint64_t MaxPicturePixels = uint64_t(64) << 20;
+// Whether frames pictures of width x height fit both limits (zero sides do not).
+bool PictureSizeAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
+
 // Reads a whole file; raises rtl::EFOpenError "Cannot open file "%s". <reason>" when it cannot.
 std::vector<uint8_t> ReadGraphicFile(const std::string& fileName);
 

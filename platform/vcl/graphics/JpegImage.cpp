@@ -14,8 +14,6 @@ namespace vcl {
 
 namespace {
 
-constexpr uint64_t MaxPixels = uint64_t(1) << 28;
-
 struct TJpegError {
     jpeg_error_mgr Manager;
     jmp_buf Jump;
@@ -54,7 +52,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, TBitmap& dest, bool& grayscale
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (uint64_t(info.image_width) * info.image_height > MaxPixels) {
+    if (!PictureSizeAllowed(info.image_width, info.image_height)) {
         std::snprintf(err.Message, sizeof(err.Message), "the image is too large");
         longjmp(err.Jump, 1);
     }
@@ -63,8 +61,18 @@ bool DecodeJpeg(const uint8_t* data, size_t size, TBitmap& dest, bool& grayscale
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
     const int w = int(info.output_width), h = int(info.output_height);
-    dest.SetPixelFormat(pf32bit);
-    dest.SetSize(w, h);
+    // No exception may pass libjpeg's frames: a failure here leaves through the error jump.
+    bool sized = true;
+    try {
+        dest.SetPixelFormat(pf32bit);
+        dest.SetSize(w, h);
+    } catch (...) {
+        sized = false;
+    }
+    if (!sized) {
+        std::snprintf(err.Message, sizeof(err.Message), "out of memory");
+        longjmp(err.Jump, 1);
+    }
     uint8_t* base = dest.ScanLine(0);
     const int stride = dest.RowBytes();
     if (cmyk) {

@@ -11,7 +11,6 @@
 namespace vcl {
 
 namespace {
-constexpr uint64_t MaxPixels = uint64_t(1) << 28; // 16384 x 16384: larger claims are damaged files
 [[noreturn]] void Invalid(const char* why) {
     throw rtl::EInvalidGraphic(std::string("PNG image is not valid: ") + why);
 }
@@ -79,12 +78,12 @@ struct TPngDecoder {
         if (!info)
             png_error(png, "out of memory");
         png_set_read_fn(png, this, Read);
-        png_set_user_limits(png, 65535, 65535);
+        png_set_user_limits(png, MaxPictureSide, MaxPictureSide);
         png_read_info(png, info);
         png_uint_32 width, height;
         int depth, colorType, interlace;
         png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
-        if (uint64_t(width) * height > MaxPixels)
+        if (!PictureSizeAllowed(width, height))
             png_error(png, "the image is too large");
         image.FHeader.Width = int(width);
         image.FHeader.Height = int(height);
@@ -383,7 +382,12 @@ cairo_surface_t* TPngImage::CreateSurface() const {
     if (Empty())
         return nullptr;
     if (!FCache) {
-        FCache = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width(), Height());
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width(), Height());
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) { // too large for a surface
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        FCache = surface;
         cairo_surface_flush(FCache);
         ToBGRA(cairo_image_surface_get_data(FCache), cairo_image_surface_get_stride(FCache), true);
         cairo_surface_mark_dirty(FCache);

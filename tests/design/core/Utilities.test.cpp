@@ -79,14 +79,15 @@ TEST(LumoFileKind, LeadingBytesDecide) {
 }
 
 TEST(LumoSwitches, SlashIntroducesSwitchNamesButNeverRewritesPaths) {
-    rtl::SetCommandLine({"/Override-Single-Instance", "-", "/", "-Silent", "/home/user/file", "-x"});
+    rtl::SetCommandLine({"/Override-Single-Instance", "-", "/", "-Silent", "/home/user/file", "-x", "/tmp"});
     EXPECT_EQ(FindParameter("override-single-instance"), 1);
     EXPECT_EQ(FindParameter("silent"), 4);
     EXPECT_EQ(FindParameter("Silent"), -1); // callers pass lower case
     EXPECT_EQ(FindParameter(""), -1);       // a lone dash or slash is no switch
     EXPECT_EQ(FindParameter("home/user/file"), -1);
     EXPECT_EQ(GetParameter(5), "/home/user/file");
-    EXPECT_EQ(GetParameter(1), "-Override-Single-Instance");
+    EXPECT_EQ(GetParameter(1), "/Override-Single-Instance");
+    EXPECT_EQ(GetParameter(7), "/tmp"); // a folder right under the root is no switch name to rewrite
     EXPECT_TRUE(HasParameter("x"));
     rtl::SetCommandLine(std::vector<std::string>{});
 }
@@ -130,6 +131,7 @@ TEST(LumoStrings, SplittingAndRanges) {
     EXPECT_EQ(DeleteRange("abcdef", 2, 4), "aef");
     EXPECT_EQ(DeleteRange("äbc", 1, 1), "bc");
     EXPECT_EQ(RemoveCharacters("{a-b}", {U'{', U'}', U'-'}), "ab");
+    EXPECT_EQ(RemoveCharacters("a\U0001F600b\U0001F601ä", {U'\U0001F600', U'ä'}), "ab\U0001F601");
 }
 
 } // namespace

@@ -42,9 +42,9 @@ TEST(InstallerText, BooleansOccurrencesAndSplitting) {
     EXPECT_EQ(CompareFloat(int64_t{5}, int64_t{7}), -1);
 }
 
-TEST(InstallerCommandLine, SwitchNamesChangeButPathsStay) {
+TEST(InstallerCommandLine, ArgumentsArePassedOnAsTheyStand) {
     rtl::SetCommandLine({"/silent", "C:\\My Apps", "-target", "/home/user/My Apps", "/language", "/opt/x"});
-    EXPECT_EQ(GetParametersLine(), "-silent \"C:\\My Apps\" -target \"/home/user/My Apps\" -language /opt/x");
+    EXPECT_EQ(GetParametersLine(), "/silent \"C:\\My Apps\" -target \"/home/user/My Apps\" /language /opt/x");
     EXPECT_EQ(GetParameterValue("target"), "/home/user/My Apps");
     EXPECT_EQ(GetParameterValue("language"), "/opt/x");
     EXPECT_EQ(GetParameterValue("missing"), "");
@@ -53,7 +53,7 @@ TEST(InstallerCommandLine, SwitchNamesChangeButPathsStay) {
     rtl::SetCommandLine({"/silent", "/installpath", "/opt", "-Language", "/de", "/user", "/installpath",
                          "C:\\My Apps", "/start"});
     EXPECT_EQ(GetParametersLine(),
-              "-silent -installpath /opt -Language /de -user -installpath \"C:\\My Apps\" -start");
+              "/silent /installpath /opt -Language /de /user /installpath \"C:\\My Apps\" /start");
     EXPECT_EQ(GetParameterValue("installpath"), "/opt");
     rtl::SetCommandLine(std::vector<std::string>{});
 }

@@ -138,6 +138,11 @@ struct DrawModeCase {
     std::vector<TProbe> Probes;
 };
 
+// Readable, stable test names and messages: what tells the cases apart instead of their bytes.
+void PrintTo(const DrawModeCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class ImageDrawModes : public ImageTest, public testing::WithParamInterface<DrawModeCase> {};
 
 TEST_P(ImageDrawModes, PlaceThePictureInTheControl) {
@@ -193,6 +198,10 @@ struct OpacityCase {
     TColor Expected; // red over white
 };
 
+void PrintTo(const OpacityCase& c, std::ostream* os) {
+    *os << "opacity " << int(c.Opacity);
+}
+
 class ImageOpacity : public ImageTest, public testing::WithParamInterface<OpacityCase> {};
 
 TEST_P(ImageOpacity, BlendsThePictureOverWhatLiesBelow) {
@@ -211,6 +220,11 @@ struct FlipCase {
     bool FlipX, FlipY, GifPath;
     TColor TopLeft, TopRight, BottomLeft, BottomRight;
 };
+
+void PrintTo(const FlipCase& c, std::ostream* os) {
+    *os << (c.FlipX ? "x" : "") << (c.FlipY ? "y" : "") << (!c.FlipX && !c.FlipY ? "none" : "")
+        << (c.GifPath ? " gif" : "");
+}
 
 class ImageFlip : public ImageTest, public testing::WithParamInterface<FlipCase> {};
 
@@ -239,6 +253,10 @@ struct InflationCase {
     int Inflation;
     std::vector<TProbe> Probes;
 };
+
+void PrintTo(const InflationCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ImageInflation : public ImageTest, public testing::WithParamInterface<InflationCase> {};
 
@@ -373,6 +391,10 @@ struct GifCase {
     int Speed;
     std::vector<GifStep> Steps;
 };
+
+void PrintTo(const GifCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class ImageGifAnimation : public ImageTest, public testing::WithParamInterface<GifCase> {};
 

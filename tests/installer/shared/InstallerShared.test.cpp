@@ -149,9 +149,20 @@ TEST_F(RelaunchTest, ElevatedWithAnExtraSwitchEndsWithCode3) {
     const std::vector<std::string> tail(argv.end() - 6, argv.end());
     EXPECT_EQ(tail,
               (std::vector<std::string>{std::filesystem::canonical(rtl::ParamStr(0)).string(), "-alluser",
-                                        "-force", "-silent", "-installpath", "C:\\My Apps"}));
+                                        "-force", "/silent", "/installpath", "C:\\My Apps"}));
     EXPECT_EQ(Directories[0], "");
     EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{500});
+}
+
+TEST_F(RelaunchTest, EveryArgumentSurvivesUnchanged) {
+    const std::vector<std::string> given = {"say \"hi\"", "C:\\trailing\\", "tab\there", "",
+                                            "two words",  "back\\\"slash",  "/tmp"};
+    rtl::SetCommandLine(given);
+    EXPECT_EQ(RelaunchCode("", false), 4);
+    ASSERT_EQ(Started.size(), 1u);
+    std::vector<std::string> expected = {rtl::ParamStr(0), "-force"};
+    expected.insert(expected.end(), given.begin(), given.end());
+    EXPECT_EQ(Started[0], expected);
 }
 
 TEST_F(RelaunchTest, PlainWithoutExtraEndsWithCode4) {

@@ -166,3 +166,13 @@ TEST_F(ZipFileTest, FileWhereAFolderShouldBeIsAnError) {
     zip.Open(Archive);
     EXPECT_THROW(zip.ExtractAll(Target), EZipException);
 }
+
+TEST_F(ZipFileTest, NoBytesAreNoArchiveFromAFileOrAStream) {
+    WriteFileAtomically(Archive, "");
+    TZipFile zip;
+    EXPECT_THROW(zip.Open(Archive), EZipException);
+    EXPECT_FALSE(TZipFile::IsValid(Archive));
+    TMemoryStream stream{std::string()};
+    EXPECT_THROW(zip.Open(stream), EZipException);
+    EXPECT_TRUE(zip.FileNames().empty());
+}

@@ -82,6 +82,12 @@ struct ResetCase {
     std::vector<std::string> EventsOfReset;
 };
 
+// Readable, stable test names and messages: the events a reset gives instead of the case's bytes.
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    for (size_t i = 0; i < c.EventsOfReset.size(); ++i)
+        *os << (i ? "," : "") << c.EventsOfReset[i];
+}
+
 class DelayedTaskResetTest : public DelayedTaskTest, public testing::WithParamInterface<ResetCase> {};
 
 TEST_P(DelayedTaskResetTest, ResetWhileWaitingStartsTheFullDelayAgain) {

@@ -94,3 +94,24 @@ TEST(ArrayHelpers, SortingAndShuffling) {
     rtl::SetCurrentRandom(nullptr);
     EXPECT_EQ(shuffled, (std::vector<int>{2, 3, 4, 1}));
 }
+
+TEST(ArrayHelpers, ForEachSurvivesACallbackThatChangesTheArray) {
+    List values{"a", "b"};
+    List seen;
+    Utils::ForEach(static_cast<const List&>(values), [&](const std::string& item) {
+        seen.push_back(item);
+        values.push_back(item + "'"); // grows the array under the walk
+    });
+    EXPECT_EQ(seen, (List{"a", "b"}));
+
+    values = {"a", "b"};
+    Utils::ForEach(values, [&](std::string& item) {
+        item += "!";
+        values.push_back("new"); // reallocates; the element being visited stays valid
+    });
+    EXPECT_EQ(values, (List{"a!", "b!", "new", "new"}));
+
+    values = {"a", "b"};
+    EXPECT_THROW(Utils::ForEach(values, [&](std::string&) { values.pop_back(); }),
+                 rtl::EArgumentOutOfRangeException);
+}

@@ -143,3 +143,34 @@ TEST_F(IniSettings, AnyFileReadsAsValuesOrDefaults) {
         EXPECT_EQ(Settings.Get<int32_t>("Theme", "App", -1), 1) << bytes;
     }
 }
+
+TEST_F(IniSettings, NamesThatWouldBreakTheFileAreRefused) {
+    Settings.Put<std::string>("Kept", "App", "1");
+    const std::string before = File();
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"[Injected]", "App"}, {"a=b", "App"},      {"two\nlines", "App"}, {"cr\rname", "App"},
+        {";comment", "App"},   {"#comment", "App"}, {"Name", "Ap]p"},      {"Name", "A\npp"},
+    };
+    for (const auto& [name, section] : refused) {
+        EXPECT_THROW(Settings.Put<std::string>(name, section, "v"), rtl::EIniFileException)
+            << name << section;
+        EXPECT_EQ(File(), before) << name << section;
+    }
+    try {
+        Settings.Put<int32_t>("a=b", "App", 1);
+        FAIL() << "no error";
+    } catch (const rtl::EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Invalid value name \"a=b\"");
+    }
+    Settings.Put<std::string>("With [brackets]", "[Sec 1", "ok"); // harmless where they stand
+    EXPECT_EQ(Settings.Get<std::string>("With [brackets]", "[Sec 1", ""), "ok");
+}
+
+TEST_F(IniSettings, ByteOrderMarkIsKeptOnWrite) {
+    SetFile("\xEF\xBB\xBF[App]\nA=1\n");
+    Settings.Put<int32_t>("B", "App", 2);
+    EXPECT_EQ(File(), "\xEF\xBB\xBF[App]\nA=1\nB=2\n");
+    Settings.DeleteValue("A", "App");
+    EXPECT_EQ(File(), "\xEF\xBB\xBF[App]\nB=2\n");
+    EXPECT_EQ(Settings.Get<int32_t>("B", "App", 0), 2);
+}

@@ -355,3 +355,21 @@ TEST(JsonText, AnyInputGivesAValueOrAnError) {
     EXPECT_GT(parsed, 0);
     EXPECT_GT(refused, 0);
 }
+
+// An object of many members read by the text rules (the lax element after it sends the whole text
+// there): a repeated key keeps its first place and takes the later value, as on the single pass.
+// Reading it takes moments; a key lookup per member that walks the whole object would take long.
+TEST(JsonText, LargeObjectsReadByTheRulesKeepFirstPlaces) {
+    constexpr int Keys = 40000;
+    std::string text = "[{";
+    for (int i = 0; i < Keys; ++i)
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k0\":-1}, \"x\"\"y\"]";
+    ASSERT_EQ(JsonDetail::ParseFast(text), nullptr); // the lax element: only the rules take it
+    const IJObject object = TJValue::ParseJson(text)->AsArray()->Get(0)->AsObject();
+    ASSERT_EQ(object->Count(), Keys);
+    EXPECT_EQ(object->GetItemKey(0), "k0");
+    EXPECT_EQ(object->Get("k0")->AsInteger(), -1);
+    EXPECT_EQ(object->GetItemKey(Keys - 1), "k" + std::to_string(Keys - 1));
+    EXPECT_EQ(object->Get(Keys - 1)->AsInteger(), Keys - 1);
+}

@@ -19,6 +19,12 @@ struct CreateCase {
     bool WithFallback;
 };
 
+// Readable, stable test names and messages: the languages instead of the case's bytes.
+void PrintTo(const CreateCase& c, std::ostream* os) {
+    *os << "language " << int(c.Language) << (c.WithFallback ? " fallback " : " no fallback ")
+        << int(c.Fallback);
+}
+
 class CreateLanguageManagerTest : public GlobalLanguageManagerTest,
                                   public testing::WithParamInterface<CreateCase> {};
 

@@ -143,6 +143,11 @@ struct ParseCase {
     const char* Expected;
 };
 
+// Readable, stable test names and messages: the text instead of the case's bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.Text << '"';
+}
+
 class ParseStrInplaceTest : public LanguageManagerTest, public testing::WithParamInterface<ParseCase> {};
 
 TEST_P(ParseStrInplaceTest, ReplacesOnlyAWholeReference) {
@@ -167,6 +172,10 @@ struct ParseAllCase {
     const char* Text;
     const char* Expected;
 };
+
+void PrintTo(const ParseAllCase& c, std::ostream* os) {
+    *os << '"' << c.Text << '"';
+}
 
 class ParseStrAllTest : public LanguageManagerTest, public testing::WithParamInterface<ParseAllCase> {};
 

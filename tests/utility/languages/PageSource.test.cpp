@@ -40,6 +40,11 @@ struct ErrorCase {
     const char* Message;
 };
 
+// Readable, stable test names and messages: the expected error (one line) instead of the bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.Message;
+}
+
 class PageSourceErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(PageSourceErrorTest, NamesFileAndLine) {

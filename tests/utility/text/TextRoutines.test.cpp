@@ -16,6 +16,11 @@ struct DistanceCase {
     int Expected;
 };
 
+// Readable, stable test names and messages: the inputs instead of the cases' bytes.
+void PrintTo(const DistanceCase& c, std::ostream* os) {
+    *os << '"' << c.A << "\" \"" << c.B << '"';
+}
+
 class StringDistanceTest : public testing::TestWithParam<DistanceCase> {};
 
 TEST_P(StringDistanceTest, MatchesTable) {
@@ -46,6 +51,10 @@ struct SimilarityCase {
     double Expected;
 };
 
+void PrintTo(const SimilarityCase& c, std::ostream* os) {
+    *os << '"' << c.A << "\" \"" << c.B << '"' << (c.IgnoreCase ? " ignoring case" : "");
+}
+
 class StringSimilarityTest : public testing::TestWithParam<SimilarityCase> {};
 
 TEST_P(StringSimilarityTest, MatchesTable) {
@@ -74,6 +83,10 @@ struct PaddedCase {
     const char* Expected;
 };
 
+void PrintTo(const PaddedCase& c, std::ostream* os) {
+    *os << c.Value << " width " << c.Width;
+}
+
 class IntToStrPaddedTest : public testing::TestWithParam<PaddedCase> {};
 
 TEST_P(IntToStrPaddedTest, MatchesTable) {
@@ -95,6 +108,10 @@ struct TimeTextCase {
     bool ForceHours;
     const char* Expected;
 };
+
+void PrintTo(const TimeTextCase& c, std::ostream* os) {
+    *os << c.Seconds << " s" << (c.ForceHours ? " with hours" : "");
+}
 
 class SecondsToTimeTextTest : public testing::TestWithParam<TimeTextCase> {};
 

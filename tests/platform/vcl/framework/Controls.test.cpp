@@ -86,6 +86,11 @@ struct AlignCase {
     TRect Expected;
 };
 
+// Readable, stable test names and messages: the case's own name instead of its bytes.
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class AlignEngineTest : public FrameworkTest, public testing::WithParamInterface<AlignCase> {};
 
 TEST_P(AlignEngineTest, PlacesOneControlInThePaddedClientArea) {
