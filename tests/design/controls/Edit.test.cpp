@@ -79,8 +79,9 @@ void RunCases(EditTest& test, FXEdit* edit, const std::vector<KeyCase>& cases,
         EXPECT_EQ(edit->Text(), c.Result) << c.Name;
         EXPECT_EQ(edit->Position(), c.ResultPosition) << c.Name;
         EXPECT_EQ(edit->SelectionLength(), c.ResultLength) << c.Name;
-        if (c.ResultLength > 0)
+        if (c.ResultLength > 0) {
             EXPECT_EQ(edit->SelectionGoesLeft(), c.GoesLeft) << c.Name;
+        }
     }
     (void)test;
 }

@@ -340,8 +340,9 @@ TEST_F(PopupMenuTest, KeyboardMovesOverUsableRowsOnlyAndOpensSubMenus) {
         App->ProcessMessages();
         EXPECT_EQ(Menu->HoverIndex(), s.Hover);
         EXPECT_EQ(sub->IsOpen(), s.SubHover != -2);
-        if (s.SubHover != -2)
+        if (s.SubHover != -2) {
             EXPECT_EQ(sub->HoverIndex(), s.SubHover);
+        }
         EXPECT_EQ(Menu->IsOpen(), s.MenuOpen);
         EXPECT_EQ(Log, s.Fired);
     }

@@ -209,9 +209,9 @@ TEST_F(RadioButtonTest, ACheckedButtonShowsTheDiscWithItsBulletInEveryState) {
         EXPECT_EQ(pixel(cx), vcl::ColorToRGB(Back)) << c.State << ": the bullet in the middle";
         int left = 0, right = 0;
         for (int x = icon.Left; x < cx; ++x)
-            left += pixel(x) == vcl::ColorToRGB(c.Disc);
+            left += pixel(x) == static_cast<uint32_t>(vcl::ColorToRGB(c.Disc));
         for (int x = cx + 1; x < icon.Right; ++x)
-            right += pixel(x) == vcl::ColorToRGB(c.Disc);
+            right += pixel(x) == static_cast<uint32_t>(vcl::ColorToRGB(c.Disc));
         EXPECT_GE(left, 2) << c.State << ": the disc around the bullet";
         EXPECT_GE(right, 2) << c.State << ": the disc around the bullet";
     }

@@ -181,8 +181,9 @@ TEST_F(ScrollbarTest, OnShortBarsTheThumbStaysInsideTheTrack) {
                 if (c.Thumb > 0) {
                     EXPECT_GE(start, 15) << name << ": below the minus button";
                     EXPECT_LE(end, c.Length - 21) << name << ": above the plus button";
-                    if (position == 100)
+                    if (position == 100) {
                         EXPECT_EQ(end, c.Length - 21) << name << ": at the track's end";
+                    }
                 }
             }
             vcl::Free(bar);

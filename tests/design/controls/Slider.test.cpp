@@ -112,8 +112,9 @@ TEST_F(SliderTest, ThumbAndFillingFollowThePosition) {
         const bool horizontal = c.Orientation == FXOrientation::Horizontal;
         EXPECT_EQ(horizontal ? full.Width() : full.Height(), c.Filled) << c.Name;
         EXPECT_EQ(horizontal ? full.Height() : full.Width(), 6) << c.Name << ": the track's thickness";
-        if (!horizontal)
+        if (!horizontal) {
             EXPECT_EQ(Slider->Width(), 40) << "width and height swapped";
+        }
         Slider->SetOrientation(FXOrientation::Horizontal);
     }
 }

@@ -196,8 +196,9 @@ TEST_F(InstallThenRemove, AllUsersBehindALinkedFolderTouchesOnlyItsOwnFiles) {
     EXPECT_TRUE(fs::is_symlink(System + "/opt"));
     const std::set<std::string> after = Snapshot();
     for (const std::string& entry : before)
-        if (entry.rfind(installed + "/", 0) != 0 && entry != CommonPrograms() + "/Quellora.desktop")
+        if (entry.rfind(installed + "/", 0) != 0 && entry != CommonPrograms() + "/Quellora.desktop") {
             EXPECT_EQ(after.count(entry), 1u) << entry;
+        }
 }
 
 // A failed update leaves the user's file, and Uninstall can still finish afterwards.

@@ -75,8 +75,9 @@ TEST_F(ImageTest, PlacesThePictureByStretchProportionalAndCenter) {
         Image->SetProportional(c.Proportional);
         Image->SetCenter(c.Center);
         EXPECT_EQ(RedArea(), c.Expected) << c.What;
-        if (c.PictureWidth <= 100)
+        if (c.PictureWidth <= 100) {
             EXPECT_EQ(Image->DestRect(), c.Expected) << c.What;
+        }
     }
 }
 
