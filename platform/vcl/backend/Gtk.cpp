@@ -635,12 +635,6 @@ private:
 
 class TGtkBackend final : public TWindowBackend {
 public:
-    // The backend owns its connection to the X server: a backend made later (for another server)
-    // opens its own.
-    ~TGtkBackend() override {
-        if (GdkDisplay* display = gdk_display_get_default())
-            gdk_display_close(display);
-    }
     const char* Name() const override { return "gtk"; }
     std::unique_ptr<INativeWindow> CreateNativeWindow(IWindowHost& host,
                                                       const TWindowOptions& options) override {
@@ -813,18 +807,8 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     if (!display || !*display)
         return nullptr;
     gdk_set_allowed_backends("x11");
-    static bool initialized = false;
-    if (!initialized) {
-        if (!gtk_init_check(nullptr, nullptr))
-            return nullptr;
-        initialized = true;
-    } else if (!gdk_display_get_default()) {
-        // GTK is set up already; an earlier backend closed its display.
-        GdkDisplay* opened = gdk_display_open(display);
-        if (!opened)
-            return nullptr;
-        gdk_display_manager_set_default_display(gdk_display_manager_get(), opened);
-    }
+    if (!gtk_init_check(nullptr, nullptr))
+        return nullptr;
     return std::make_unique<TGtkBackend>();
 }
 
