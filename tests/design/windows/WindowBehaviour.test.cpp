@@ -1,7 +1,8 @@
 // How the design system's windows behave for the user, on both backends: the offscreen one, and GTK
 // on a private X server (Xvfb) with a real window manager (openbox), driven by real input events
 // (xdotool) and checked against what the X server says. The GTK runs are skipped when Xvfb or
-// openbox cannot start.
+// openbox cannot start. GTK stays bound to the first X server of a process: each case runs in a
+// process of its own, as CTest runs them.
 
 #include "design/controls/Lumo.Lists.h"
 #include "design/controls/Lumo.PopupMenu.h"
