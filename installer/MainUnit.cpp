@@ -134,9 +134,10 @@ void CheckPreviousInstall() {
                 "(!) Installed version is newer: nothing was installed (-force installs it anyway)");
             rtl::Halt(4);
         }
-        if (vcl::MessageBox("The version of this application you are installing is older than the present "
-                            "version on this computer. Continue anyways?",
-                            "Installed version is newer", vcl::MB_YESNO | vcl::MB_ICONWARNING) != vcl::IDYES)
+        if (InstallerShared::ModalMessage("Installed version is newer",
+                                          "The version of this application you are installing is older than "
+                                          "the present version on this computer. Continue anyways?",
+                                          {Lumo::mbYes, Lumo::mbNo}) != vcl::mrYes)
             rtl::Halt(4);
     }
     TitleSuffix += " - Update to new version";

@@ -4,7 +4,6 @@
 #include "installer/shared/Tarn.SysUtils.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Params.h"
-#include "platform/vcl/MessageBox.h"
 #include "platform/win/Shell.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
@@ -91,12 +90,24 @@ void ConsoleOutput(const std::string& text) {
     std::fflush(stdout);
 }
 
+vcl::TModalResult ModalMessage(const std::string& title, const std::string& text,
+                               Lumo::TMsgDlgButtons buttons) {
+    vcl::TCustomForm* main = vcl::Application ? vcl::Application->MainForm() : nullptr;
+    Lumo::FXModalDialog dialog(main && main->Visible() ? dynamic_cast<vcl::TForm*>(main) : nullptr);
+    // Without a visible main window the box has no owner: it is centred on the screen.
+    dialog.Flags.Exclude(Lumo::FXDialogFlag::GetParentActive);
+    dialog.Title = title;
+    dialog.Text = text;
+    dialog.Buttons = buttons;
+    return dialog.Execute();
+}
+
 void FatalError(const std::string& text, int exitCode) {
     if (StartedFromConsole()) {
         ConsoleOutput(text);
     } else {
         const std::string title = Tarn::GlobalLanguageManager() ? Tarn::LangStr("error", "DIALOGS") : "Error";
-        vcl::MessageBox(text, title, vcl::MB_ICONERROR);
+        ModalMessage(title, text, {Lumo::mbOK});
     }
     rtl::Halt(exitCode);
 }

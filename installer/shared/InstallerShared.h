@@ -2,6 +2,7 @@
 // What VarnelSetup and Uninstall share about an installation: the "Uninstall" registry record that
 // describes it, the search for a running program and the relaunch of the own program.
 
+#include "design/core/Lumo.Dialogs.h"
 #include "installer/shared/Tarn.Version.h"
 #include "installer/shared/Tarn.Windows.h"
 
@@ -47,6 +48,11 @@ bool StartedFromConsole();
 // Writes text as one line to the standard output when the program was started from a console;
 // otherwise does nothing. A write that fails never ends the process.
 void ConsoleOutput(const std::string& text);
+// A modal themed message box with that title, text and standard buttons, owned by the application's
+// main window when it exists and is visible; answers the pressed button's modal result (mrNone when
+// the box was closed without one).
+vcl::TModalResult ModalMessage(const std::string& title, const std::string& text,
+                               Lumo::TMsgDlgButtons buttons);
 // Ends the process with exitCode after telling why: a console line when started from a console,
 // else a modal error box titled with the "error" text of the page "DIALOGS".
 [[noreturn]] void FatalError(const std::string& text, int exitCode);
