@@ -6,6 +6,7 @@
 
 #include "design/controls/Lumo.Lists.h"
 #include "design/controls/Lumo.PopupMenu.h"
+#include "design/core/Lumo.QuickDialogs.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/MainLoop.h"
@@ -329,6 +330,47 @@ TEST_P(WindowBehaviour, TheExampleFormIsBuiltInOrder) {
     EXPECT_EQ(main->FindComponent("Target"), main->Target);
     // The design system's set-up ran after the designed values: the theme's font is in place.
     EXPECT_EQ(main->Font().Name(), Lumo::GlobalThemeManager->GetFormFont());
+}
+
+TEST_P(WindowBehaviour, AMessageBoxOverTheMainFormIsAnsweredByAClick) {
+    TExampleMain* main = ShowMain();
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*main); }));
+    Lumo::FXModalDialog dialog(main);
+    dialog.Title = "Installed version is newer";
+    dialog.Text = "The version of this application you are installing is older than the present version on "
+                  "this computer. Continue anyways?";
+    dialog.Buttons = {Lumo::mbYes, Lumo::mbNo};
+    struct TCall {
+        std::function<void()> Body;
+        Lumo::FXModalDialog* Dialog;
+    } call{[&] {
+               Lumo::FXDialogComponentForm* form = dialog.Form();
+               ASSERT_NE(form, nullptr);
+               ASSERT_TRUE(Eventually([&] {
+                   return System->HasFocus(*form) && System->IsAbove(*form, *main);
+               })) << "the message box is not above its parent with the focus";
+               EXPECT_TRUE(main->GetSmokeEffect());
+               EXPECT_EQ(form->Left(), main->Left() + (main->Width() - form->Width()) / 2);
+               Quietly(100);
+               SaveScreen("message-box-" + GetParam() + ".png");
+               auto* no = dynamic_cast<vcl::TControl*>(form->FindComponent("Button1"));
+               ASSERT_NE(no, nullptr);
+               System->Click(no->ClientToScreen({no->Width() / 2, no->Height() / 2}));
+               Eventually([&] { return form->ModalResult() != vcl::mrNone; });
+           },
+           &dialog};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* c = static_cast<TCall*>(data);
+            c->Body();
+            if (auto* form = c->Dialog->Form(); form && form->ModalResult() == vcl::mrNone)
+                form->SetModalResult(vcl::mrAbort);
+            return G_SOURCE_REMOVE;
+        },
+        &call);
+    EXPECT_EQ(dialog.Execute(), vcl::mrNo);
+    EXPECT_FALSE(main->GetSmokeEffect());
+    EXPECT_TRUE(main->Enabled());
 }
 
 TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
