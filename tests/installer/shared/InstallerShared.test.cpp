@@ -1,9 +1,11 @@
 #include "installer/shared/InstallerShared.h"
+#include "design/controls/Lumo.Button.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
 #include "platform/win/Shell.h"
+#include "tests/design/forms/ThemedFormsFixture.h"
 #include "tests/platform/win/RegistryFixture.h"
 #include "tests/support/SleepRecorder.h"
 
@@ -177,3 +179,49 @@ TEST_F(RelaunchTest, PlainWithoutExtraEndsWithCode4) {
 }
 
 } // namespace
+
+// The installer's message box on the offscreen backend: owned by the main window only while that
+// window is shown; answers the pressed button's modal result.
+class ModalMessageTest : public ThemedFormsFixture {};
+
+TEST_F(ModalMessageTest, OwnedByTheVisibleMainWindowOnly) {
+    struct Case {
+        const char* Name;
+        bool MainExists, MainVisible;
+        const char* Press;
+        vcl::TModalResult Result;
+    };
+    const Case cases[] = {
+        {"before the main window exists", false, false, "Yes", vcl::mrYes},
+        {"with a hidden main window", true, false, "No", vcl::mrNo},
+        {"over the shown main window", true, true, "Yes", vcl::mrYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        vcl::TForm* main = nullptr;
+        if (c.MainExists) {
+            main = vcl::Create<TMainForm>(App.get(), [](TMainForm& f) { f.SetBounds(100, 100, 600, 400); });
+            App->SetMainForm(main);
+            if (c.MainVisible)
+                main->Show();
+        }
+        vcl::TForm* parent = reinterpret_cast<vcl::TForm*>(1);
+        std::vector<std::string> captions;
+        Backend->ModalScript = [&](vcl::TCustomForm& f) {
+            parent = static_cast<Lumo::FXDialogForm&>(f).ParentForm;
+            for (vcl::TComponent* component : f.ComponentList())
+                if (auto* b = dynamic_cast<Lumo::FXButton*>(component)) {
+                    captions.push_back(b->Text());
+                    if (b->Text() == c.Press)
+                        Backend->Click(b->ClientToScreen({b->Width() / 2, b->Height() / 2}));
+                }
+        };
+        EXPECT_EQ(ModalMessage("Installed version is newer", "Continue anyways?", {Lumo::mbYes, Lumo::mbNo}),
+                  c.Result);
+        EXPECT_EQ(parent, c.MainVisible ? main : nullptr);
+        EXPECT_EQ(captions, (std::vector<std::string>{"Yes", "No"}));
+        App->SetMainForm(nullptr);
+        if (main)
+            vcl::Free(main);
+    }
+}
