@@ -307,17 +307,19 @@ void EnsureElevation() {
 }
 
 void ParseCommandLine() {
+    // Read first: a temporary copy that shows the help deletes itself too.
+    AutoDelete = HasParameter("auto-delete") || HasParameter("ad");
     if (HasParameter("help")) {
         if (InstallerShared::StartedFromConsole())
             for (const std::string& line : HelpLines())
                 ConsoleOutput(line);
         else
             vcl::MessageBox(HelpText, "Help");
+        EndRun();
         rtl::Halt(0);
     }
     ConsoleOutput("");
 
-    AutoDelete = HasParameter("auto-delete") || HasParameter("ad");
     if (HasParameter("auto-close") || HasParameter("closeafterfinish"))
         FinishAction = 1;
 
