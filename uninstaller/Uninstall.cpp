@@ -1,9 +1,19 @@
 // Uninstall: removes an installation of Quellora made by VarnelSetup.
-// Program entry only for now; its start-up and window come with their own units.
 
+#include "platform/resources/Resources.h"
 #include "platform/rtl/Params.h"
+#include "platform/vcl/Forms.h"
+#include "uninstaller/MainUnit.h"
 
 int main(int argc, char** argv) {
     rtl::SetCommandLine(argc, argv);
-    return 1; // closed without a removal
+    // The language pages must be inside the program; a build without them is broken.
+    std::string_view bytes;
+    if (!rtl::FindResource("localizations", bytes))
+        return 2;
+    auto application = vcl::Make<vcl::TApplication>();
+    Uninstall::InitializeMainUnit();
+    const int exitCode = Uninstall::RunUninstaller();
+    Uninstall::FinalizeMainUnit();
+    return exitCode;
 }

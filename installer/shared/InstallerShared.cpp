@@ -18,6 +18,17 @@ namespace {
 
 const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
+// extra, "-force" and the arguments the program was started with. An argument vector, not a line to
+// be split again: quotes, backslashes, tabs and empty arguments reach the new process exactly as
+// this one got them.
+std::vector<std::string> RelaunchArguments(const std::string& extra) {
+    std::vector<std::string> arguments = winapi::ParseCommandLine(extra);
+    arguments.push_back("-force");
+    for (int i = 1; i <= rtl::ParamCount(); ++i)
+        arguments.push_back(rtl::ParamStr(i));
+    return arguments;
+}
+
 } // namespace
 
 void GetRegistryRecord(std::string& keyPath, std::string& hiveName, const std::string& appName,
@@ -63,15 +74,15 @@ bool FindProcess(const std::string& exeName, Tarn::TProcess& process) {
 }
 
 void Relaunch(const std::string& extra, bool elevated) {
-    // An argument vector, not a line to be split again: quotes, backslashes, tabs and empty
-    // arguments reach the new process exactly as this one got them.
-    std::vector<std::string> arguments = winapi::ParseCommandLine(extra);
-    arguments.push_back("-force");
-    for (int i = 1; i <= rtl::ParamCount(); ++i)
-        arguments.push_back(rtl::ParamStr(i));
-    winapi::ShellExecute(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0), arguments, "",
+    winapi::ShellExecute(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0), RelaunchArguments(extra), "",
                          winapi::SW_SHOWNORMAL);
     rtl::Sleep(500);
+    rtl::Halt(elevated ? 3 : 4);
+}
+
+void RelaunchAndWait(const std::string& extra, bool elevated) {
+    winapi::ShellExecuteAndWait(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0),
+                                RelaunchArguments(extra), "", winapi::SW_SHOWNORMAL);
     rtl::Halt(elevated ? 3 : 4);
 }
 

@@ -41,6 +41,9 @@ bool FindProcess(const std::string& exeName, Tarn::TProcess& process);
 // started with, elevated ("runas") or not, waits 500 ms and ends the process with exit code 3
 // (elevated) or 4. Whether the new process started is not checked.
 [[noreturn]] void Relaunch(const std::string& extra, bool elevated);
+// The same, but the process stays until the new one has ended (an elevation prompt keeps the
+// console it was started from), then ends with exit code 3 (elevated) or 4.
+[[noreturn]] void RelaunchAndWait(const std::string& extra, bool elevated);
 
 // Whether the program was started from a console: its standard output is a terminal, a pipe or a
 // file (a program started from the desktop writes to nowhere or to the session's log).

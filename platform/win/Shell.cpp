@@ -92,7 +92,7 @@ void ReapStarted() {
     std::erase_if(Started, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-int Spawn(const std::vector<std::string>& args, const std::string& directory) {
+int Spawn(const std::vector<std::string>& args, const std::string& directory, bool wait) {
     TProgramSpawner spawner;
     {
         std::lock_guard<std::mutex> guard(ShellLock);
@@ -113,6 +113,11 @@ int Spawn(const std::vector<std::string>& args, const std::string& directory) {
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return error == ENOENT ? SE_ERR_FNF : error == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_DDEFAIL;
+    if (wait) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return ShellExecuteSucceeded;
+    }
     std::lock_guard<std::mutex> guard(ShellLock);
     Started.push_back(pid);
     return ShellExecuteSucceeded;
@@ -140,6 +145,48 @@ std::string ElevationProgram() {
         custom = CustomElevation;
     }
     return custom.empty() ? FindProgram("pkexec") : (IsExecutableFile(custom) ? custom : "");
+}
+
+int Execute(const std::string& verb, const std::string& file, const std::vector<std::string>& params,
+            const std::string& directory, bool wait) {
+    ReapStarted();
+    if (file.empty())
+        return SE_ERR_FNF;
+    const std::string name = rtl::LowerCase(rtl::ExtractFileName(file));
+    const bool elevated = rtl::SameText(verb, "runas");
+
+    if (!elevated && (name == "taskkill" || name == "taskkill.exe"))
+        return TaskKill(params);
+    if (!elevated && (name == "explorer" || name == "explorer.exe")) {
+        const std::string target = params.empty() ? rtl::ExpandFileName(".") : params[0];
+        return LaunchDefault(IsUri(target) ? target : FileUri(target)) ? ShellExecuteSucceeded
+                                                                       : SE_ERR_NOASSOC;
+    }
+    if (IsUri(file))
+        return LaunchDefault(file) ? ShellExecuteSucceeded : SE_ERR_NOASSOC;
+
+    const std::string program = FindProgram(file);
+    if (program.empty()) {
+        if (!rtl::FileExists(file) && !rtl::DirectoryExists(file))
+            return SE_ERR_FNF;
+        if (elevated)
+            return SE_ERR_ACCESSDENIED; // only programs can be started elevated
+        return LaunchDefault(FileUri(file)) ? ShellExecuteSucceeded : SE_ERR_NOASSOC;
+    }
+    std::vector<std::string> args;
+    if (elevated) {
+        const std::string pkexec = ElevationProgram();
+        if (pkexec.empty())
+            return SE_ERR_ACCESSDENIED;
+        // pkexec clears the environment: hand the display on through env.
+        args = {pkexec, "env"};
+        for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            if (const char* value = std::getenv(name))
+                args.push_back(std::string(name) + "=" + value);
+    }
+    args.push_back(elevated ? rtl::ExpandFileName(program) : program);
+    args.insert(args.end(), params.begin(), params.end());
+    return Spawn(args, directory, wait);
 }
 
 } // namespace
@@ -200,44 +247,12 @@ int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& 
 
 int ShellExecute(void*, const std::string& verb, const std::string& file,
                  const std::vector<std::string>& params, const std::string& directory, int) {
-    ReapStarted();
-    if (file.empty())
-        return SE_ERR_FNF;
-    const std::string name = rtl::LowerCase(rtl::ExtractFileName(file));
-    const bool elevated = rtl::SameText(verb, "runas");
+    return Execute(verb, file, params, directory, false);
+}
 
-    if (!elevated && (name == "taskkill" || name == "taskkill.exe"))
-        return TaskKill(params);
-    if (!elevated && (name == "explorer" || name == "explorer.exe")) {
-        const std::string target = params.empty() ? rtl::ExpandFileName(".") : params[0];
-        return LaunchDefault(IsUri(target) ? target : FileUri(target)) ? ShellExecuteSucceeded
-                                                                       : SE_ERR_NOASSOC;
-    }
-    if (IsUri(file))
-        return LaunchDefault(file) ? ShellExecuteSucceeded : SE_ERR_NOASSOC;
-
-    const std::string program = FindProgram(file);
-    if (program.empty()) {
-        if (!rtl::FileExists(file) && !rtl::DirectoryExists(file))
-            return SE_ERR_FNF;
-        if (elevated)
-            return SE_ERR_ACCESSDENIED; // only programs can be started elevated
-        return LaunchDefault(FileUri(file)) ? ShellExecuteSucceeded : SE_ERR_NOASSOC;
-    }
-    std::vector<std::string> args;
-    if (elevated) {
-        const std::string pkexec = ElevationProgram();
-        if (pkexec.empty())
-            return SE_ERR_ACCESSDENIED;
-        // pkexec clears the environment: hand the display on through env.
-        args = {pkexec, "env"};
-        for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
-            if (const char* value = std::getenv(name))
-                args.push_back(std::string(name) + "=" + value);
-    }
-    args.push_back(elevated ? rtl::ExpandFileName(program) : program);
-    args.insert(args.end(), params.begin(), params.end());
-    return Spawn(args, directory);
+int ShellExecuteAndWait(void*, const std::string& verb, const std::string& file,
+                        const std::vector<std::string>& params, const std::string& directory, int) {
+    return Execute(verb, file, params, directory, true);
 }
 
 void SetDefaultHandlerLauncher(std::function<bool(const std::string& uri)> launcher) {

@@ -29,6 +29,13 @@ int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& 
 int ShellExecute(void* ownerWindow, const std::string& verb, const std::string& file,
                  const std::vector<std::string>& arguments, const std::string& directory, int showCommand);
 
+// ShellExecute with an argument vector that, when it starts a program (elevated or not), waits until
+// that program has ended. Documents, folders and links handed to the default handler are not waited
+// for. The result says whether the start succeeded, whatever the program's own exit code.
+int ShellExecuteAndWait(void* ownerWindow, const std::string& verb, const std::string& file,
+                        const std::vector<std::string>& arguments, const std::string& directory,
+                        int showCommand);
+
 // Splits Windows-quoted text into arguments: blanks separate, double quotes group, 2n backslashes
 // before a quote give n and the quote toggles, 2n+1 give n and a literal quote, "" inside quotes is one.
 std::vector<std::string> ParseCommandLine(const std::string& text);
@@ -41,7 +48,7 @@ bool DeleteFileLater(const std::string& file, int delayMs);
 // Tests replace how a URI reaches the default handler, which program elevates and how a program is
 // spawned (an empty value restores GIO, "pkexec" from PATH and posix_spawn). A spawner gets the full
 // argument vector (the elevation program first when elevated) and the working folder, and returns
-// what ShellExecute returns.
+// what ShellExecute returns; for ShellExecuteAndWait its return means the program has ended.
 void SetDefaultHandlerLauncher(std::function<bool(const std::string& uri)> launcher);
 void SetElevationProgram(const std::string& path);
 using TProgramSpawner =

@@ -156,6 +156,23 @@ TEST_F(RelaunchTest, ElevatedWithAnExtraSwitchEndsWithCode3) {
     EXPECT_EQ(Clock.Sleeps, std::vector<uint32_t>{500});
 }
 
+TEST_F(RelaunchTest, AndWaitEndsOnlyAfterTheNewProcessHasEnded) {
+    // The spawner's return stands for the new process's end (the waiting itself: the platform's tests).
+    rtl::SetCommandLine({"-silent"});
+    int code = -1;
+    try {
+        RelaunchAndWait("-alluser", true);
+    } catch (const THalted& halted) {
+        code = halted.Code;
+    }
+    EXPECT_EQ(code, 3);
+    ASSERT_EQ(Started.size(), 1u);
+    const std::vector<std::string> tail(Started[0].end() - 4, Started[0].end());
+    EXPECT_EQ(tail, (std::vector<std::string>{std::filesystem::canonical(rtl::ParamStr(0)).string(),
+                                              "-alluser", "-force", "-silent"}));
+    EXPECT_TRUE(Clock.Sleeps.empty()); // no time is guessed for the start
+}
+
 TEST_F(RelaunchTest, EveryArgumentSurvivesUnchanged) {
     const std::vector<std::string> given = {"say \"hi\"", "C:\\trailing\\", "tab\there", "",
                                             "two words",  "back\\\"slash",  "/tmp"};

@@ -182,6 +182,28 @@ TEST(Shell, RunasFailsCleanlyWithoutPkexecAndKeepsArgumentsWithIt) {
     SetElevationProgram("");
 }
 
+TEST(Shell, AndWaitReturnsOnlyAfterTheProgramHasEndedElevatedOrNot) {
+    testing_support::TempDir dir;
+    // The program writes its file only after a pause: it is there as soon as the call returns.
+    const std::string script = dir / "late.sh";
+    rtl::WriteFileAtomically(script, "#!/bin/sh\nsleep 0.3\nprintf '%s|' \"$@\" > \"$1\"\nexit 7\n");
+    chmod(script.c_str(), 0755);
+    EXPECT_EQ(ShellExecuteAndWait(nullptr, "open", script, {dir / "plain.txt", "a b"}, "", SW_SHOWNORMAL),
+              ShellExecuteSucceeded);
+    EXPECT_EQ(rtl::ReadFileBytes(dir / "plain.txt"), dir / "plain.txt|a b|");
+
+    const std::string fake = dir / "pkexec";
+    rtl::WriteFileAtomically(fake, "#!/bin/sh\nshift\nwhile [ \"${1#*=}\" != \"$1\" ]; do shift; done\n"
+                                   "exec \"$@\"\n");
+    chmod(fake.c_str(), 0755);
+    SetElevationProgram(fake);
+    EXPECT_EQ(ShellExecuteAndWait(nullptr, "runas", script, {dir / "elevated.txt"}, "", SW_SHOWNORMAL),
+              ShellExecuteSucceeded);
+    EXPECT_EQ(rtl::ReadFileBytes(dir / "elevated.txt"), dir / "elevated.txt|");
+    SetElevationProgram("");
+    EXPECT_EQ(ShellExecuteAndWait(nullptr, "open", dir / "missing", {}, "", SW_SHOWNORMAL), SE_ERR_FNF);
+}
+
 TEST(Shell, TaskkillEndsAProcessBySignal) {
     for (const bool force : {false, true}) {
         const pid_t child = fork();

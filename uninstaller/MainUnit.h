@@ -1,0 +1,61 @@
+#pragma once
+// Uninstall's start-up: the language of its texts, the installation it removes, the temporary copy it
+// runs from when started from inside the install folder, the command line with its silent mode, the
+// progress lines for the console it was started from, the quit routine and the exit codes. The
+// wizard window is created only after all of this; the silent mode removes and ends the process
+// before any window exists.
+
+#include "utility/Tarn.Languages.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Uninstall {
+
+// Process-wide state of the start-up.
+extern bool IsAdmin;
+extern bool AutoDelete;      // delete the own program file when quitting
+extern bool Quitting;        // the quit routine has run
+extern uint8_t StartPage;    // the page the window shows first
+extern uint8_t FinishAction; // 0 nothing, 1 quit
+extern std::vector<Tarn::TLanguageISO639> LanguageList;
+extern Tarn::TLanguageISO639 CurrentLanguage;
+
+// The text "-help" shows; lines end with a carriage return.
+extern const char* const HelpText;
+// The name of the temporary copy in the user's temporary folder.
+extern const char* const TempCopyName;
+
+// The language setup: the languages of the embedded archive, the user's or "-language"'s choice
+// among them (English otherwise) and the global language manager over the archive.
+void InitializeMainUnit();
+void FinalizeMainUnit();
+
+// Fills AppInfo from the package's constants and the "Uninstall" record; without a record the process
+// ends with 10. An all-users removal with administrator rights takes the data folder of the user who
+// asked for the rights (PKEXEC_UID, else SUDO_UID), never the administrator's own.
+void LoadUninstallConfig();
+// Started from inside the install folder: copies the program to the temporary folder, starts the
+// copy with "-auto-delete" and the own arguments and ends the process with 0. When no copy can be
+// made or started, the removal runs from here (a running program's file can be deleted).
+void RelaunchFromTemp();
+// Reads the switches; "-help" ends the process with 0, the silent mode removes and ends it.
+void ParseCommandLine();
+// The package's program runs (remembered for the window's "Terminate All").
+bool IsProgramRunning();
+// An all-users installation without administrator rights starts Uninstall again elevated and waits
+// for it; the process then ends with 3.
+void EnsureElevation();
+// Deletes the own program file when asked, and ends the process with UninstallExitCode().
+[[noreturn]] void QuitUninstaller();
+// 0 after a successful removal, 2 after a failed one, else 1.
+int UninstallExitCode();
+
+// The program block after the module's set-up: returns the exit code.
+int RunUninstaller();
+
+// The program file this process runs from; tests name another one (empty: the real one).
+void SetOwnProgramFile(const std::string& path);
+
+} // namespace Uninstall
