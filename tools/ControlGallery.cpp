@@ -293,7 +293,7 @@ std::vector<TEntry> Entries() {
     e.push_back({"iconview", 60, 60, Passive,
                  [](vcl::TForm* f) -> vcl::TControl* {
                      auto* i = Add<FXIconView>(f);
-                     UseGlyph(*i->Image(), "\xEE\x9C\x8B"); // U+E70B
+                     UseGlyph(*i->Image(), "\xEE\x9C\x93"); // U+E713, settings
                      return i;
                  },
                  nullptr});
@@ -392,7 +392,7 @@ bool DrawMenus(vcl::TApplication& App, bool Dark, const std::filesystem::path& F
         add("Default")->SetIsDefault(true);
         add("-");
         FXPopupItem* icon = add("With icon");
-        UseGlyph(*icon->Image(), "\xEE\x9C\x8B");
+        UseGlyph(*icon->Image(), "\xEE\x9C\x93"); // U+E713, settings
         add("Sub-menu")->Items()->AddNew()->SetText("Inner");
         menu->UpdateTheme(false);
         menu->Popup(200, 100);
