@@ -78,7 +78,12 @@ struct TEntry {
     std::vector<TState> States;
     std::function<vcl::TControl*(vcl::TForm* Form)> Make;
     std::function<void(vcl::TControl* Control)> Check;
+    // For controls whose hover follows the mouse rather than the control's state.
+    std::function<void(vcl::TControl* Control)> Hover = nullptr;
 };
+
+// The offscreen backend, for the mouse.
+vcl::backend::TOffscreenBackend* Mouse = nullptr;
 
 constexpr int Margin = 10;
 constexpr int LabelHeight = 20;
@@ -90,7 +95,9 @@ void Apply(vcl::TControl* Control, TState State, const TEntry& Entry) {
     case TState::Normal:
         break;
     case TState::Hover:
-        if (fx)
+        if (Entry.Hover)
+            Entry.Hover(Control);
+        else if (fx)
             fx->SetInteractionState(FXControlState::Hover);
         break;
     case TState::Pressed:
@@ -324,7 +331,10 @@ std::vector<TEntry> Entries() {
                      l->SetItemCount(6);
                      return l;
                  },
-                 [](vcl::TControl* c) { static_cast<FXDrawList*>(c)->SetItemIndex(1); }});
+                 [](vcl::TControl* c) { static_cast<FXDrawList*>(c)->SetItemIndex(1); },
+                 [](vcl::TControl* c) {
+                     Mouse->MouseMove(c->ClientToScreen(vcl::TPoint{60, 45}));
+                 }});
     e.push_back({"controllist", 200, 120, Passive,
                  [](vcl::TForm* f) -> vcl::TControl* {
                      auto* l = Add<FXLinearControlList>(f);
@@ -485,6 +495,7 @@ int main(int argc, char** argv) {
 
     auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
     vcl::backend::TOffscreenBackend& screen = *backend;
+    Mouse = backend.get();
     vcl::backend::SetBackend(std::move(backend));
     bool ok = true;
     {
