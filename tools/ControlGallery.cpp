@@ -248,7 +248,8 @@ std::vector<TEntry> Entries() {
                  [](vcl::TForm* f) -> vcl::TControl* {
                      auto* s = Add<FXScrollbar>(f);
                      s->SetAnimation(false);
-                     s->SetAutoMinimise(false);
+                     s->SetOrientation(FXOrientation::Horizontal);
+                     s->SetPageSize(20);
                      s->SetPosition(30);
                      return s;
                  },

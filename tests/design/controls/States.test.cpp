@@ -117,14 +117,20 @@ TEST_F(StatesTest, DisabledSliderMutesItsFilling) {
 }
 
 TEST_F(StatesTest, DisabledScrollbarMutesItsTrack) {
+    // In the light theme the muted colour is white, like the form below.
+    Theme().SetDarkThemeMode(FXDarkSetting::ForceDark);
+    Form->SetColor(0x202020);
     auto [normal, disabled] = Twins<FXScrollbar>(200, 20, [](FXScrollbar* s) {
         s->SetAnimation(false);
+        s->SetOrientation(FXOrientation::Horizontal);
+        s->SetPageSize(20);
         s->SetAutoMinimise(false);
         s->SetMinimised(false);
         s->SetPosition(0);
     });
     disabled->SetEnabled(false);
-    // The track at the far end, past the thumb.
-    const auto [n, d] = At(170, 10);
+    // The corner outside the rounded track shows the bar's background, muted when disabled.
+    const auto [n, d] = At(1, 1);
     EXPECT_NE(n, d);
+    EXPECT_EQ(d, vcl::ColorToRGB(ShiftColorChannels(Theme().SystemColor.GetBackGround(), 20)));
 }
