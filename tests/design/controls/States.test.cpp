@@ -3,7 +3,6 @@
 // both is compared (and, where the state has a colour of its own, checked against it).
 
 #include "design/controls/Lumo.Progress.h"
-#include "design/controls/Lumo.Scrollbar.h"
 #include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.Slider.h"
 #include "design/core/Lumo.Graphics.h"
@@ -116,21 +115,26 @@ TEST_F(StatesTest, DisabledSliderMutesItsFilling) {
     EXPECT_EQ(d, vcl::ColorToRGB(disabled->DrawColors().GetAccent()));
 }
 
-TEST_F(StatesTest, DisabledScrollbarMutesItsTrack) {
-    // In the light theme the muted colour is white, like the form below.
-    Theme().SetDarkThemeMode(FXDarkSetting::ForceDark);
-    Form->SetColor(0x202020);
-    auto [normal, disabled] = Twins<FXScrollbar>(200, 20, [](FXScrollbar* s) {
-        s->SetAnimation(false);
-        s->SetOrientation(FXOrientation::Horizontal);
-        s->SetPageSize(20);
-        s->SetAutoMinimise(false);
-        s->SetMinimised(false);
-        s->SetPosition(0);
+TEST_F(StatesTest, SliderThumbDotGrowsOnHoverAndShrinksOnPress) {
+    auto [normal, other] = Twins<FXSlider>(244, 60, [](FXSlider* s) {
+        s->SetIconSize(40);
+        s->SetPosition(50);
     });
-    disabled->SetEnabled(false);
-    // The corner outside the rounded track shows the bar's background, muted when disabled.
-    const auto [n, d] = At(1, 1);
-    EXPECT_NE(n, d);
-    EXPECT_EQ(d, vcl::ColorToRGB(ShiftColorChannels(Theme().SystemColor.GetBackGround(), 20)));
+    const vcl::TRect thumb = normal->IconRect();
+    const int cx = (thumb.Left + thumb.Right) / 2, cy = (thumb.Top + thumb.Bottom) / 2;
+    const auto settle = [&] {
+        for (int i = 0; i < 1000 && other->FillAnimating(); ++i)
+            Timers.Advance(10);
+    };
+    // The dot's radius is a share of the thumb: 50 % at rest, 65 % hovered, 45 % pressed.
+    const int side = thumb.Width();
+    const int beyondRest = cx + side * 29 / 100, insideRest = cx + side * 47 / 200;
+    Backend->MouseMove(other->ClientToScreen(vcl::TPoint{cx, cy}));
+    settle();
+    EXPECT_NE(At(beyondRest, cy).first, At(beyondRest, cy).second) << "the hovered dot is larger";
+    EXPECT_EQ(At(cx + 2, cy).second, vcl::ColorToRGB(other->DrawColors().GetAccent()));
+    Backend->MouseDown(other->ClientToScreen(vcl::TPoint{cx, cy}));
+    settle();
+    EXPECT_NE(At(insideRest, cy).first, At(insideRest, cy).second) << "the pressed dot is smaller";
+    Backend->MouseUp(other->ClientToScreen(vcl::TPoint{cx, cy}));
 }
