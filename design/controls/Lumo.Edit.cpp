@@ -1,5 +1,7 @@
 #include "design/controls/Lumo.Edit.h"
 
+#include "design/controls/Lumo.PopupMenu.h"
+
 #include "design/core/Lumo.GDI.h"
 #include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.ThemeManager.h"
@@ -118,11 +120,7 @@ FXCustomEdit::FXCustomEdit(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
     SetCursor(vcl::crIBeam);
     FCustomColors = std::make_unique<FXCompleteColorSets>(this);
     FCustomEditColors = std::make_unique<FXSingleColorStateSets>(this);
-    FDefaultMenu = {{{"Cut", "Ctrl+X", 0xE8C6},
-                     {"Copy", "Ctrl+C", 0xE8C8},
-                     {"Paste", "Ctrl+V", 0xE77F},
-                     {"Undo", "Ctrl+Z", 0xE7A7},
-                     {"Select All", "Ctrl+A", 0xE8B3}}};
+    CreateDefaultMenu();
     FText = u"Hello World!";
     SetBounds(Left(), Top(), 150, 35);
 }
@@ -589,6 +587,8 @@ void FXCustomEdit::RefreshColors() {
         FEditColors.LoadColors(none, ShiftColorChannels(none, 10),
                                GlobalThemeManager->SystemColor.GetBackGround());
     }
+    if (FDefaultMenu)
+        FDefaultMenu->UpdateTheme(false);
     TextFont().SetColor(FDrawColors.GetForeGround());
     UpdateLineColor();
 }
@@ -920,18 +920,42 @@ void FXCustomEdit::DoExit() {
 
 // ---- context menu ----
 
+void FXCustomEdit::CreateDefaultMenu() {
+    struct TEntry {
+        const char* Text;
+        const char* ShortCut;
+        char32_t Glyph;
+    };
+    static constexpr TEntry Entries[] = {{"Cut", "Ctrl+X", 0xE8C6},
+                                         {"Copy", "Ctrl+C", 0xE8C8},
+                                         {"Paste", "Ctrl+V", 0xE77F},
+                                         {"Undo", "Ctrl+Z", 0xE7A7},
+                                         {"Select All", "Ctrl+A", 0xE8B3}};
+    FDefaultMenu = vcl::Create<FXPopupMenu>(this);
+    for (const TEntry& entry : Entries) {
+        FXPopupItem* item = FDefaultMenu->Items()->AddNew();
+        item->SetText(entry.Text);
+        item->SetShortcut(entry.ShortCut);
+        std::string glyph;
+        rtl::AppendCodePoint(glyph, entry.Glyph);
+        item->Image()->SetSelectSegoe(glyph);
+        item->Image()->SetTo(FXIconType::SegoeIcon, true);
+    }
+    FDefaultMenu->OnBeforePopup = [this](vcl::TObject*, bool&, vcl::TPoint) { UpdateDefaultMenu(); };
+    FDefaultMenu->OnItemClick = [this](vcl::TObject*, FXPopupComponent*, int Index) {
+        DefaultMenuItemClick(Index);
+    };
+}
+
 void FXCustomEdit::UpdateDefaultMenu() {
     const bool copyable = HasSelection() && FPasswordChar == 0;
-    FDefaultMenu[0].Visible = copyable;
-    FDefaultMenu[0].Enabled = !FReadOnly;
-    FDefaultMenu[1].Visible = copyable;
-    FDefaultMenu[1].Enabled = true;
-    FDefaultMenu[2].Visible = vcl::Clipboard().HasText() && !vcl::Clipboard().AsText().empty();
-    FDefaultMenu[2].Enabled = !FReadOnly;
-    FDefaultMenu[3].Visible = !FHistory.empty() && FCanUndo;
-    FDefaultMenu[3].Enabled = !FReadOnly;
-    FDefaultMenu[4].Visible = true;
-    FDefaultMenu[4].Enabled = true;
+    const bool pastable = vcl::Clipboard().HasText() && !vcl::Clipboard().AsText().empty();
+    const bool visible[] = {copyable, copyable, pastable, !FHistory.empty() && FCanUndo, true};
+    const bool enabled[] = {!FReadOnly, true, !FReadOnly, !FReadOnly, true};
+    for (int i = 0; i < FDefaultMenu->GetMenuItemCount(); ++i) {
+        FDefaultMenu->GetMenuItem(i)->SetVisible(visible[i]);
+        FDefaultMenu->GetMenuItem(i)->SetEnabled(enabled[i]);
+    }
 }
 
 void FXCustomEdit::DefaultMenuItemClick(int Index) {
@@ -961,7 +985,7 @@ void FXCustomEdit::ShowContextMenu(int X, int Y) {
         FXWindowsControl::ShowContextMenu(X, Y);
         return;
     }
-    UpdateDefaultMenu();
+    FDefaultMenu->PopupAtPoint(ClientToScreen({X, Y}));
 }
 
 // ---- FXEdit ----

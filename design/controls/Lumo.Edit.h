@@ -21,14 +21,7 @@
 
 namespace Lumo {
 
-// One entry of the edit's built-in context menu.
-struct FXEditMenuItem {
-    std::string Text;
-    std::string ShortCut;
-    char32_t Glyph = 0;
-    bool Visible = true;
-    bool Enabled = true;
-};
+class FXPopupMenu;
 
 class FXCustomEdit : public FXWindowsControl {
 public:
@@ -127,9 +120,10 @@ public:
     // The position at pixel x of the text (its start at 0, scroll included).
     int PositionAt(int X);
 
-    // The built-in context menu: Cut, Copy, Paste, Undo, Select All. UpdateDefaultMenu sets their
-    // visibility and enabling as before showing them; DefaultMenuItemClick runs an item's action.
-    const std::array<FXEditMenuItem, 5>& DefaultMenuItems() const { return FDefaultMenu; }
+    // The built-in context menu (Cut, Copy, Paste, Undo, Select All), shown on a right click when
+    // no PopupMenu is assigned. UpdateDefaultMenu sets the items' visibility and enabling before
+    // it opens; DefaultMenuItemClick runs an item's action.
+    FXPopupMenu* DefaultMenu() const { return FDefaultMenu; }
     void UpdateDefaultMenu();
     void DefaultMenuItemClick(int Index);
 
@@ -196,7 +190,8 @@ private:
     int FCutPosition = 0;
     int FDrawPosition = 0;
     std::vector<std::u16string> FHistory;
-    std::array<FXEditMenuItem, 5> FDefaultMenu;
+    FXPopupMenu* FDefaultMenu = nullptr;
+    void CreateDefaultMenu();
     vcl::TRect FDrawRect, FMainRect, FLineRect, FTxtRect;
     std::unique_ptr<FXCompleteColorSets> FCustomColors;
     std::unique_ptr<FXSingleColorStateSets> FCustomEditColors;

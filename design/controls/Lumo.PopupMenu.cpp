@@ -1,5 +1,7 @@
 #include "design/controls/Lumo.PopupMenu.h"
 
+#include "design/controls/Lumo.BlurMaterial.h"
+
 #include "design/core/Lumo.GDI.h"
 #include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.ThemeManager.h"
@@ -38,44 +40,6 @@ bool IsDarkTheme() {
 }
 
 } // namespace
-
-// The surface that fills a menu window: paints the rows of its level and hands the mouse to it.
-class FXPopupSurface : public FXWindowsControl {
-public:
-    FXPopupSurface(vcl::TComponent* AOwner, FXPopupComponent* AMenu)
-        : FXWindowsControl(AOwner), FMenu(AMenu) {
-        SetTransparent(false);
-        SetTabStop(false);
-    }
-
-protected:
-    void PaintContent() override {
-        SetColor(FMenu->FDrawColors->GetBackGround());
-        PaintBackground(true);
-        FMenu->PaintItems(Buffer(), Width(), Height());
-        FXWindowsControl::PaintContent();
-    }
-    void MouseMove(vcl::TShiftState Shift, int X, int Y) override {
-        FXWindowsControl::MouseMove(Shift, X, Y);
-        FMenu->HandleMouseMove(X, Y);
-    }
-    void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override {
-        FXWindowsControl::MouseDown(Button, Shift, X, Y);
-        FMenu->HandleMouseDown();
-    }
-    void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override {
-        FXWindowsControl::MouseUp(Button, Shift, X, Y);
-        FMenu->HandleMouseUp();
-    }
-    void MouseEnter() override {
-        FXWindowsControl::MouseEnter();
-        FMenu->FItemPressed = false;
-        FMenu->Repaint();
-    }
-
-private:
-    FXPopupComponent* FMenu;
-};
 
 // ---- FXPopupItems ----
 
@@ -294,7 +258,7 @@ void FXPopupComponent::FreeWindow() {
     FAnim->Stop();
     vcl::TForm* form = FForm;
     FForm = nullptr;
-    FSurface = nullptr;
+    FGlassBlur = nullptr;
     vcl::Free(form);
 }
 
@@ -330,7 +294,9 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
             FDrawColors->SetAccent(GlobalThemeManager->GetAccentColor());
         }
     }
-    if (FSurface && !IsReading())
+    if (FCustomColors->GetEnabled() && FGlassBlur)
+        FGlassBlur->SetCustomColors(FCustomColors.get());
+    if (FGlassBlur && !IsReading())
         Repaint();
     if (IsOpen() && UpdateChildren)
         for (int i = 0; i < GetMenuItemCount(); ++i)
@@ -394,9 +360,31 @@ void FXPopupComponent::CreateWindow() {
     if (FEnableRadius)
         FForm->SetRoundCorners(15, 15);
 
-    FSurface = vcl::Create<FXPopupSurface>(FForm, this);
-    FSurface->SetParent(FForm);
-    FSurface->SetAlign(vcl::TAlign::alClient);
+    // The window's background: a blurred capture of the screen below it, or a plain fill for a
+    // flat menu. The rows are painted on its buffer and its mouse events drive the menu.
+    FXPopupMenu* root = FParentMenu ? FParentMenu : dynamic_cast<FXPopupMenu*>(this);
+    FGlassBlur = vcl::Create<FXBlurMaterial>(FForm);
+    FGlassBlur->SetVersion(root && root->FlatMenu() ? FXBlurVersion::None : FXBlurVersion::Screenshot);
+    FGlassBlur->SetCustomColors(root ? root->CustomColors() : FCustomColors.get());
+    FGlassBlur->SetRefreshMode(FXGlassRefreshMode::Manual);
+    FGlassBlur->OnPaintBuffer = [this](vcl::TObject*) {
+        PaintItems(FGlassBlur->Buffer(), FGlassBlur->Width(), FGlassBlur->Height());
+    };
+    FGlassBlur->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int X, int Y) {
+        HandleMouseMove(X, Y);
+    };
+    FGlassBlur->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+        HandleMouseDown();
+    };
+    FGlassBlur->OnMouseUp = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+        HandleMouseUp();
+    };
+    FGlassBlur->OnMouseEnter = [this](vcl::TObject*) {
+        FItemPressed = false;
+        Repaint();
+    };
+    FGlassBlur->SetParent(FForm);
+    FGlassBlur->SetAlign(vcl::TAlign::alClient);
 }
 
 void FXPopupComponent::Measure() {
@@ -503,8 +491,8 @@ void FXPopupComponent::AnimationStep() {
 }
 
 void FXPopupComponent::Repaint() {
-    if (FSurface && FForm && FForm->Visible())
-        FSurface->Redraw();
+    if (FGlassBlur && FForm && FForm->Visible())
+        FGlassBlur->Redraw();
 }
 
 // ---- painting ----

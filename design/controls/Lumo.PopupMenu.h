@@ -29,7 +29,7 @@ class FXPopupItem;
 class FXPopupContainer;
 class FXPopupComponent;
 class FXPopupMenu;
-class FXPopupSurface;
+class FXBlurMaterial;
 
 using TOnBeforePopup = std::function<void(vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point)>;
 using TOnItemClick = std::function<void(vcl::TObject* Sender, FXPopupComponent* Item, int Index)>;
@@ -153,6 +153,7 @@ public:
 
     // The window (created on first opening) and whether it shows.
     vcl::TForm* Window() const { return FForm; }
+    FXBlurMaterial* GlassBlur() const { return FGlassBlur; }
     bool IsOpen() const;
     // The hovered row, -1 for none.
     int HoverIndex() const { return FHoverOver; }
@@ -200,7 +201,7 @@ protected:
     void DetachWindows();
 
 private:
-    friend class FXPopupSurface;
+    friend class FXBlurMaterial;
     void CreateWindow();
     void FreeWindow();
     void PlaceWindow();
@@ -234,7 +235,8 @@ private:
     int FNormalWidth = 0;
     vcl::TPoint FDropPoint;
     vcl::TForm* FForm = nullptr;
-    FXPopupSurface* FSurface = nullptr;
+    // Fills the window; the rows are painted on it.
+    FXBlurMaterial* FGlassBlur = nullptr;
     std::unique_ptr<FXColorSets> FCustomColors;
     // Its own set, or (for a sub-menu) its owner's, shared.
     std::unique_ptr<FXColorSet> FOwnColors;

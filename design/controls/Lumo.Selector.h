@@ -45,6 +45,7 @@ public:
     int HoverOver() const { return FHoverOver; }
     // The indicator's rectangle (empty while none is shown).
     vcl::TRect IndicatorRect() const;
+    const FXCompleteColorSet& DrawColors() const { return FDrawColors; }
 
     vcl::TColor Background() override { return FDrawColors.GetBackGround(); }
 

@@ -70,6 +70,7 @@ public:
     vcl::TRect IconRect() const { return FIconRect; }
     vcl::TRect SliderRect() const { return FSliderRect; }
     vcl::TRect SliderFull() const { return FSliderFull; }
+    const FXCompleteColorSet& DrawColors() const { return FDrawColors; }
     int PositionDraw() const { return FPositionDraw; }
     // The centre dot's size in per cent of the thumb, and the size it animates to.
     int CenterFill() const { return FCenterFill; }

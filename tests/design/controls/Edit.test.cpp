@@ -1,4 +1,5 @@
 #include "design/controls/Lumo.Edit.h"
+#include "design/controls/Lumo.PopupMenu.h"
 #include "platform/rtl/Utf16.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Messages.h"
@@ -366,8 +367,8 @@ TEST_F(EditTest, DefaultMenuFollowsTheState) {
     auto visible = [this] {
         Edit->UpdateDefaultMenu();
         std::string v;
-        for (const FXEditMenuItem& item : Edit->DefaultMenuItems())
-            v += item.Visible ? "1" : "0";
+        for (int i = 0; i < Edit->DefaultMenu()->GetMenuItemCount(); ++i)
+            v += Edit->DefaultMenu()->GetMenuItem(i)->Visible() ? "1" : "0";
         return v;
     };
     vcl::Clipboard().SetAsText("");
@@ -387,6 +388,39 @@ TEST_F(EditTest, DefaultMenuFollowsTheState) {
     EXPECT_EQ(Edit->Text(), "abc");
     Edit->DefaultMenuItemClick(4);
     EXPECT_EQ(Edit->SelectionLength(), 3);
+}
+
+TEST_F(EditTest, RightClickShowsTheDefaultMenuUnlessAPopupMenuIsSet) {
+    FXPopupMenu* menu = Edit->DefaultMenu();
+    menu->SetAnimationType(FXAnimateSelection::Instant);
+    vcl::Clipboard().SetAsText("");
+    Start("abc", 0, 2);
+    const vcl::TPoint inside = Edit->ClientToScreen({20, 15});
+    Keys->SetCursorPos(inside);
+    Keys->Click(inside, vcl::mbRight);
+    App->ProcessMessages();
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->Window()->Left(), inside.X);
+    EXPECT_EQ(menu->Window()->Top(), inside.Y);
+    EXPECT_TRUE(menu->GetMenuItem(1)->Visible()) << "the menu is brought up to date before it opens";
+    EXPECT_FALSE(menu->GetMenuItem(2)->Visible());
+
+    // Copy through the menu's row.
+    const vcl::TRect row = menu->GetMenuItem(1)->Bounds();
+    menu->HandleMouseMove((row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2);
+    menu->HandleMouseUp();
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(vcl::Clipboard().AsText(), "ab");
+
+    // An assigned popup menu replaces the default one.
+    auto* own = vcl::Create<FXPopupMenu>(Form);
+    own->SetAnimationType(FXAnimateSelection::Instant);
+    Edit->SetPopupMenu(own);
+    Keys->Click(inside, vcl::mbRight);
+    App->ProcessMessages();
+    EXPECT_TRUE(own->IsOpen());
+    EXPECT_FALSE(menu->IsOpen());
+    own->CloseMenu(false);
 }
 
 // ---- pictures ----

@@ -1,3 +1,4 @@
+#include "design/controls/Lumo.BlurMaterial.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/MainThread.h"
@@ -6,6 +7,8 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Streaming.h"
 #include "tests/platform/vcl/framework/Framework.h"
+
+#include <cairo.h>
 
 #include <functional>
 #include <string>
@@ -491,4 +494,52 @@ TEST_F(PopupMenuTest, EveryOpeningAnimationEndsAtTheFullSizeAndOpacity) {
         EXPECT_EQ(w->AlphaBlendValue(), 255);
         Menu->CloseMenu(false);
     }
+}
+
+TEST_F(PopupMenuTest, WindowShowsTheBlurredScreenUnlessTheMenuIsFlat) {
+    // The whole desktop shows red.
+    const vcl::TRect desktop = vcl::Screen->DesktopRect();
+    cairo_surface_t* image =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, desktop.Width(), desktop.Height());
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Backend->SetScreenImage(image, desktop.TopLeft());
+    cairo_surface_destroy(image);
+    ReleaseBlurMaterialImages();
+    Add(Menu, "A");
+
+    struct Case {
+        const char* What;
+        bool Flat;
+        bool Custom;
+        FXBlurVersion Version;
+        // $BBGGRR bounds of the background pixel, per channel.
+        uint32_t Low, High;
+    } cases[] = {
+        {"glass: the red screen under a white tint", false, false, FXBlurVersion::Screenshot, 0xA0A0F0,
+         0xE8E8FF},
+        {"flat: the material's plain white", true, false, FXBlurVersion::None, 0xFFFFFF, 0xFFFFFF},
+        {"flat with the menu's colours", true, true, FXBlurVersion::None, 0x336699, 0x336699},
+    };
+    for (const Case& c : cases) {
+        Menu->SetFlatMenu(c.Flat);
+        Menu->CustomColors()->SetEnabled(c.Custom);
+        Menu->CustomColors()->SetLightBackGround(0x336699);
+        Menu->CloseMenu(true); // the window takes the settings when it is made
+        Open();
+        vcl::TForm* w = Menu->Window();
+        ASSERT_NE(Menu->GlassBlur(), nullptr) << c.What;
+        EXPECT_EQ(Menu->GlassBlur()->Version(), c.Version) << c.What;
+        EXPECT_EQ(Menu->GlassBlur()->RefreshMode(), FXGlassRefreshMode::Manual) << c.What;
+        const uint32_t got = w->PresentedPixel(w->Width() - 30, w->Height() / 2) & 0xFFFFFF;
+        for (int shift : {0, 8, 16}) {
+            const uint32_t v = (got >> shift) & 0xFF;
+            EXPECT_GE(v, (c.Low >> shift) & 0xFF) << c.What << std::hex << " pixel " << got;
+            EXPECT_LE(v, (c.High >> shift) & 0xFF) << c.What << std::hex << " pixel " << got;
+        }
+    }
+    Menu->CloseMenu(true);
+    ReleaseBlurMaterialImages();
 }
