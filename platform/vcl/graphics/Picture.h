@@ -1,6 +1,8 @@
 #pragma once
-// A picture holder: loads a file into the graphic class its extension names (PNG, GIF, JPEG, BMP)
-// and owns that graphic.
+// A picture holder: loads a file into the graphic class its extension names and owns that graphic:
+// PNG (TPngImage), GIF (TGIFImage, first frame), JPEG (TJPEGImage), ICO (TIcon, its first image) and
+// BMP, which loads as a TBitmap of 24 bits, or of 32 bits with straight alpha when the file carries
+// an alpha mask (platform/vcl/graphics/BmpReader.h).
 
 #include "platform/vcl/graphics/Graphic.h"
 
@@ -10,9 +12,9 @@
 
 namespace vcl {
 
-enum class TGraphicKind : uint8_t { Unknown, Bmp, Png, Jpeg, Gif };
+enum class TGraphicKind : uint8_t { Unknown, Bmp, Png, Jpeg, Gif, Icon };
 
-// The kind of picture data by its first bytes.
+// The kind of picture data by its first bytes (the program's one sniffer, rtl::DetectFileKind).
 TGraphicKind DetectFileKind(const uint8_t* data, size_t size);
 // A new empty graphic for a kind (Unknown gives nullptr).
 std::unique_ptr<TGraphic> CreateGraphic(TGraphicKind kind);
