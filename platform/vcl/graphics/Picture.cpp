@@ -74,6 +74,13 @@ void TPicture::Changed() {
         OnChange(*this);
 }
 
+std::unique_ptr<TGraphic> TPicture::FindGraphicClass(const TFindGraphicClassContext& context) {
+    TGraphicClass graphicClass;
+    if (OnFindGraphicClass)
+        OnFindGraphicClass(*this, context, graphicClass);
+    return graphicClass ? graphicClass() : nullptr;
+}
+
 void TPicture::SetGraphic(const TGraphic* graphic) {
     SetGraphic(graphic ? graphic->Clone() : nullptr);
 }
@@ -89,16 +96,28 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
                                 ? ""
                                 : fileName.substr(dot + 1);
-    const TGraphicKind kind = GraphicKindForExtension(ext);
-    if (kind == TGraphicKind::Unknown)
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(GraphicKindForExtension(ext));
+    if (!graphic) {
+        TFindGraphicClassContext context;
+        context.Mode = TFindGraphicClassContext::fgcLoadFromFile;
+        context.FileName = fileName;
+        graphic = FindGraphicClass(context);
+    }
+    if (!graphic)
         throw rtl::EInvalidGraphic("Unknown picture file extension (." + ext + ")");
-    std::unique_ptr<TGraphic> graphic = CreateGraphic(kind);
     graphic->LoadFromFile(fileName);
     SetGraphic(std::move(graphic));
 }
 
 void TPicture::LoadFromMemory(const uint8_t* data, size_t size) {
     std::unique_ptr<TGraphic> graphic = CreateGraphic(DetectFileKind(data, size));
+    if (!graphic) {
+        TFindGraphicClassContext context;
+        context.Mode = TFindGraphicClassContext::fgcLoadFromMemory;
+        context.Data = data;
+        context.Size = size;
+        graphic = FindGraphicClass(context);
+    }
     if (!graphic)
         throw rtl::EInvalidGraphic("Unknown picture format");
     graphic->LoadFromMemory(data, size);
