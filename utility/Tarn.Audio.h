@@ -23,8 +23,8 @@ struct TLevel {
 
     // (Left + Right) div 2, rounding toward zero.
     int32_t Med() const { return static_cast<int32_t>((int64_t(Left) + Right) / 2); }
-    // Both channels at Value.
-    void SetMed(int32_t value) { Left = Right = value; }
+    // Both channels at Value div 2 (toward zero), so SetMed(7) gives 3 and 3.
+    void SetMed(int32_t value) { Left = Right = value / 2; }
 
     bool operator==(const TLevel&) const = default;
 };

@@ -89,26 +89,29 @@ void DrawGraphicOptions(TCanvas& canvas, const TRect& rect, const TGraphic* grap
     }
     if (rect.IsEmpty())
         return;
+    // The tiles through one transparent bitmap of the area, so what lies outside it is cut off;
+    // tiles do not overlap, so one blend of the whole area gives what a blend per tile gives.
+    TBitmap work(rect.Width(), rect.Height(), pf32bit);
+    work.SetAlphaFormat(afPremultiplied);
+    work.SetTransparent(true);
+    work.Canvas().Lock();
     for (const TRect& r : rects) {
-        // Each tile through a transparent bitmap of the area, so what lies outside it is cut off.
-        TBitmap work(rect.Width(), rect.Height(), pf32bit);
-        work.SetAlphaFormat(afPremultiplied);
-        work.SetTransparent(true);
         TRect moved = r;
         moved.Offset(-rect.Left, -rect.Top);
-        work.Canvas().Lock();
+        const TRect visible = IntersectRect(moved, work.Canvas().ClipRect());
+        if (visible.IsEmpty())
+            continue;
         DrawGraphicOpacity(work.Canvas(), moved, graphic, 255);
         if (!graphic->Transparent()) {
-            const TRect opaque = IntersectRect(moved, work.Canvas().ClipRect());
-            for (int y = opaque.Top; y < opaque.Bottom; ++y) {
+            for (int y = visible.Top; y < visible.Bottom; ++y) {
                 uint8_t* line = work.ScanLine(y);
-                for (int x = opaque.Left; x < opaque.Right; ++x)
+                for (int x = visible.Left; x < visible.Right; ++x)
                     line[4 * x + 3] = 255;
             }
         }
-        canvas.Draw(rect.Left, rect.Top, work, opacity);
-        work.Canvas().Unlock();
     }
+    canvas.Draw(rect.Left, rect.Top, work, opacity);
+    work.Canvas().Unlock();
 }
 
 } // namespace Tarn

@@ -4,6 +4,7 @@
 #include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.VarHelpers.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
 
@@ -15,6 +16,41 @@ namespace Lumo {
 using vcl::TRect;
 
 namespace {
+
+// The open theme passes and the controls whose redraw waits for the outermost to end.
+int ThemePassDepth = 0;
+std::vector<FXWindowsControl*> ThemePassPending;
+
+bool IsThemePending(const vcl::TControl* Control) {
+    return std::find(ThemePassPending.begin(), ThemePassPending.end(), Control) != ThemePassPending.end();
+}
+
+void AddThemePending(FXWindowsControl* Control) {
+    if (!IsThemePending(Control))
+        ThemePassPending.push_back(Control);
+}
+
+// Draws the pending controls of a subtree once each, parents first; a redrawn control's transparent
+// visible children are drawn with it, as Redraw's cascade does.
+void DrawThemeTree(vcl::TControl* Control, bool ParentRedrawn) {
+    bool redrawn = false;
+    if (auto* fx = dynamic_cast<FXWindowsControl*>(Control)) {
+        const bool cascaded = ParentRedrawn && fx->Transparent() && (fx->Visible() || fx->IsDesigning()) &&
+                              fx->Width() > 0 && fx->Height() > 0;
+        if (IsThemePending(fx) || cascaded) {
+            std::erase(ThemePassPending, fx);
+            fx->Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Paint});
+            redrawn = true;
+        }
+    }
+    auto* parent = dynamic_cast<vcl::TWinControl*>(Control);
+    if (!parent)
+        return;
+    std::vector<vcl::TControl*> children = parent->ControlList();
+    FXWindowsControl::SortControlsByIndex(children);
+    for (vcl::TControl* child : children)
+        DrawThemeTree(child, redrawn);
+}
 
 bool IsFXMessage(uint32_t Msg) {
     return Msg >= FXMessageFirst && Msg <= FXMessageLast;
@@ -126,7 +162,32 @@ FXWindowsControl::FXWindowsControl(vcl::TComponent* AOwner) : FXCustomControl(AO
     ResizeBuffer();
 }
 
+FXThemePass::FXThemePass() {
+    ++ThemePassDepth;
+}
+
+FXThemePass::~FXThemePass() {
+    if (--ThemePassDepth > 0)
+        return;
+    try {
+        while (!ThemePassPending.empty()) {
+            // The topmost pending control of the first one's chain starts a subtree.
+            vcl::TControl* root = ThemePassPending.front();
+            for (vcl::TControl* c = root->Parent(); c; c = c->Parent())
+                if (IsThemePending(c))
+                    root = c;
+            DrawThemeTree(root, false);
+            std::erase(ThemePassPending, root);
+        }
+    } catch (...) {
+        ThemePassPending.clear();
+        if (vcl::Application)
+            vcl::Application->HandleException(std::current_exception());
+    }
+}
+
 FXWindowsControl::~FXWindowsControl() {
+    std::erase(ThemePassPending, this);
     Destroying();
     if (FPopupMenu)
         FPopupMenu->RemoveFreeNotification(this);
@@ -179,6 +240,14 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || !Parent() || IsReading() || !HandleAllocated()))
         return;
+    if (ThemePassDepth > 0 && !Flags.Contains(FXRedrawFlag::Force)) {
+        // A theme change draws every control once when it is done.
+        AddThemePending(this);
+        if (Flags.Contains(FXRedrawFlag::UpdateAbove))
+            for (vcl::TControl* c : GetControlsAbove())
+                AddThemePending(static_cast<FXWindowsControl*>(c));
+        return;
+    }
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         ResizeBuffer();
         FillWhole(DrawingBuffer().Canvas(), Color());
@@ -530,6 +599,7 @@ void FXWindowsControl::AllocateHandles() {
 }
 
 void FXWindowsControl::UpdateTheme(bool UpdateChildren) {
+    FXThemePass pass;
     RefreshColors();
     RecalculateLayout();
     Redraw(false);

@@ -71,6 +71,17 @@ private:
     vcl::TControl* FParent;
 };
 
+// A theme change: while one is open (they nest), the design-system controls' redraws wait, and when
+// the outermost ends each control that asked is drawn once, parents before children (with the
+// transparent children of a redrawn control, as a redraw cascades).
+class FXThemePass {
+public:
+    FXThemePass();
+    ~FXThemePass();
+    FXThemePass(const FXThemePass&) = delete;
+    FXThemePass& operator=(const FXThemePass&) = delete;
+};
+
 class FXWindowsControl : public FXCustomControl, public IFXControl, public IFXComponent {
 public:
     explicit FXWindowsControl(vcl::TComponent* AOwner);

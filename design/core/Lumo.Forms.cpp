@@ -1,6 +1,7 @@
 #include "design/core/Lumo.Forms.h"
 
 #include "design/core/Lumo.Animation.Main.h"
+#include "design/core/Lumo.Controls.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.TitlebarPanel.h"
 #include "design/core/Lumo.ToolTip.h"
@@ -194,6 +195,7 @@ private:
 
 void FXCustomForm::UpdateTheme(bool UpdateChildren) {
     TDrawingFreeze freeze(*this);
+    FXThemePass pass; // ends before the freeze: the controls draw once, then the window shows them
     const bool dark = DarkTheme();
     const FXColorKind backKind =
         FBackground == FXBackgroundColor::Content ? FXColorKind::BackGroundInterior : FXColorKind::BackGround;

@@ -36,8 +36,8 @@ void DrawTextInRect(vcl::TCanvas& Canvas, vcl::TRect Rect, const std::string& Te
 vcl::TRect MeasureTextInRect(vcl::TCanvas& Canvas, vcl::TRect Rect, const std::string& Text,
                              FXTextFlags Flags, int Inset = 0);
 // Text broken into lines that fit Rect's width: at spaces (kept at the end of each word but the
-// last) and at line breaks (CR, LF, CR LF each one break; LF CR one). A word wider than the
-// rectangle stands on a line of its own.
+// last) and at line breaks: a CR, an LF and an LF CR pair are one break each, so CR LF gives two
+// (an empty line between). A word wider than the rectangle stands on a line of its own.
 std::vector<std::string> WrapTextLines(vcl::TCanvas& Canvas, const std::string& Text, const vcl::TRect& Rect);
 
 // Canvas: the text height of Text, or of "|" for an empty one, so that empty lines keep a height.

@@ -16,6 +16,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -85,50 +86,10 @@ void ShellOpen(const std::string& fileName, const std::string& parameters) {
 
 TFileKind DetectFileKind(const std::string& fileName) {
     const std::string bytes = rtl::ReadFileBytes(fileName);
-    std::string hex;
-    for (size_t i = 0; i < bytes.size() && i < 16; ++i)
-        hex += rtl::IntToHex(static_cast<unsigned char>(bytes[i]), 2);
-    if (hex.empty())
-        return TFileKind::Unknown;
-    struct Signature {
-        TFileKind Kind;
-        std::vector<const char*> Starts;
-    };
-    static const Signature signatures[] = {
-        {TFileKind::Bitmap, {"424D"}},
-        {TFileKind::Png, {"89504E470D0A1A0A"}},
-        {TFileKind::Jpeg, {"FFD8FF", "49460001"}},
-        {TFileKind::Gif, {"474946"}},
-        {TFileKind::Tiff, {"49492A00", "4D4D002A"}},
-        {TFileKind::Mp3, {"494433", "FFFB", "FFF3", "FFF2"}},
-        {TFileKind::Flac, {"664C6143"}},
-        {TFileKind::Midi, {"4D546864"}},
-        {TFileKind::Ogg, {"4F676753"}},
-        {TFileKind::Au, {"2E736E64"}},
-        {TFileKind::M3u, {"23455854 4D3355"}},
-        {TFileKind::Executable, {"4D5A"}},
-        {TFileKind::CompoundFile, {"D0CF11E0A1B11AE1"}},
-        {TFileKind::Zip, {"504B0304", "504B0506", "504B0708"}},
-        {TFileKind::Gzip, {"1F8B"}},
-        {TFileKind::SevenZip, {"377ABCAF271C"}},
-        {TFileKind::Cab, {"4D534346"}},
-        {TFileKind::Tar, {"7573746172003030", "7573746172202000"}},
-        {TFileKind::Rar, {"526172211A0700", "526172211A070100"}},
-        {TFileKind::Lzip, {"4C5A4950"}},
-        {TFileKind::Iso, {"4344303031", "49735A21"}},
-        {TFileKind::Pdf, {"255044462D"}},
-        {TFileKind::Hlp, {"3F5F"}},
-        {TFileKind::Chm, {"4954534603000000"}},
-    };
-    for (const Signature& signature : signatures) {
-        for (const char* start : signature.Starts) {
-            std::string prefix = start;
-            std::erase(prefix, ' ');
-            if (hex.rfind(prefix, 0) == 0)
-                return signature.Kind;
-        }
-    }
-    return TFileKind::Unknown;
+    // The first 16 bytes decide; the design system knows no icon kind.
+    const TFileKind kind = rtl::DetectFileKind(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                               std::min<size_t>(bytes.size(), 16));
+    return kind == TFileKind::Icon ? TFileKind::Unknown : kind;
 }
 
 std::string AppDataFolder() {

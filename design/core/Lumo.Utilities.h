@@ -3,6 +3,8 @@
 // shell, file kinds by their leading bytes, screen capture, the data folder and the command-line switch
 // helpers.
 
+#include "platform/rtl/FileKind.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,33 +14,8 @@ class TBitmap;
 
 namespace Lumo {
 
-enum class TFileKind {
-    Unknown = 0,
-    Bitmap = 1,
-    Png = 2,
-    Jpeg = 3,
-    Gif = 4,
-    Tiff = 6,
-    Mp3 = 7,
-    Flac = 9,
-    Midi = 10,
-    Ogg = 11,
-    Au = 12,
-    M3u = 13,
-    Executable = 14,
-    CompoundFile = 15,
-    Zip = 16,
-    Gzip = 17,
-    SevenZip = 18,
-    Cab = 19,
-    Tar = 20,
-    Rar = 21,
-    Lzip = 22,
-    Iso = 23,
-    Pdf = 24,
-    Hlp = 25,
-    Chm = 26
-};
+// File kinds by their leading bytes, as the program's one sniffer gives them (never Icon here).
+using TFileKind = rtl::TFileKind;
 
 // The Windows theme and accent colour as the user's registry (or the desktop behind it) gives them.
 // True only when "AppsUseLightTheme" exists and is not 1.

@@ -97,6 +97,8 @@ const TClassInfo& CImage::ClassInfo() const {
                         false),
          props::Integer("InflationValue", &CImage::InflationValue, &CImage::SetInflationValue, 0),
          props::Integer("Opacity", &CImage::Opacity, &CImage::SetOpacity, 255),
+         props::Event("OnFindGraphicClass", "TFindGraphicClassEvent"),
+         props::Event("OnProgress", "TProgressEvent"), props::Listed("Picture", "TPicture"),
          props::Boolean("Smooth", &CImage::Smooth, &CImage::SetSmooth, true),
          props::Boolean("Transparent", &CImage::Transparent, &CImage::SetTransparent, true),
          props::Boolean("TransparentGraphic", &CImage::TransparentGraphic, &CImage::SetTransparentGraphic,
@@ -114,6 +116,11 @@ CImage::CImage(TComponent* owner)
     style.Include(csPannable);
     SetControlStyle(style);
     FPicture->OnChange = [this](TPicture&) { GraphicReplaced(); };
+    FPicture->OnFindGraphicClass = [this](TPicture&, const TFindGraphicClassContext& context,
+                                          TGraphicClass& graphicClass) {
+        if (OnFindGraphicClass)
+            OnFindGraphicClass(this, context, graphicClass);
+    };
     FGifTimer.SetEnabled(false);
     FGifTimer.SetOnTimer([this] { NextGifFrame(); });
 }
@@ -124,6 +131,7 @@ CImage::~CImage() {
     if (TGraphic* graphic = FPicture->Graphic())
         graphic->OnChange = nullptr;
     FPicture->OnChange = nullptr;
+    FPicture->OnFindGraphicClass = nullptr;
 }
 
 std::vector<TRect> CImage::DestRects() const {

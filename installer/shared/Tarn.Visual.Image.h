@@ -6,6 +6,7 @@
 #include "installer/shared/Tarn.Components.h"
 #include "platform/rtl/MainLoopTimer.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/graphics/Picture.h"
 #include "utility/Tarn.Graphics.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@ namespace vcl {
 class TBitmap;
 class TCanvas;
 class TGraphic;
-class TPicture;
 } // namespace vcl
 
 namespace Tarn {
@@ -49,6 +49,10 @@ enum class TProgressStage : uint8_t { psStarting, psRunning, psEnding };
 
 using TProgressEvent = std::function<void(vcl::TObject* sender, TProgressStage stage, uint8_t percentDone,
                                           bool redrawNow, const vcl::TRect& r, const std::string& msg)>;
+
+// Asked when the image's picture knows no graphic class for what it loads; the handler may name one.
+using TFindGraphicClassEvent = std::function<void(
+    vcl::TObject* sender, const vcl::TFindGraphicClassContext& context, vcl::TGraphicClass& graphicClass)>;
 
 class CImage : public vcl::TGraphicControl {
 public:
@@ -106,6 +110,7 @@ public:
     void SetGifSettings(CImageGif* value);
 
     TProgressEvent OnProgress;
+    TFindGraphicClassEvent OnFindGraphicClass;
 
 protected:
     void Paint() override;

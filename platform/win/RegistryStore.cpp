@@ -36,31 +36,21 @@ bool SameRegName(const std::string& a, const std::string& b) {
         if (ascii)
             return same;
     }
-    if (g_utf8_validate(a.data(), a.size(), nullptr) == FALSE ||
-        !g_utf8_validate(b.data(), b.size(), nullptr))
-        return a == b;
-    gchar* fa = g_utf8_casefold(a.data(), a.size());
-    gchar* fb = g_utf8_casefold(b.data(), b.size());
-    const bool same = std::strcmp(fa, fb) == 0;
-    g_free(fa);
-    g_free(fb);
-    return same;
+    return FoldRegName(a) == FoldRegName(b);
 }
 
 std::string FoldRegName(const std::string& name) {
-    bool ascii = true;
-    std::string folded = name;
-    for (char& c : folded) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-        c = g_ascii_tolower(c);
-    }
-    if (ascii || !g_utf8_validate(name.data(), name.size(), nullptr))
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !g_utf8_validate(name.data(), name.size(), nullptr)) {
+        // Not UTF-8: only the ASCII letters fold, every other byte stands as it is.
+        std::string folded = name;
+        for (char& c : folded)
+            c = g_ascii_tolower(c);
         return folded;
+    }
     gchar* text = g_utf8_casefold(name.data(), name.size());
-    folded = text;
+    std::string folded = text;
     g_free(text);
     return folded;
 }

@@ -54,7 +54,9 @@ struct TRegKeyNode {
     std::unique_ptr<TRegKeyNode> Clone() const;
 };
 
-// Name comparison of the registry: case-insensitive, also for non-ASCII letters.
+// Name comparison of the registry: case-insensitive, also for non-ASCII letters; in a name that is
+// not valid UTF-8 only the ASCII letters ignore case. Two names are the same exactly when their
+// FoldRegName forms are equal.
 bool SameRegName(const std::string& a, const std::string& b);
 // The form names are compared and sorted in.
 std::string FoldRegName(const std::string& name);

@@ -1,8 +1,10 @@
 #include "platform/vcl/graphics/Picture.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FileKind.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/GifImage.h"
+#include "platform/vcl/graphics/Icon.h"
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/graphics/PngImage.h"
 
@@ -12,17 +14,20 @@
 namespace vcl {
 
 TGraphicKind DetectFileKind(const uint8_t* data, size_t size) {
-    if (!data)
-        return TGraphicKind::Unknown;
-    if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0)
-        return TGraphicKind::Png;
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-        return TGraphicKind::Jpeg;
-    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
-        return TGraphicKind::Gif;
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+    switch (rtl::DetectFileKind(data, size)) {
+    case rtl::TFileKind::Bitmap:
         return TGraphicKind::Bmp;
-    return TGraphicKind::Unknown;
+    case rtl::TFileKind::Png:
+        return TGraphicKind::Png;
+    case rtl::TFileKind::Jpeg:
+        return TGraphicKind::Jpeg;
+    case rtl::TFileKind::Gif:
+        return TGraphicKind::Gif;
+    case rtl::TFileKind::Icon:
+        return TGraphicKind::Icon;
+    default:
+        return TGraphicKind::Unknown;
+    }
 }
 
 std::unique_ptr<TGraphic> CreateGraphic(TGraphicKind kind) {
@@ -35,6 +40,8 @@ std::unique_ptr<TGraphic> CreateGraphic(TGraphicKind kind) {
         return std::make_unique<TGIFImage>();
     case TGraphicKind::Bmp:
         return std::make_unique<TBitmap>();
+    case TGraphicKind::Icon:
+        return std::make_unique<TIcon>();
     default:
         return nullptr;
     }
@@ -54,6 +61,8 @@ TGraphicKind GraphicKindForExtension(const std::string& extension) {
         return TGraphicKind::Gif;
     if (ext == "bmp" || ext == "dib")
         return TGraphicKind::Bmp;
+    if (ext == "ico")
+        return TGraphicKind::Icon;
     return TGraphicKind::Unknown;
 }
 
@@ -63,6 +72,13 @@ TPicture::~TPicture() = default;
 void TPicture::Changed() {
     if (OnChange)
         OnChange(*this);
+}
+
+std::unique_ptr<TGraphic> TPicture::FindGraphicClass(const TFindGraphicClassContext& context) {
+    TGraphicClass graphicClass;
+    if (OnFindGraphicClass)
+        OnFindGraphicClass(*this, context, graphicClass);
+    return graphicClass ? graphicClass() : nullptr;
 }
 
 void TPicture::SetGraphic(const TGraphic* graphic) {
@@ -80,16 +96,28 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
                                 ? ""
                                 : fileName.substr(dot + 1);
-    const TGraphicKind kind = GraphicKindForExtension(ext);
-    if (kind == TGraphicKind::Unknown)
+    std::unique_ptr<TGraphic> graphic = CreateGraphic(GraphicKindForExtension(ext));
+    if (!graphic) {
+        TFindGraphicClassContext context;
+        context.Mode = TFindGraphicClassContext::fgcLoadFromFile;
+        context.FileName = fileName;
+        graphic = FindGraphicClass(context);
+    }
+    if (!graphic)
         throw rtl::EInvalidGraphic("Unknown picture file extension (." + ext + ")");
-    std::unique_ptr<TGraphic> graphic = CreateGraphic(kind);
     graphic->LoadFromFile(fileName);
     SetGraphic(std::move(graphic));
 }
 
 void TPicture::LoadFromMemory(const uint8_t* data, size_t size) {
     std::unique_ptr<TGraphic> graphic = CreateGraphic(DetectFileKind(data, size));
+    if (!graphic) {
+        TFindGraphicClassContext context;
+        context.Mode = TFindGraphicClassContext::fgcLoadFromMemory;
+        context.Data = data;
+        context.Size = size;
+        graphic = FindGraphicClass(context);
+    }
     if (!graphic)
         throw rtl::EInvalidGraphic("Unknown picture format");
     graphic->LoadFromMemory(data, size);

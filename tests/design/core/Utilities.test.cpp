@@ -70,6 +70,8 @@ TEST(LumoFileKind, LeadingBytesDecide) {
                                        8),
                            TFileKind::Tar},
                           {"%PDF-1.7", TFileKind::Pdf},
+                          {"GIFxx", TFileKind::Gif},
+                          {std::string("\0\0\x01\0\x01\0", 6), TFileKind::Unknown}, // no icon kind here
                           {"plain text", TFileKind::Unknown}};
     for (const Case& c : cases) {
         rtl::WriteFileAtomically(dir / "f", c.Bytes);

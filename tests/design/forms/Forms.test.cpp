@@ -13,6 +13,7 @@
 #include "tests/design/forms/ThemedFormsFixture.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,41 @@ TEST_F(FormsTest, MovesAndResizesReachControlsAtAnyDepth) {
         EXPECT_EQ(nested->Received, c.Want);
         wantMoves += c.Want.empty() || c.Want.front() != FXM_FORMMOVED ? 0 : 1;
         EXPECT_EQ(moves, wantMoves);
+    }
+}
+
+// A theme change paints every control of a nested tree once, whether the form starts it or a
+// container does for its own children.
+TEST_F(FormsTest, AThemeChangePaintsEachControlOnce) {
+    auto* form = ShowMain();
+    std::map<FXWindowsControl*, int> paints;
+    const auto counted = [&](FXWindowsControl* control, vcl::TWinControl* parent, TRect bounds) {
+        control->SetParent(parent);
+        control->SetBoundsRect(bounds);
+        control->OnPaintBuffer = [&paints, control](vcl::TObject*) { ++paints[control]; };
+        return control;
+    };
+    std::vector<FXWindowsControl*> all;
+    for (int i = 0; i < 2; ++i) {
+        auto* outer = counted(vcl::Create<TContainer>(form), form, vcl::Bounds(10 + 300 * i, 10, 280, 400));
+        auto* inner = counted(vcl::Create<TContainer>(form), outer, vcl::Bounds(10, 200, 260, 180));
+        all.insert(all.end(), {outer, inner});
+        for (auto* parent : {outer, inner})
+            for (int j = 0; j < 3; ++j)
+                all.push_back(counted(vcl::Create<FXWindowsControl>(form), parent,
+                                      vcl::Bounds(10 + 60 * j, 10, 50, 50)));
+    }
+    ASSERT_EQ(all.size(), 16u); // 12 leaves in four containers
+    for (const auto& [name, start] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"form", [&] { form->UpdateTheme(true); }},
+             {"container", [&] { dynamic_cast<IFXComponent*>(all[0])->UpdateTheme(true); }}}) {
+        SCOPED_TRACE(name);
+        paints.clear();
+        start();
+        const size_t expected = std::string(name) == "form" ? all.size() : all.size() / 2;
+        EXPECT_EQ(paints.size(), expected);
+        for (const auto& [control, count] : paints)
+            EXPECT_EQ(count, 1) << control->Left() << "," << control->Top();
     }
 }
 

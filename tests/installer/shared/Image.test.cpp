@@ -5,6 +5,7 @@
 #include "installer/shared/Tarn.Components.h"
 #include "installer/shared/Tarn.GDI.h"
 #include "installer/shared/Tarn.Visual.Image.h"
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -488,6 +489,38 @@ TEST_F(ImageTest, StartsWithItsDefaultsAndPublishesThem) {
     SetEnumProp(*fresh, "DrawMode", "Tile");
     EXPECT_EQ(fresh->DrawMode(), TDrawMode::Tile);
     EXPECT_TRUE(IsPublishedProp(*fresh, "Align"));
+}
+
+// The picture and both events are published; a picture that knows no class for a file or for data
+// asks the image's OnFindGraphicClass, and without an answer the load fails as before.
+TEST_F(ImageTest, PublishesItsPictureAndFindsGraphicClassesThroughItsEvent) {
+    for (const char* name : {"Picture", "OnFindGraphicClass", "OnProgress"})
+        EXPECT_TRUE(IsPublishedProp(*Image, name)) << name;
+    EXPECT_EQ(GetPropInfo(*Image, "Picture")->TypeName, std::string("TPicture"));
+
+    const std::string file =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/cover.raw";
+    Solid(6, 4, clRed)->SaveToFile(file);
+    EXPECT_THROW(Image->Picture()->LoadFromFile(file), rtl::EInvalidGraphic);
+
+    std::vector<TFindGraphicClassContext::TMode> modes;
+    TObject* sender = nullptr;
+    Image->OnFindGraphicClass = [&](TObject* s, const TFindGraphicClassContext& context,
+                                    TGraphicClass& graphicClass) {
+        sender = s;
+        modes.push_back(context.Mode);
+        graphicClass = [] { return std::make_unique<TBitmap>(); };
+    };
+    Image->Picture()->LoadFromFile(file);
+    EXPECT_EQ(sender, Image);
+    EXPECT_EQ(Image->Picture()->Width(), 6);
+    EXPECT_EQ(PixelAt(50, 50), clRed);
+
+    const uint8_t unknown[] = {'x', 'y', 'z'};
+    EXPECT_THROW(Image->Picture()->LoadFromMemory(unknown, sizeof unknown), rtl::EInvalidGraphic);
+    EXPECT_EQ(modes, (std::vector{TFindGraphicClassContext::fgcLoadFromFile,
+                                  TFindGraphicClassContext::fgcLoadFromMemory}));
+    std::remove(file.c_str());
 }
 
 TEST_F(ImageTest, TheCanvasIsThePicturesBitmap) {

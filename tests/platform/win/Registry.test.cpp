@@ -113,6 +113,38 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirCase) {
     EXPECT_EQ(reg.GetKeyNames().size(), 1u + 1u); // MixedCase and the desktop-answered Microsoft
 }
 
+// Names that are not UTF-8 follow one rule when set and when the hive is read back: their ASCII
+// letters ignore case, every other byte counts as it is.
+TEST_F(RegistryTest, NamesThatAreNotUtf8KeepTheirValuesAfterReadingBack) {
+    struct Case {
+        std::string First, Second;
+        bool Same;
+    };
+    const Case cases[] = {
+        {"A\xFF", "a\xFF", true},
+        {"\xFFA", "\xFFa", true},
+        {"x\xC3", "x\xE3", false},
+        {"\xC3\x84", "\xC3\xA4", true}, // valid UTF-8: the non-ASCII letters ignore case too
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        TRegistry& reg = Open("Software\\Bytes" + std::to_string(n++));
+        reg.WriteString(c.First, "1");
+        reg.WriteString(c.Second, "2");
+        reg.WriteString("other", "3");
+        const auto check = [&] {
+            EXPECT_EQ(reg.GetValueNames().size(), c.Same ? 2u : 3u);
+            EXPECT_EQ(reg.ReadString(c.First), c.Same ? "2" : "1");
+            EXPECT_EQ(reg.ReadString(c.Second), "2");
+        };
+        check();
+        RegistryStore::FlushCache();
+        check();
+        reg.CloseKey();
+    }
+}
+
 TEST_F(RegistryTest, PathsAreRelativeToTheOpenKeyUnlessTheyStartAtTheRoot) {
     TRegistry& reg = Open("Software\\App");
     EXPECT_TRUE(reg.OpenKey("Sub", true));

@@ -22,10 +22,14 @@ TEST(Level, MedAndSetMed) {
         TLevel level{c.left, c.right};
         EXPECT_EQ(level.Med(), c.med) << c.left << " " << c.right;
     }
-    TLevel level{3, 4};
-    level.SetMed(7);
-    EXPECT_EQ(level.Left, 7);
-    EXPECT_EQ(level.Right, 7);
+    // SetMed halves its value into both channels, rounding toward zero.
+    for (const auto& [value, half] :
+         {std::pair{7, 3}, {-7, -3}, {0, 0}, {1, 0}, {INT32_MIN, INT32_MIN / 2}}) {
+        TLevel level{3, 4};
+        level.SetMed(value);
+        EXPECT_EQ(level.Left, half) << value;
+        EXPECT_EQ(level.Right, half) << value;
+    }
 }
 
 // Start-up without any audio system: the program's device is the silent one, on which a sound

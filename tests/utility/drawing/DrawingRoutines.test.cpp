@@ -317,6 +317,20 @@ TEST(DrawGraphicMode, TilesClippedToTheRectangle) {
     }
 }
 
+// Clipped tiles at half opacity: every pixel of the area is blended once, none outside it.
+TEST(DrawGraphicMode, ClippedTilesBlendEachPixelOnce) {
+    vcl::TBitmap tile(3, 3, vcl::pf24bit);
+    FillBitmapColor(tile, 0, 0, 0, 255);
+    vcl::TBitmap target(20, 20, vcl::pf24bit);
+    FillBitmapColor(target, 255, 255, 255, 255);
+    DrawGraphicMode(target.Canvas(), TRect(5, 5, 15, 15), &tile, TDrawMode::Tile, 0, true, 128);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
+            EXPECT_NEAR(vcl::GetRValue(target.Pixel(x, y)), inside ? 127 : 255, 1) << x << "," << y;
+        }
+}
+
 TEST(DrawGraphicMode, ClippedDrawingKeepsPerPixelAlphaAndOpacity) {
     const auto png = LoadPng(PngBuilder().Build(2, 1, vcl::COLOR_RGBALPHA, {{0, 0, 0, 255, 0, 0, 0, 0}}));
     vcl::TBitmap target(2, 1, vcl::pf24bit);

@@ -3,9 +3,11 @@
 
 #include "platform/vcl/graphics/Picture.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FileKind.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/GifImage.h"
+#include "platform/vcl/graphics/Icon.h"
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/graphics/PngImage.h"
 #include "tests/support/Sandbox.h"
@@ -314,4 +316,56 @@ TEST(Picture, DetectsKindsByContent) {
     TPicture picture;
     picture.LoadFromMemory(gif.data(), gif.size());
     EXPECT_EQ(picture.Width(), 4);
+}
+
+// The picture loader asks the program's one sniffer: what it calls a picture kind is the loader's.
+TEST(Picture, KindsByContentFollowTheProgramsSniffer) {
+    struct Case {
+        std::string Bytes;
+        TGraphicKind Kind;
+    };
+    const Case cases[] = {
+        {"BMxx", TGraphicKind::Bmp},
+        {"\x89PNG\r\n\x1A\n", TGraphicKind::Png},
+        {"\xFF\xD8\xFF\xE0", TGraphicKind::Jpeg},
+        {std::string("IF\0\x01", 4), TGraphicKind::Jpeg},
+        {"GIF87a", TGraphicKind::Gif},
+        {"GIFxx", TGraphicKind::Gif},
+        {std::string("\0\0\x01\0\x01\0", 6), TGraphicKind::Icon},
+        {"PK\x03\x04", TGraphicKind::Unknown},
+        {"B", TGraphicKind::Unknown},
+    };
+    for (const Case& c : cases) {
+        const auto* data = reinterpret_cast<const uint8_t*>(c.Bytes.data());
+        EXPECT_EQ(DetectFileKind(data, c.Bytes.size()), c.Kind) << c.Bytes;
+        if (c.Kind != TGraphicKind::Unknown) {
+            EXPECT_NE(rtl::DetectFileKind(data, c.Bytes.size()), rtl::TFileKind::Unknown) << c.Bytes;
+        }
+    }
+}
+
+// Icon files are pictures: by their extension and by their content they load as a TIcon.
+TEST(Picture, IconFilesLoadAsIcons) {
+    TBitmap source(3, 2, pf32bit);
+    source.Canvas().Brush().SetColor(clRed);
+    source.Canvas().FillRect(TRect(0, 0, 3, 2));
+    TIcon icon;
+    icon.Assign(source);
+    const std::vector<uint8_t> bytes = icon.SaveToBytes();
+    testing_support::TempDir dir;
+    const std::string file = dir / "app.ICO";
+    WriteFile(file, bytes);
+
+    TPicture byName;
+    byName.LoadFromFile(file);
+    ASSERT_NE(byName.Graphic(), nullptr);
+    EXPECT_STREQ(byName.Graphic()->ClassName(), "TIcon");
+    EXPECT_EQ(byName.Width(), 3);
+    EXPECT_EQ(byName.Height(), 2);
+
+    TPicture byContent;
+    byContent.LoadFromMemory(bytes.data(), bytes.size());
+    ASSERT_NE(byContent.Graphic(), nullptr);
+    EXPECT_STREQ(byContent.Graphic()->ClassName(), "TIcon");
+    EXPECT_EQ(byContent.Width(), 3);
 }
