@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
     size_t nextRecent = 0;
     TMutator mutator(options.Seed, options.MaxLen);
     while (options.Runs == 0 || run < options.Runs) {
-        if (options.MaxTotalTime > 0 && run % 256 == 0 && elapsed() >= options.MaxTotalTime)
+        if (options.MaxTotalTime > 0 && elapsed() >= options.MaxTotalTime)
             break;
         std::string input = mutator.Mutate(pool[mutator.Below(pool.size())], pool);
         Run(input, run++);

@@ -1,13 +1,14 @@
 // Fuzz target for the picture loaders: any bytes either load as a picture within the accepted limits
 // (sides a drawing surface can hold, all frames within the pixel budget) that then draws, or raise
 // the picture error; nothing else escapes. One executable per format, chosen by
-// QUELLORA_FUZZ_PICTURE (bmp, png, gif, jpeg). Built for libFuzzer (QUELLORA_LIBFUZZER, clang) and
+// QUELLORA_FUZZ_PICTURE (bmp, png, gif, jpeg, ico). Built for libFuzzer (QUELLORA_LIBFUZZER, clang) and
 // everywhere with the stand-alone driver in FuzzDriver.cpp.
 
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/GifImage.h"
+#include "platform/vcl/graphics/Icon.h"
 #include "platform/vcl/graphics/JpegImage.h"
 #include "platform/vcl/graphics/PngImage.h"
 
@@ -70,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Check(gif.Frame(i).Width() == gif.Width() && gif.Frame(i).Height() == gif.Height(),
                       "a frame differs from the screen size");
         }
+    } else if (std::strcmp(kind, "ico") == 0) {
+        TIcon icon;
+        if (Load(icon, data, size))
+            CheckLoaded(icon, 1);
     } else {
         TJPEGImage jpeg;
         if (Load(jpeg, data, size))
