@@ -855,6 +855,8 @@ void FXPopupMenu::PopupAtPoint(vcl::TPoint Point) {
         OnBeforePopup(this, canPopup, Point);
     if (!canPopup)
         return;
+    // A focus check left from the last closing must not close the menu it opens now.
+    FFocusCheck->SetEnabled(false);
     OpenAt(Point);
     if (OnPopup)
         OnPopup(this);
