@@ -4,7 +4,6 @@
 #include "installer/InstallSteps.h"
 #include "installer/PackageConfig.h"
 #include "installer/shared/Tarn.Instances.h"
-#include "installer/shared/Tarn.Languages.AppLocalizations.h"
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Clock.h"
@@ -59,10 +58,6 @@ enum class TMode { Normal, Start, Silent };
 
 Tarn::TProcess RunningProgram;
 
-bool InList(Tarn::TLanguageISO639 language) {
-    return std::find(LanguageList.begin(), LanguageList.end(), language) != LanguageList.end();
-}
-
 // A Boolean of the command line: false only for "false" (any case) or "0".
 bool SwitchBool(const std::string& text) {
     return !(rtl::LowerCase(text) == "false" || text == "0");
@@ -93,23 +88,7 @@ bool InstallParentExists(const std::string& path) {
 } // namespace
 
 void InitializeMainUnit() {
-    std::unique_ptr<Tarn::TLanguageManagerZipReader> reader;
-    try {
-        reader = std::make_unique<Tarn::TLanguageManagerResourceReader>("localizations");
-        LanguageList = reader->GetLanguages();
-    } catch (const std::exception&) {
-        LanguageList.clear(); // a program without its pages shows the page references
-    }
-    CurrentLanguage = Tarn::GetUserLanguage();
-    if (!InList(CurrentLanguage))
-        CurrentLanguage = Tarn::ISO_en;
-    if (HasParameter("language")) {
-        const std::string code = GetParameterValue("language").substr(0, 2);
-        const Tarn::TLanguageISO639 chosen = Tarn::CodeToLanguage(Tarn::TextToLanguageCode(code));
-        if (InList(chosen))
-            CurrentLanguage = chosen;
-    }
-    Tarn::InitLanguageManager(CurrentLanguage, Tarn::ISO_en, std::move(reader));
+    InstallerShared::InitializeLanguages(LanguageList, CurrentLanguage);
 }
 
 void FinalizeMainUnit() {

@@ -2,7 +2,6 @@
 
 #include "design/core/Lumo.Utilities.h"
 #include "installer/shared/InstallerShared.h"
-#include "installer/shared/Tarn.Languages.AppLocalizations.h"
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Clock.h"
@@ -64,10 +63,6 @@ const std::string PrivateFolderPrefix = "uninstaller_temp.";
 
 std::string OwnProgramFile() {
     return CustomOwnProgramFile.empty() ? rtl::ParamStr(0) : CustomOwnProgramFile;
-}
-
-bool InList(Tarn::TLanguageISO639 language) {
-    return std::find(LanguageList.begin(), LanguageList.end(), language) != LanguageList.end();
 }
 
 std::vector<std::string> HelpLines() {
@@ -238,23 +233,7 @@ int EndRun() {
 } // namespace
 
 void InitializeMainUnit() {
-    std::unique_ptr<Tarn::TLanguageManagerZipReader> reader;
-    try {
-        reader = std::make_unique<Tarn::TLanguageManagerResourceReader>("localizations");
-        LanguageList = reader->GetLanguages();
-    } catch (const std::exception&) {
-        LanguageList.clear(); // a program without its pages shows the page references
-    }
-    CurrentLanguage = Tarn::GetUserLanguage();
-    if (!InList(CurrentLanguage))
-        CurrentLanguage = Tarn::ISO_en;
-    if (HasParameter("language")) {
-        const std::string code = Tarn::GetParameterValue("language").substr(0, 2);
-        const Tarn::TLanguageISO639 chosen = Tarn::CodeToLanguage(Tarn::TextToLanguageCode(code));
-        if (InList(chosen))
-            CurrentLanguage = chosen;
-    }
-    Tarn::InitLanguageManager(CurrentLanguage, Tarn::ISO_en, std::move(reader));
+    InstallerShared::InitializeLanguages(LanguageList, CurrentLanguage);
 }
 
 void FinalizeMainUnit() {

@@ -18,7 +18,7 @@ const char* const SystemFolders[] = {
     "/usr/local/bin",          "/usr/local/lib",   "/usr/local/share", "/usr/local/share/applications",
     "/usr/share/applications", "/var/lib/flatpak", "/var/lib/snapd"};
 
-// Folders of the XDG user-dirs specification.
+// The XDG user folders (desktop, documents, download, ...).
 const char* const UserFolders[] = {"DESKTOP",  "DOCUMENTS",   "DOWNLOAD",  "MUSIC",
                                    "PICTURES", "PUBLICSHARE", "TEMPLATES", "VIDEOS"};
 

@@ -1,5 +1,7 @@
 #include "installer/shared/InstallerShared.h"
 
+#include "design/core/Lumo.Utilities.h"
+#include "installer/shared/Tarn.Languages.AppLocalizations.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.SysUtils.h"
 #include "platform/rtl/Clock.h"
@@ -10,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace InstallerShared {
 
@@ -84,6 +88,29 @@ void RelaunchAndWait(const std::string& extra, bool elevated) {
     winapi::ShellExecuteAndWait(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0),
                                 RelaunchArguments(extra), "", winapi::SW_SHOWNORMAL);
     rtl::Halt(elevated ? 3 : 4);
+}
+
+void InitializeLanguages(std::vector<Tarn::TLanguageISO639>& languages, Tarn::TLanguageISO639& current) {
+    std::unique_ptr<Tarn::TLanguageManagerZipReader> reader;
+    try {
+        reader = std::make_unique<Tarn::TLanguageManagerResourceReader>("localizations");
+        languages = reader->GetLanguages();
+    } catch (const std::exception&) {
+        languages.clear(); // a program without its pages shows the page references
+    }
+    const auto available = [&](Tarn::TLanguageISO639 language) {
+        return std::find(languages.begin(), languages.end(), language) != languages.end();
+    };
+    current = Tarn::GetUserLanguage();
+    if (!available(current))
+        current = Tarn::ISO_en;
+    if (Lumo::HasParameter("language")) {
+        const std::string code = Tarn::GetParameterValue("language").substr(0, 2);
+        const Tarn::TLanguageISO639 chosen = Tarn::CodeToLanguage(Tarn::TextToLanguageCode(code));
+        if (available(chosen))
+            current = chosen;
+    }
+    Tarn::InitLanguageManager(current, Tarn::ISO_en, std::move(reader));
 }
 
 bool StartedFromConsole() {

@@ -5,6 +5,7 @@
 #include "design/core/Lumo.Dialogs.h"
 #include "installer/shared/Tarn.Version.h"
 #include "installer/shared/Tarn.Windows.h"
+#include "utility/Tarn.Languages.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,11 @@ bool FindProcess(const std::string& exeName, Tarn::TProcess& process);
 // The same, but the process stays until the new one has ended (an elevation prompt keeps the
 // console it was started from), then ends with exit code 3 (elevated) or 4.
 [[noreturn]] void RelaunchAndWait(const std::string& extra, bool elevated);
+
+// The language setup of both programs: the languages of the embedded archive "localizations", the
+// user's language among them (else English), "-language <code>" when the archive has it, and the
+// global language manager over the archive (page references only when the program has no pages).
+void InitializeLanguages(std::vector<Tarn::TLanguageISO639>& languages, Tarn::TLanguageISO639& current);
 
 // Whether the program was started from a console: its standard output is a terminal, a pipe or a
 // file (a program started from the desktop writes to nowhere or to the session's log).
