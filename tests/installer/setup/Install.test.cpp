@@ -108,7 +108,9 @@ TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
               (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion", "EstimatedSize",
                                         "InstallLocation", "NoModify", "NoRepair", "Publisher",
                                         "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo"}));
-    EXPECT_EQ(registry.ReadInteger("EstimatedSize"), bytes / 1024);
+    // The record counts the folder as it was when the record was written; the manifest that ends
+    // step 4 grows by a few lines after it, so the sizes may differ by one kibibyte.
+    EXPECT_NEAR(registry.ReadInteger("EstimatedSize"), bytes / 1024, 1);
     EXPECT_EQ(registry.ReadString("InstallLocation"), folder);
     EXPECT_EQ(registry.ReadString("UninstallString"), folder + "/Uninstall.exe");
     EXPECT_FALSE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
