@@ -21,30 +21,6 @@ using vcl::TRect;
 
 namespace {
 
-// Every timed wait returns at once, so the smoke fades take no time.
-class TInstantClock final : public rtl::Clock {
-public:
-    TInstantClock() { rtl::SetCurrentClock(this); }
-    ~TInstantClock() override { rtl::SetCurrentClock(nullptr); }
-    rtl::TDateTime Now() override { return rtl::IncMilliSecond(45000, FNow); }
-    int64_t MonotonicMs() override { return FNow; }
-    void Sleep(uint32_t ms) override { FNow += ms; }
-    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
-                 const std::function<bool()>& ready) override {
-        if (ready())
-            return true;
-        if (timeoutMs < 0) {
-            cv.wait(lock, ready);
-            return true;
-        }
-        Sleep(static_cast<uint32_t>(timeoutMs));
-        return ready();
-    }
-
-private:
-    int64_t FNow = 0;
-};
-
 // What a script saw of a shown dialog form.
 struct TSeen {
     bool Shown = false;
@@ -125,7 +101,7 @@ protected:
         ADD_FAILURE() << "no button " << caption;
     }
 
-    TInstantClock Clock;
+    TSampleClock Clock;
     rtl::ManualTimerService Timers;
     TButtonLabelsArray Saved;
 };

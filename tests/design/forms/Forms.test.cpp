@@ -23,38 +23,6 @@ using vcl::TRect;
 
 namespace {
 
-// Every timed wait returns at once and moves time forward; Sampled runs at each wait, so a test
-// sees the value an animation step left behind before the next step.
-class TSampleClock final : public rtl::Clock {
-public:
-    TSampleClock() { rtl::SetCurrentClock(this); }
-    ~TSampleClock() override { rtl::SetCurrentClock(nullptr); }
-    rtl::TDateTime Now() override { return rtl::IncMilliSecond(45000, FNow); }
-    int64_t MonotonicMs() override { return FNow; }
-    void Sleep(uint32_t ms) override {
-        FNow += ms;
-        Waits.push_back(ms);
-        if (Sampled)
-            Sampled();
-    }
-    bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
-                 const std::function<bool()>& ready) override {
-        if (ready())
-            return true;
-        if (timeoutMs < 0) {
-            cv.wait(lock, ready);
-            return true;
-        }
-        Sleep(static_cast<uint32_t>(timeoutMs));
-        return ready();
-    }
-    std::function<void()> Sampled;
-    std::vector<int64_t> Waits;
-
-private:
-    int64_t FNow = 0;
-};
-
 // A child control that records the design system's messages it receives.
 class TListener : public vcl::TCustomControl {
 public:
