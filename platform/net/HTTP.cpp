@@ -18,6 +18,7 @@ constexpr size_t MaxErrorBody = 64u << 10;
 
 std::mutex DefaultsLock;
 TTimeouts Defaults;
+std::string TrustedCertificates;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -42,6 +43,8 @@ struct TTransfer {
     std::string StatusLine;
     std::string ErrorBody;
     bool TooLarge = false;
+    const std::function<bool()>* Cancelled = nullptr;
+    bool WasCancelled = false;
     std::exception_ptr StreamError;
 };
 
@@ -84,6 +87,15 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+int TransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    if (transfer.Cancelled && *transfer.Cancelled && (*transfer.Cancelled)()) {
+        transfer.WasCancelled = true;
+        return 1; // aborts the transfer
+    }
+    return 0;
+}
+
 template <typename T> void SetOption(CURL* handle, CURLoption option, T value) {
     const CURLcode result = curl_easy_setopt(handle, option, value);
     if (result != CURLE_OK)
@@ -100,6 +112,11 @@ TTimeouts DefaultTimeouts() {
 void SetDefaultTimeouts(const TTimeouts& timeouts) {
     std::lock_guard guard(DefaultsLock);
     Defaults = timeouts;
+}
+
+void SetTrustedCertificatesFile(const std::string& pemFile) {
+    std::lock_guard guard(DefaultsLock);
+    TrustedCertificates = pemFile;
 }
 
 TIdHTTP::TIdHTTP() {
@@ -138,6 +155,7 @@ void TIdHTTP::Perform(const std::string& method, const std::string& url, const s
     transfer.Handle = curl;
     transfer.Text = text;
     transfer.Stream = stream;
+    transfer.Cancelled = &Cancelled;
     char errorText[CURL_ERROR_SIZE] = {};
 
     std::unique_ptr<curl_slist, SlistCleanup> headers;
@@ -164,6 +182,13 @@ void TIdHTTP::Perform(const std::string& method, const std::string& url, const s
     SetOption(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string trusted;
+    {
+        std::lock_guard guard(DefaultsLock);
+        trusted = TrustedCertificates;
+    }
+    if (!trusted.empty())
+        SetOption(curl, CURLOPT_CAINFO, trusted.c_str());
     SetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
     SetOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeout));
     if (ReadTimeout > 0) {
@@ -175,6 +200,11 @@ void TIdHTTP::Perform(const std::string& method, const std::string& url, const s
     SetOption(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
     SetOption(curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
     SetOption(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    if (Cancelled) {
+        SetOption(curl, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
+        SetOption(curl, CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+        SetOption(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     if (method == "POST") {
         SetOption(curl, CURLOPT_POST, 1L);
         SetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
@@ -190,6 +220,8 @@ void TIdHTTP::Perform(const std::string& method, const std::string& url, const s
 
     if (transfer.StreamError)
         std::rethrow_exception(transfer.StreamError);
+    if (transfer.WasCancelled)
+        throw EIdException("The transfer was cancelled");
     if (transfer.TooLarge)
         throw EIdException("The reply is too large");
     if (result != CURLE_OK) {

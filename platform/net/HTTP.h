@@ -1,12 +1,14 @@
 #pragma once
 // The HTTP client: GET into text or a stream, POST of a body, over libcurl. HTTPS uses TLS 1.2 or
 // newer with the system's certificates checked; redirects are followed only when asked for and only
-// to https addresses; every request has connect, idle and total timeouts; a reply status of 300 or
-// above raises EIdHTTPProtocolException. One object may be used from one thread at a time.
+// to https addresses; every request has connect, idle and total timeouts and can be cancelled; a
+// reply status of 300 or above raises EIdHTTPProtocolException. One object may be used from one
+// thread at a time.
 
 #include "platform/rtl/Exception.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rtl {
@@ -52,6 +54,10 @@ struct TTimeouts {
 TTimeouts DefaultTimeouts();
 void SetDefaultTimeouts(const TTimeouts& timeouts);
 
+// Tests trust a certificate of their own: a PEM file whose certificates replace the system's store
+// for every later request (empty: the system's store again). Certificate checks stay on.
+void SetTrustedCertificatesFile(const std::string& pemFile);
+
 class TIdHTTP {
 public:
     struct TRequest {
@@ -67,6 +73,9 @@ public:
     int ConnectTimeout;
     int ReadTimeout;
     int Timeout;
+    // Polled during the request (several times a second): true ends it with EIdException
+    // "The transfer was cancelled".
+    std::function<bool()> Cancelled;
 
     // The reply body as text (at most 64 MiB; a larger reply raises EIdException).
     std::string Get(const std::string& url);
