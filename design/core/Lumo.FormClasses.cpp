@@ -63,15 +63,18 @@ void FXFillForm::InitForm() {
 
     Relocate();
 
-    if (ControlCount() == 0) {
-        FContainer = vcl::Create<FXPanel>(this);
-        FContainer->SetParent(this);
-        FContainer->SetAlign(vcl::alClient);
-        FContainer->SetAlignWithMargins(true);
-        ApplyContainerMargins();
-    }
-
-    BuildControls();
+    // The controls are made as designed values are read: Loaded runs once they all exist.
+    vcl::ReadComponent(this, [this] {
+        if (ControlCount() == 0) {
+            FContainer = vcl::Create<FXPanel>(this);
+            FContainer->SetName("Container");
+            FContainer->SetParent(this);
+            FContainer->SetAlign(vcl::alClient);
+            FContainer->SetAlignWithMargins(true);
+            ApplyContainerMargins();
+        }
+        BuildControls();
+    });
     UpdateTheme(true);
 }
 

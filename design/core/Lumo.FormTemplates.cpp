@@ -119,7 +119,8 @@ void MakeProgressRow(vcl::TComponent* owner, FXPanel* row, const std::string& ad
     box->TextFont().SetSize(12);
     box->SetWordWrap(true);
     box->SetLayoutHorizontal(TLayout::Center);
-    box->SetAlign(vcl::alClient);
+    // Sized to its text at the top; the progress line takes the bottom of the row.
+    box->SetAlign(vcl::alTop);
     box->SetAlignWithMargins(true);
     box->Margins()->SetBounds(5, 5, 5, 20);
 }
@@ -279,6 +280,9 @@ protected:
         OnPage([&](FXFormUpdateTemplate& page) {
             started = page.RunInstaller(fileName, FParameters);
             if (!started) {
+                // Nothing is left behind of an installer that cannot run.
+                ::unlink(fileName.c_str());
+                ::rmdir(rtl::ExtractFileDir(fileName).c_str());
                 page.FLastErrorText = "The installer could not be started.";
                 page.ShowError(InstallErrorTitle, InstallErrorText);
             } else {
