@@ -264,32 +264,15 @@ public:
 protected:
     void Execute() override {
         const std::string fileName = FPage.InstallerFileName();
-        if (!SleepUnlessTerminated(1000))
-            return;
-        const bool downloaded = FPage.DownloadInstaller(FURL, fileName);
-        if (Terminated())
-            return;
-        if (!downloaded) {
-            OnPage([](FXFormUpdateTemplate& page) { page.ShowError(DownloadErrorTitle, DownloadErrorText); });
-            return;
-        }
-        OnPage([](FXFormUpdateTemplate& page) { page.Animated_Box->SetAdderText("Installing"); });
-        if (!SleepUnlessTerminated(1000))
-            return;
-        bool started = false;
-        OnPage([&](FXFormUpdateTemplate& page) {
-            started = page.RunInstaller(fileName, FParameters);
-            if (!started) {
-                // Nothing is left behind of an installer that cannot run.
+        if (!StartInstaller(fileName)) {
+            // Nothing stays behind of an installer that did not start.
+            if (!fileName.empty()) {
                 ::unlink(fileName.c_str());
                 ::rmdir(rtl::ExtractFileDir(fileName).c_str());
-                page.FLastErrorText = "The installer could not be started.";
-                page.ShowError(InstallErrorTitle, InstallErrorText);
-            } else {
-                page.Animated_Box->SetAdderText("Closing");
             }
-        });
-        if (!started || !SleepUnlessTerminated(5000))
+            return;
+        }
+        if (!SleepUnlessTerminated(5000))
             return;
         // Queued without waiting: closing the main form may free the page, which waits for this
         // thread.
@@ -300,6 +283,33 @@ protected:
     }
 
 private:
+    // Downloads and starts the installer; false when it did not start (failed or stopped).
+    bool StartInstaller(const std::string& fileName) {
+        if (!SleepUnlessTerminated(1000))
+            return false;
+        const bool downloaded = FPage.DownloadInstaller(FURL, fileName);
+        if (Terminated())
+            return false;
+        if (!downloaded) {
+            OnPage([](FXFormUpdateTemplate& page) { page.ShowError(DownloadErrorTitle, DownloadErrorText); });
+            return false;
+        }
+        OnPage([](FXFormUpdateTemplate& page) { page.Animated_Box->SetAdderText("Installing"); });
+        if (!SleepUnlessTerminated(1000))
+            return false;
+        bool started = false;
+        OnPage([&](FXFormUpdateTemplate& page) {
+            started = page.RunInstaller(fileName, FParameters);
+            if (started) {
+                page.Animated_Box->SetAdderText("Closing");
+            } else {
+                page.FLastErrorText = "The installer could not be started.";
+                page.ShowError(InstallErrorTitle, InstallErrorText);
+            }
+        });
+        return started;
+    }
+
     // Runs step on the main thread unless the page has begun to go.
     void OnPage(const std::function<void(FXFormUpdateTemplate&)>& step) {
         Synchronize([this, &step] {

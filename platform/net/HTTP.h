@@ -73,8 +73,8 @@ public:
     int ConnectTimeout;
     int ReadTimeout;
     int Timeout;
-    // Polled during the request (several times a second): true ends it with EIdException
-    // "The transfer was cancelled".
+    // Polled during the request (about once a second, more often while data flows): true ends it with
+    // EIdException "The transfer was cancelled".
     std::function<bool()> Cancelled;
 
     // The reply body as text (at most 64 MiB; a larger reply raises EIdException).

@@ -481,6 +481,7 @@ TEST_F(UpdatePagesTest, AFormFreedDuringTheDownloadStopsTheSequence) {
     patient.ReadTimeout = 0;
     patient.Timeout = 60000; // only the cancellation ends the transfer in time
     net::SetDefaultTimeouts(patient);
+    const int folders = InstallFolders();
     auto* main = ShowMain();
     auto* page = OfferUpdate(main, server->URL("/setup.exe"));
     ASSERT_NE(page, nullptr);
@@ -489,6 +490,7 @@ TEST_F(UpdatePagesTest, AFormFreedDuringTheDownloadStopsTheSequence) {
     const auto start = std::chrono::steady_clock::now();
     vcl::Free(main); // the page goes with its form and waits for its thread
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(InstallFolders(), folders);
     std::lock_guard guard(SpawnLock);
     EXPECT_TRUE(Spawned.empty());
 }
