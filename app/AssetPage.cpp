@@ -199,6 +199,9 @@ TAssetPage::TAssetPage(vcl::TComponent* AOwner, vcl::TWinControl* APage)
     vcl::ReadComponent(this, [this] { Build(); });
     // The page layout was not read with its new children: they are placed now.
     Page->Realign();
+    // Built after the window was translated: the page translates its own texts.
+    if (Tarn::GlobalLanguageManager())
+        Tarn::LangApplyToComponent(this, true);
     PreviewAssetPlacement = vcl::Create<TPreviewAssetPlacement>(this);
 }
 
@@ -509,6 +512,10 @@ void TAssetPage::Build() {
 
 void TAssetPage::PageShown() {
     FXLinearControlList1->SetItemCount(static_cast<int>(AssetLibrary.size()));
+    // The placement preview stopped while the page was hidden.
+    const TAssetData* asset = SelectedAsset();
+    if (asset && asset->Kind == TAssetKind::Image)
+        PreviewUpdate32->SetEnabled(true);
 }
 
 void TAssetPage::ApplyTheme() {
@@ -706,6 +713,12 @@ void TAssetPage::FXButton14Click(vcl::TObject*) {
 }
 
 void TAssetPage::PreviewUpdate32Timer(vcl::TObject*) {
+    // No editor on the screen: the timer rests until the page is shown again.
+    if (!asset_edit_image->Showing()) {
+        PreviewUpdate32->SetEnabled(false);
+        PreviewAssetPlacement->Hide();
+        return;
+    }
     if (!IsPreviewControl(ControlUnderCursor ? ControlUnderCursor() : nullptr)) {
         PreviewAssetPlacement->Hide();
         return;

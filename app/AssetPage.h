@@ -8,9 +8,10 @@
 // Main window (main thread):
 //   LoadAssets()                         once at start-up, before the page is shown
 //   vcl::Create<TAssetPage>(form, Pg_Assets)
-//                                        in the form's builder or before the form is translated:
-//                                        builds the page into the page layout; the page is owned
-//                                        by form, its controls by the page
+//                                        in the form's builder (or later: a page built after the
+//                                        language manager exists translates itself): builds the
+//                                        page into the page layout; the page is owned by form,
+//                                        its controls and the placement preview window by the page
 //   page->PageShown()                    each time the asset page is shown (item count)
 //   page->ApplyTheme()                   after a theme change
 //   page->Close()                        on the close request: preview timer, placement preview
@@ -97,7 +98,8 @@ public:
     TAssetPage(vcl::TComponent* AOwner, vcl::TWinControl* APage);
     ~TAssetPage() override;
 
-    // The page is shown: the list gets the library's length as its item count.
+    // The page is shown: the list gets the library's length as its item count, and the placement
+    // preview (which rests while the page is hidden) runs again for a selected picture.
     void PageShown();
     // The theme changed: the list is drawn again (the preview takes the accent at each tick).
     void ApplyTheme();

@@ -640,6 +640,32 @@ TEST_F(AssetPageTest, PlacementPreviewFollowsTheEditorWhileTheMouseIsOverTheImag
     EXPECT_FALSE(Page->PreviewUpdate32->Enabled());
 }
 
+TEST_F(AssetPageTest, PlacementPreviewRestsWhileThePageIsHidden) {
+    AddImage("Blink.png");
+    AddSound("Bell.mp3");
+    ShowPage();
+    Page->ControlUnderCursor = [this] { return Page->FXNumberEdit1; };
+    Select(0);
+    Timers.Advance(100);
+    EXPECT_TRUE(Page->PreviewAssetPlacement->Visible());
+
+    Page->Page->SetVisible(false);
+    Timers.Advance(100);
+    EXPECT_FALSE(Page->PreviewAssetPlacement->Visible());
+    EXPECT_FALSE(Page->PreviewUpdate32->Enabled());
+
+    Page->Page->SetVisible(true);
+    Page->PageShown();
+    EXPECT_TRUE(Page->PreviewUpdate32->Enabled());
+    Timers.Advance(100);
+    EXPECT_TRUE(Page->PreviewAssetPlacement->Visible());
+
+    // Not for a sound.
+    Select(1);
+    Page->PageShown();
+    EXPECT_FALSE(Page->PreviewUpdate32->Enabled());
+}
+
 TEST_F(AssetPageTest, PlacementPreviewIsATranslucentClickThroughWindow) {
     ShowPage();
     TPreviewAssetPlacement* preview = Page->PreviewAssetPlacement;
