@@ -209,6 +209,8 @@ TAssetPage::~TAssetPage() {
     if (PreviewUpdate32)
         PreviewUpdate32->SetEnabled(false);
     FPreviewPlayer.reset();
+    // The page goes with the main window, the last user of the thumbnails.
+    FreeAssetThumbnails();
 }
 
 void TAssetPage::Build() {

@@ -86,7 +86,8 @@ void StepAssetFilter(Lumo::FXButton* button);
 // name without extension and, for an image, its thumbnail at the view's height (cached), else a
 // glyph. Nothing for an index outside the library.
 void LoadAssetInfo(int index, Lumo::FXTextBox* text, Lumo::FXIconView* image);
-// The thumbnails of all asset lists, made on first use; freed with FreeAssetThumbnails.
+// The thumbnails of all asset lists, made on first use; freed with FreeAssetThumbnails (the page
+// does so when it is destroyed).
 TAssetThumbnailCache& AssetThumbnails();
 void FreeAssetThumbnails();
 
