@@ -100,8 +100,6 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
             Tarn::ISO_en, Tarn::ISO_en,
             std::make_unique<Tarn::TLanguageManagerDirectoryReader>(QUELLORA_LOCALIZATIONS_DIR));
         AssetStoreFolder = store.Path() + "/";
-        LoadAssetsFrom(QUELLORA_SHIPPED_ASSETS);
-        ASSERT_EQ(AssetLibrary.size(), 6u);
 
         // The content area of the main window beside its 250-pixel sidebar.
         auto* form = vcl::Create<Lumo::FXForm>(app.get());
@@ -124,6 +122,14 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
         ASSERT_TRUE(x.MoveMouse(ScreenWidth - 10, ScreenHeight - 10));
 
         const vcl::TRect area = form->BoundsRect();
+        // Without assets: the list's empty text.
+        Pump(400);
+        ASSERT_TRUE(SaveScreen(x, area, (out / "empty-light.png").string()));
+        EXPECT_EQ(page->FXLinearControlList1->NoItemsOutputText(), "No assets found");
+
+        LoadAssetsFrom(QUELLORA_SHIPPED_ASSETS);
+        ASSERT_EQ(AssetLibrary.size(), 6u);
+        page->PageShown();
         for (const bool dark : {false, true}) {
             const std::string theme = dark ? "dark" : "light";
             Lumo::GlobalThemeManager->SetDarkThemeMode(dark ? Lumo::FXDarkSetting::ForceDark
