@@ -112,9 +112,9 @@ public:
                 return;
             FLoop = loop;
             if (!loop) {
-                // What was decoded past the end for the next round goes again.
-                auto wrap =
-                    std::find_if(FQueue.begin(), FQueue.end(), [](const TChunk& c) { return c.AfterWrap; });
+                // What was decoded past the end for another round is dropped.
+                auto wrap = std::find_if(FQueue.begin(), FQueue.end(),
+                                         [](const TChunk& c) { return c.AfterWrap && c.Taken == 0; });
                 if (wrap != FQueue.end() || FWrapping) {
                     for (auto it = wrap; it != FQueue.end(); ++it)
                         FQueued -= static_cast<int64_t>(it->Samples.size()) / FChannels - it->Taken;

@@ -401,6 +401,26 @@ TEST_F(Engine, DecodeStreamsReadOnDemandAndCannotPlay) {
     EXPECT_FALSE(BASS_ChannelSetPosition(stream, 5000 * 2, BASS_POS_DECODETO));
 }
 
+TEST_F(Engine, ALoopGoesOnFromTheStartUntilItIsSwitchedOff) {
+    WriteSound(Dir / "a.wav", Wav16, 44100, 1, Tone(440, 0.05, 44100, 0.5f)); // 2205 frames
+    const HSTREAM stream =
+        BASS_StreamCreateFile(BASS_FALSE, Dir / "a.wav", 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_LOOP);
+    ASSERT_NE(stream, 0u);
+    for (int i = 0; i < 3; ++i)
+        BASS_ChannelGetLevel(stream); // 882 frames each
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), (3u * 882 - 2205) * 2)
+        << "past the start again";
+    // What was decoded for the next round is dropped: the stream ends with this one.
+    BASS_ChannelFlags(stream, 0, BASS_SAMPLE_LOOP);
+    int reads = 0;
+    while (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING && reads < 100) {
+        BASS_ChannelGetLevel(stream);
+        ++reads;
+    }
+    EXPECT_EQ(reads, 3); // the 1764 frames left, then the end
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 2205u * 2);
+}
+
 TEST_F(Engine, SeekingStaysWithinTheStream) {
     WriteSound(Dir / "a.wav", Wav16, 44100, 2, Tone(440, 0.5, 44100, 0.5f, 2));
     const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, Dir / "a.wav", 0, 0, 0);
