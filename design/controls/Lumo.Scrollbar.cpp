@@ -68,7 +68,10 @@ FXScrollbar::FXScrollbar(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
     FAnim->SetStartValue(0);
     FAnim->SetEndValue(255);
     FAnim->SetKind(FXAnimationKind::ReverseExpo);
-    FAnim->SetOnStep([this](vcl::TObject*, int, int) { Redraw(); });
+    FAnim->SetOnStep([this](vcl::TObject*, int, int) {
+        FTrackLevel = FAnim->CurrentValue();
+        Redraw();
+    });
 
     SetBounds(Left(), Top(), 12, 225);
 }
@@ -206,13 +209,26 @@ void FXScrollbar::SetMinimised(bool Value) {
     if (Value == FMinimised)
         return;
     FMinimised = Value;
-    if (!IsDesigning()) {
-        FAnim->Stop();
-        FAnim->SetDuration(FAnimation ? 1.0f : 0.0f);
+    FAnim->Stop();
+    if (FAnimation && !IsDesigning()) {
+        FAnim->SetDuration(1.0f);
         FAnim->SetInverse(FMinimised);
         FAnim->Start();
+    } else {
+        // Without animation the track shows its final shade at once, not after a run on another
+        // thread has reached its last step.
+        FTrackLevel = FMinimised ? 0 : 255;
     }
     RelayoutAndRedrawIfReady();
+}
+
+void FXScrollbar::SetAnimation(bool Value) {
+    FAnimation = Value;
+    if (Value || !FAnim->Running())
+        return;
+    FAnim->Stop();
+    FTrackLevel = FMinimised ? 0 : 255;
+    RedrawIfReady();
 }
 
 // ---- layout ----
@@ -298,7 +314,7 @@ void FXScrollbar::PaintContent() {
 
     // The track fades in as the bar opens.
     const TColor track = MixColors(FDrawColors.GetBackGround(), FDrawColors.GetBackGroundInterior(),
-                                   uint8_t(std::clamp(FAnim->CurrentValue(), 0, 255)));
+                                   uint8_t(std::clamp(FTrackLevel, 0, 255)));
     FillRound(canvas, DrawRect, 2 * FRoundness, track);
 
     TRect thumb = SliderRect;

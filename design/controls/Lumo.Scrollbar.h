@@ -42,7 +42,8 @@ public:
     int64_t Max() const { return FMax; }
     void SetMax(int64_t Value);
     bool Animation() const { return FAnimation; }
-    void SetAnimation(bool Value) { FAnimation = Value; }
+    // Switched off during a fade, the track takes its final shade at once.
+    void SetAnimation(bool Value);
     bool Minimised() const { return FMinimised; }
     void SetMinimised(bool Value);
     int CustomScrollbarSize() const { return FCustomScrollBarHeight; }
@@ -105,6 +106,7 @@ protected:
     bool FPreferLeftSide = false;
     bool FAnimation = true;
     vcl::TOwned<FXIntAnim> FAnim;
+    int FTrackLevel = 0; // the track's fade: 0 minimised, 255 open
     bool FPressInitiated = false;
     std::unique_ptr<FXCompleteColorSets> FCustomColors;
     FXCompleteColorSet FDrawColors;

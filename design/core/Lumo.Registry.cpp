@@ -1,8 +1,8 @@
 #include "design/core/Lumo.Registry.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/MessageBox.h"
+#include "platform/win/KeyPathRegistry.h"
 
 #include <mutex>
 
@@ -47,6 +47,17 @@ const std::pair<const char*, HKEY> HiveNames[] = {{"HKEY_CLASSES_ROOT", HKEY_CLA
                                                   {"HKEY_USERS", HKEY_USERS},
                                                   {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}};
 
+// The full names only, compared with case.
+bool LookUpHive(const std::string& component, HKEY& hive) {
+    for (const auto& [name, key] : HiveNames) {
+        if (component == name) {
+            hive = key;
+            return true;
+        }
+    }
+    return false;
+}
+
 uint32_t ViewFlag(TRegistryMode mode) {
     switch (mode) {
     case TRegistryMode::rmWindows32:
@@ -58,31 +69,6 @@ uint32_t ViewFlag(TRegistryMode mode) {
     }
 }
 
-// Copies every value and subkey of the key at source to destination (paths from the hive's root).
-void CopyTree(HKEY root, uint32_t access, const std::string& source, const std::string& destination) {
-    TRegistry from(access), to(access);
-    from.SetRootKey(root);
-    to.SetRootKey(root);
-    if (!from.OpenKey("\\" + source, false))
-        throw rtl::ERegistryException("Failed to open key " + source);
-    if (!to.OpenKey("\\" + destination, true))
-        throw rtl::ERegistryException("Failed to create key " + destination);
-    for (const std::string& name : from.GetValueNames()) {
-        TRegValue value;
-        if (from.ReadRawValue(name, value))
-            to.WriteRawValue(value);
-    }
-    for (const std::string& sub : from.GetKeyNames())
-        CopyTree(root, access, source + "\\" + sub, destination + "\\" + sub);
-}
-
-std::string Normalised(const std::string& path) {
-    std::string result;
-    for (const std::string& part : SplitKeyPath(path))
-        result += (result.empty() ? "" : "\\") + part;
-    return result;
-}
-
 } // namespace
 
 void SetRegistryMessageHandler(std::function<void(const std::string& text)> handler) {
@@ -91,12 +77,7 @@ void SetRegistryMessageHandler(std::function<void(const std::string& text)> hand
 }
 
 void SplitLastComponent(const std::string& preparedPath, std::string& parent, std::string& last) {
-    std::string path = preparedPath;
-    while (!path.empty() && path.back() == '\\')
-        path.pop_back();
-    const size_t slash = path.rfind('\\');
-    parent = slash == std::string::npos ? "" : path.substr(0, slash);
-    last = slash == std::string::npos ? path : path.substr(slash + 1);
+    SplitLastKeyComponent(preparedPath, parent, last);
 }
 
 // ---- routines on an opened registry object ----
@@ -110,36 +91,17 @@ void RegistryRenameKey(TRegistry& registry, const std::string& oldName, const st
 }
 
 std::string RegistryCloneKey(TRegistry& registry, const std::string& oldName) {
-    if (!registry.KeyExists(oldName))
-        return "";
-    std::string name;
-    for (int n = 2;; ++n) {
-        name = oldName + "(" + std::to_string(n) + ")";
-        if (!registry.KeyExists(name))
-            break;
-    }
-    registry.MoveKey(oldName, name, false);
-    return name;
+    return CloneRegistryKey(registry, oldName);
 }
 
 void RegistryCopyKey(TRegistry& registry, const std::string& source, const std::string& destination,
                      bool deleteSource) {
-    const std::string from = Normalised(registry.GetCurrentPath() + "\\" + source);
-    const std::string to = Normalised(destination);
-    if (!registry.KeyExists(source))
-        throw rtl::ERegistryException("Key " + from + " does not exist");
-    // A copy into the key itself would never end.
-    const std::string fromFolded = FoldRegName(from), toFolded = FoldRegName(to);
-    if (toFolded == fromFolded || toFolded.rfind(fromFolded + "\\", 0) == 0)
-        throw rtl::ERegistryException("Cannot copy key " + from + " into itself");
-    CopyTree(registry.GetRootKey(), registry.GetAccess(), from, to);
-    if (deleteSource)
-        registry.DeleteKey(source);
+    CopyRegistryKey(registry, source, destination, deleteSource);
 }
 
 // ---- FXRegistry ----
 
-FXRegistry::FXRegistry() = default;
+FXRegistry::FXRegistry() : FCore(std::make_unique<TKeyPathRegistry>(&LookUpHive)) {}
 FXRegistry::~FXRegistry() = default;
 
 void FXRegistry::SetManualHive(HKEY value) {
@@ -157,100 +119,56 @@ void FXRegistry::ResetRegistryMode() {
     FRegistryMode = TRegistryMode::rmWindows64;
 }
 
-template <typename T, typename F>
-T FXRegistry::Run(const std::string& keyLocation, bool parent, uint32_t access, TRegistryError kind,
-                  T neutral, F&& action) {
-    std::string path = keyLocation;
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    if (path.rfind("Computer\\", 0) == 0)
-        path.erase(0, path.find('\\') + 1);
-    FHive = FDefaultHive;
-    if (FAutomaticHive) {
-        const std::string first = path.substr(0, path.find('\\'));
-        for (const auto& [name, hive] : HiveNames) {
-            if (first == name) {
-                FHive = hive;
-                path.erase(0, first.size() + 1);
-                break;
-            }
-        }
-    }
-    std::string openPath = path, last;
-    if (parent)
-        SplitLastComponent(path, openPath, last);
-    FRegistry = std::make_unique<TRegistry>(access | ViewFlag(FRegistryMode));
-    FRegistry->SetRootKey(FHive);
-    const std::string trimmed = Normalised(openPath);
-    // A key that cannot be opened leaves the action without a key, so it never works relative to
-    // the hive's root; an existing key that cannot be opened is a refusal.
-    const bool opened = trimmed.empty() || FRegistry->OpenKey(trimmed, false);
+TKeyPathRegistry& FXRegistry::Core() {
+    FCore->Configure(FAutomaticHive, FDefaultHive, ViewFlag(FRegistryMode));
+    return *FCore;
+}
+
+template <typename T, typename F> T FXRegistry::Guard(TRegistryError kind, T neutral, F&& call) {
     try {
-        if (!opened && FRegistry->KeyExists("\\" + trimmed))
-            throw rtl::ERegistryException("Access denied");
-        return action(*FRegistry, last, opened, trimmed);
+        return call(Core());
     } catch (const rtl::Exception&) {
         ShowRegistryError(kind);
         return neutral;
     }
 }
 
+// Failures as the operation reports them: refusals of changes, unreadable keys and values, and a
+// key to rename that is missing.
+#define LUMO_REGISTRY_CHANGE(Call)                                                                           \
+    Guard(TRegistryError::reAccessDenied, decltype(Core().Call)(),                                           \
+          [&](TKeyPathRegistry& core) { return core.Call; })
+#define LUMO_REGISTRY_READ(Call)                                                                             \
+    Guard(TRegistryError::reReadError, decltype(Core().Call)(),                                              \
+          [&](TKeyPathRegistry& core) { return core.Call; })
+
 bool FXRegistry::CreateKey(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_WRITE, TRegistryError::reAccessDenied, false,
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string& parent) {
-                   // A missing parent is created with the key.
-                   return opened ? reg.CreateKey(last) : reg.CreateKey("\\" + parent + "\\" + last);
-               });
+    return LUMO_REGISTRY_CHANGE(CreateKey(keyLocation));
 }
 
 bool FXRegistry::DeleteKey(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_WRITE, TRegistryError::reAccessDenied, false,
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   return opened && !last.empty() && reg.DeleteKey(last);
-               });
+    return LUMO_REGISTRY_CHANGE(DeleteKey(keyLocation));
 }
 
 bool FXRegistry::KeyExists(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_READ, TRegistryError::reReadError, false,
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   return opened && !last.empty() && reg.KeyExists(last);
-               });
+    return LUMO_REGISTRY_READ(KeyExists(keyLocation));
 }
 
 std::vector<std::string> FXRegistry::GetKeyNames(const std::string& keyLocation) {
-    return Run(keyLocation, false, KEY_READ, TRegistryError::reReadError, std::vector<std::string>{},
-               [](TRegistry& reg, const std::string&, bool opened, const std::string& path) {
-                   if (path.empty())
-                       reg.OpenKeyReadOnly("\\");
-                   return opened ? reg.GetKeyNames() : std::vector<std::string>{};
-               });
+    return LUMO_REGISTRY_READ(GetKeyNames(keyLocation));
 }
 
 std::string FXRegistry::CloneKey(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, TRegistryError::reAccessDenied, std::string(),
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   return opened && !last.empty() ? RegistryCloneKey(reg, last) : std::string();
-               });
+    return LUMO_REGISTRY_CHANGE(CloneKey(keyLocation));
 }
 
 bool FXRegistry::RenameKey(const std::string& keyLocation, const std::string& newName) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, TRegistryError::reKeyNoExist, false,
-               [&](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   if (!opened || last.empty() || !reg.KeyExists(last))
-                       return false;
-                   RegistryRenameKey(reg, last, newName);
-                   return reg.KeyExists(newName);
-               });
+    return Guard(TRegistryError::reKeyNoExist, false,
+                 [&](TKeyPathRegistry& core) { return core.RenameKey(keyLocation, newName); });
 }
 
 bool FXRegistry::MoveKey(const std::string& keyLocation, const std::string& newLocation, bool alsoDelete) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, TRegistryError::reAccessDenied, false,
-               [&](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   if (!opened || last.empty() || !reg.KeyExists(last))
-                       return false;
-                   RegistryCopyKey(reg, last, newLocation, alsoDelete);
-                   return true;
-               });
+    return LUMO_REGISTRY_CHANGE(MoveKey(keyLocation, newLocation, alsoDelete));
 }
 
 bool FXRegistry::CopyKey(const std::string& keyLocation, const std::string& newLocation) {
@@ -258,135 +176,100 @@ bool FXRegistry::CopyKey(const std::string& keyLocation, const std::string& newL
 }
 
 bool FXRegistry::DeleteValue(const std::string& keyLocation, const std::string& valueName) {
-    return Run(keyLocation, false, KEY_WRITE, TRegistryError::reAccessDenied, false,
-               [&](TRegistry& reg, const std::string&, bool, const std::string&) {
-                   return reg.DeleteValue(valueName);
-               });
+    return LUMO_REGISTRY_CHANGE(DeleteValue(keyLocation, valueName));
 }
 
 bool FXRegistry::GetValueExists(const std::string& keyLocation, const std::string& valueName) {
-    return Run(keyLocation, false, KEY_READ, TRegistryError::reReadError, false,
-               [&](TRegistry& reg, const std::string&, bool, const std::string&) {
-                   return reg.ValueExists(valueName);
-               });
+    return LUMO_REGISTRY_READ(GetValueExists(keyLocation, valueName));
 }
 
 TRegDataType FXRegistry::GetValueType(const std::string& keyLocation, const std::string& valueName) {
-    return Run(keyLocation, false, KEY_READ, TRegistryError::reReadError, TRegDataType::rdUnknown,
-               [&](TRegistry& reg, const std::string&, bool, const std::string&) {
-                   return reg.GetDataType(valueName);
-               });
+    return LUMO_REGISTRY_READ(GetValueType(keyLocation, valueName));
 }
 
 std::vector<std::string> FXRegistry::GetValueNames(const std::string& keyLocation) {
-    return Run(keyLocation, false, KEY_READ, TRegistryError::reReadError, std::vector<std::string>{},
-               [](TRegistry& reg, const std::string&, bool, const std::string& path) {
-                   if (path.empty())
-                       reg.OpenKeyReadOnly("\\");
-                   return reg.GetValueNames();
-               });
+    return LUMO_REGISTRY_READ(GetValueNames(keyLocation));
 }
 
-#define LUMO_REGISTRY_READ(Type, Neutral, Expression)                                                        \
-    Run(keyLocation, false, KEY_READ, TRegistryError::reReadError, Type(Neutral),                            \
-        [&](TRegistry& reg, const std::string&, bool, const std::string&) { return Type(Expression); })
-
 std::string FXRegistry::GetStringValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(std::string, "", reg.ReadString(valueName));
+    return LUMO_REGISTRY_READ(GetStringValue(keyLocation, valueName));
 }
 
 int32_t FXRegistry::GetIntValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(int32_t, 0, reg.ReadInteger(valueName));
+    return LUMO_REGISTRY_READ(GetIntValue(keyLocation, valueName));
 }
 
 bool FXRegistry::GetBooleanValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(bool, false, reg.ReadInteger(valueName) != 0);
+    return LUMO_REGISTRY_READ(GetBooleanValue(keyLocation, valueName));
 }
 
 double FXRegistry::GetFloatValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(double, 0.0, reg.ReadFloat(valueName));
+    return LUMO_REGISTRY_READ(GetFloatValue(keyLocation, valueName));
 }
 
 double FXRegistry::GetDateValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(double, 0.0, reg.ReadDate(valueName));
+    return LUMO_REGISTRY_READ(GetDateValue(keyLocation, valueName));
 }
 
 double FXRegistry::GetTimeValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(double, 0.0, reg.ReadTime(valueName));
+    return LUMO_REGISTRY_READ(GetTimeValue(keyLocation, valueName));
 }
 
 double FXRegistry::GetDateTimeValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(double, 0.0, reg.ReadDateTime(valueName));
+    return LUMO_REGISTRY_READ(GetDateTimeValue(keyLocation, valueName));
 }
 
 rtl::Currency FXRegistry::GetCurrencyValue(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(rtl::Currency, rtl::Currency{}, reg.ReadCurrency(valueName));
+    return LUMO_REGISTRY_READ(GetCurrencyValue(keyLocation, valueName));
 }
 
 std::string FXRegistry::GetValueAsString(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(std::string, "", [&]() -> std::string {
-        switch (reg.GetDataType(valueName)) {
-        case TRegDataType::rdInteger:
-            return rtl::IntToStr(reg.ReadInteger(valueName));
-        case TRegDataType::rdBinary:
-            return ""; // binary data has no text form here
-        default:
-            return reg.ReadString(valueName);
-        }
-    }());
+    return LUMO_REGISTRY_READ(GetValueAsString(keyLocation, valueName));
 }
 
 std::string FXRegistry::GetValueAsStringEx(const std::string& keyLocation, const std::string& valueName) {
-    return LUMO_REGISTRY_READ(std::string, "", reg.GetDataAsString(valueName, false));
+    return LUMO_REGISTRY_READ(GetValueAsStringEx(keyLocation, valueName));
 }
-
-#undef LUMO_REGISTRY_READ
-
-#define LUMO_REGISTRY_WRITE(Statement)                                                                       \
-    Run(keyLocation, false, KEY_WRITE, TRegistryError::reAccessDenied, false,                                \
-        [&](TRegistry& reg, const std::string&, bool, const std::string&) {                                  \
-            Statement;                                                                                       \
-            return true;                                                                                     \
-        })
 
 bool FXRegistry::WriteStringValue(const std::string& keyLocation, const std::string& itemName,
                                   const std::string& value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteString(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteStringValue(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteIntValue(const std::string& keyLocation, const std::string& itemName, int32_t value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteInteger(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteIntValue(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteBooleanValue(const std::string& keyLocation, const std::string& itemName, bool value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteBool(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteBooleanValue(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteFloatValue(const std::string& keyLocation, const std::string& itemName, double value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteFloat(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteFloatValue(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteCurrency(const std::string& keyLocation, const std::string& itemName,
                                rtl::Currency value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteCurrency(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteCurrency(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteDate(const std::string& keyLocation, const std::string& itemName,
                            rtl::TDateTime value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteDate(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteDate(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteTime(const std::string& keyLocation, const std::string& itemName,
                            rtl::TDateTime value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteTime(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteTime(keyLocation, itemName, value));
 }
 
 bool FXRegistry::WriteDateTimeValue(const std::string& keyLocation, const std::string& itemName,
                                     rtl::TDateTime value) {
-    return LUMO_REGISTRY_WRITE(reg.WriteDateTime(itemName, value));
+    return LUMO_REGISTRY_CHANGE(WriteDateTimeValue(keyLocation, itemName, value));
 }
 
-#undef LUMO_REGISTRY_WRITE
+#undef LUMO_REGISTRY_CHANGE
+#undef LUMO_REGISTRY_READ
 
 bool FXRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, bool value) {
     return WriteBooleanValue(keyLocation, itemName, value);

@@ -1,13 +1,19 @@
 #pragma once
 // Registry access by full key paths ("HKEY_CURRENT_USER\Software\..."): FXRegistry, the one-call
 // FXQuickReg, and routines on an opened platform registry object. Failures of an action are shown
-// as "Windows Registry Error: ..." and never reach the caller.
+// as "Windows Registry Error: ..." and never reach the caller. The store behaviour is the shared
+// key-path core's (platform/win/KeyPathRegistry.h); only the full hive names are recognised.
 
 #include "platform/win/Registry.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace winapi {
+class TKeyPathRegistry;
+}
 
 namespace Lumo {
 
@@ -87,17 +93,15 @@ public:
     bool WriteValue(const std::string& keyLocation, const std::string& itemName, double value);
 
 private:
-    struct TTarget;
-    // Prepares the path, opens the key (or its parent for key operations) and runs the action.
-    template <typename T, typename F>
-    T Run(const std::string& keyLocation, bool parent, uint32_t access, TRegistryError kind, T neutral,
-          F&& action);
+    // The core with this object's settings.
+    winapi::TKeyPathRegistry& Core();
+    // Runs call on the core; a failure shows the message of kind and gives neutral.
+    template <typename T, typename F> T Guard(TRegistryError kind, T neutral, F&& call);
 
     TRegistryError FLastError = TRegistryError::reNone;
     bool FErrorMessage = true;
-    std::unique_ptr<winapi::TRegistry> FRegistry;
+    std::unique_ptr<winapi::TKeyPathRegistry> FCore;
     TRegistryMode FRegistryMode = TRegistryMode::rmUnloaded;
-    HKEY FHive = winapi::HKEY_CURRENT_USER;
     HKEY FDefaultHive = winapi::HKEY_CURRENT_USER;
     bool FAutomaticHive = true;
 };

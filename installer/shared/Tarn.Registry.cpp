@@ -1,16 +1,12 @@
 #include "installer/shared/Tarn.Registry.h"
 
-#include "design/core/Lumo.Registry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/KeyPathRegistry.h"
 
 namespace Tarn {
 
 using namespace winapi;
-using Lumo::RegistryCloneKey;
-using Lumo::RegistryCopyKey;
-using Lumo::RegistryRenameKey;
-using Lumo::SplitLastComponent;
 
 namespace {
 
@@ -41,16 +37,14 @@ uint32_t ViewFlag(TRegistryMode mode) {
     }
 }
 
-std::string Normalised(const std::string& path) {
-    std::string result;
-    for (const std::string& part : SplitKeyPath(path))
-        result += (result.empty() ? "" : "\\") + part;
-    return result;
+// Hive names and short forms in any case.
+bool LookUpHive(const std::string& component, HKEY& hive) {
+    return TWinRegistry::StringToHiveEx(rtl::UpperCase(component), hive);
 }
 
 } // namespace
 
-TWinRegistry::TWinRegistry() : FRegistry(std::make_unique<TRegistry>()) {}
+TWinRegistry::TWinRegistry() : FCore(std::make_unique<TKeyPathRegistry>(&LookUpHive)) {}
 
 TWinRegistry::~TWinRegistry() = default;
 
@@ -94,105 +88,51 @@ std::string TWinRegistry::HiveToString(HKEY hive) {
     return "Unknown";
 }
 
-template <typename T, typename F>
-T TWinRegistry::Run(const std::string& keyLocation, bool parent, uint32_t access, T neutral, F&& action) {
-    std::string path = keyLocation;
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    if (path.rfind("Computer\\", 0) == 0)
-        path.erase(0, path.find('\\') + 1);
-    FHive = FDefaultHive;
-    if (FAutoHive) {
-        const std::string first = path.substr(0, path.find('\\'));
-        if (StringToHiveEx(rtl::UpperCase(first), FHive))
-            path.erase(0, first.size() + 1);
-    }
-    std::string openPath = path, last;
-    if (parent)
-        SplitLastComponent(path, openPath, last);
-    FRegistry->CloseKey();
-    FRegistry->SetAccess(access | ViewFlag(FRegistryMode));
-    FRegistry->SetRootKey(FHive);
-    const std::string trimmed = Normalised(openPath);
-    // A key that cannot be opened leaves the action without a key, so it never works relative to
-    // the hive's root; an existing key that cannot be opened is a refusal.
-    const bool opened = trimmed.empty() || FRegistry->OpenKey(trimmed, false);
+TKeyPathRegistry& TWinRegistry::Core() {
+    FCore->Configure(FAutoHive, FDefaultHive, ViewFlag(FRegistryMode));
+    return *FCore;
+}
+
+template <typename T, typename F> T TWinRegistry::Guard(T neutral, F&& call) {
     try {
-        if (!opened && FRegistry->KeyExists("\\" + trimmed))
-            throw rtl::ERegistryException("Access denied");
-        T result = action(*FRegistry, last, opened, trimmed);
-        FRegistry->CloseKey();
-        return result;
+        return call(Core());
     } catch (const rtl::Exception&) {
-        if (!FCatchErrors || !FSilenceErrors)
+        if (!FSilenceErrors)
             throw;
-        FRegistry->CloseKey();
         return neutral;
     }
 }
 
+#define TARN_REGISTRY_CALL(Call)                                                                             \
+    Guard(decltype(Core().Call)(), [&](TKeyPathRegistry& core) { return core.Call; })
+
 bool TWinRegistry::CreateKey(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_WRITE, false,
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string& parent) {
-                   // A missing parent is created with the key.
-                   return opened ? reg.CreateKey(last) : reg.CreateKey("\\" + parent + "\\" + last);
-               });
+    return TARN_REGISTRY_CALL(CreateKey(keyLocation));
 }
 
 bool TWinRegistry::DeleteKey(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, false,
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   return opened && !last.empty() && reg.DeleteKey(last);
-               });
+    return TARN_REGISTRY_CALL(DeleteKey(keyLocation));
 }
 
 bool TWinRegistry::KeyExists(const std::string& keyLocation) {
-    // Failures of KeyExists always reach the caller; the next operation catches again either way.
-    struct TCatchAgain {
-        bool& Flag;
-        ~TCatchAgain() { Flag = true; }
-    } catchAgain{FCatchErrors};
-    FCatchErrors = false;
-    return Run(keyLocation, true, KEY_READ, false,
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   return opened && !last.empty() && reg.KeyExists(last);
-               });
+    // Failures of KeyExists always reach the caller.
+    return Core().KeyExists(keyLocation);
 }
 
 std::vector<std::string> TWinRegistry::GetKeyNames(const std::string& keyLocation) {
-    return Run(keyLocation, false, KEY_READ, std::vector<std::string>{},
-               [](TRegistry& reg, const std::string&, bool opened, const std::string& path) {
-                   if (path.empty())
-                       reg.OpenKeyReadOnly("\\");
-                   return opened ? reg.GetKeyNames() : std::vector<std::string>{};
-               });
+    return TARN_REGISTRY_CALL(GetKeyNames(keyLocation));
 }
 
 std::string TWinRegistry::CloneKey(const std::string& keyLocation) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, std::string(),
-               [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   return opened && !last.empty() ? RegistryCloneKey(reg, last) : std::string();
-               });
+    return TARN_REGISTRY_CALL(CloneKey(keyLocation));
 }
 
 bool TWinRegistry::RenameKey(const std::string& keyLocation, const std::string& newName) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, false,
-               [&](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   if (!opened || last.empty() || !reg.KeyExists(last))
-                       return false;
-                   RegistryRenameKey(reg, last, newName);
-                   return reg.KeyExists(newName);
-               });
+    return TARN_REGISTRY_CALL(RenameKey(keyLocation, newName));
 }
 
 bool TWinRegistry::MoveKey(const std::string& keyLocation, const std::string& newLocation, bool alsoDelete) {
-    return Run(keyLocation, true, KEY_ALL_ACCESS, false,
-               [&](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
-                   if (!opened || last.empty() || !reg.KeyExists(last))
-                       return false;
-                   RegistryCopyKey(reg, last, newLocation, alsoDelete);
-                   return true;
-               });
+    return TARN_REGISTRY_CALL(MoveKey(keyLocation, newLocation, alsoDelete));
 }
 
 bool TWinRegistry::CopyKey(const std::string& keyLocation, const std::string& newLocation) {
@@ -200,137 +140,101 @@ bool TWinRegistry::CopyKey(const std::string& keyLocation, const std::string& ne
 }
 
 bool TWinRegistry::DeleteValue(const std::string& keyLocation, const std::string& valueName) {
-    return Run(keyLocation, false, KEY_WRITE, false,
-               [&](TRegistry& reg, const std::string&, bool, const std::string&) {
-                   return reg.DeleteValue(valueName);
-               });
+    return TARN_REGISTRY_CALL(DeleteValue(keyLocation, valueName));
 }
 
 bool TWinRegistry::GetValueExists(const std::string& keyLocation, const std::string& valueName) {
-    return Run(keyLocation, false, KEY_READ, false,
-               [&](TRegistry& reg, const std::string&, bool, const std::string&) {
-                   return reg.ValueExists(valueName);
-               });
+    return TARN_REGISTRY_CALL(GetValueExists(keyLocation, valueName));
 }
 
 TRegDataType TWinRegistry::GetValueType(const std::string& keyLocation, const std::string& valueName) {
-    return Run(keyLocation, false, KEY_READ, TRegDataType::rdUnknown,
-               [&](TRegistry& reg, const std::string&, bool, const std::string&) {
-                   return reg.GetDataType(valueName);
-               });
+    return TARN_REGISTRY_CALL(GetValueType(keyLocation, valueName));
 }
 
 std::vector<std::string> TWinRegistry::GetValueNames(const std::string& keyLocation) {
-    return Run(keyLocation, false, KEY_READ, std::vector<std::string>{},
-               [](TRegistry& reg, const std::string&, bool, const std::string& path) {
-                   if (path.empty())
-                       reg.OpenKeyReadOnly("\\");
-                   return reg.GetValueNames();
-               });
+    return TARN_REGISTRY_CALL(GetValueNames(keyLocation));
 }
 
-#define TARN_REGISTRY_READ(Type, Neutral, Expression)                                                        \
-    Run(keyLocation, false, KEY_READ, Type(Neutral),                                                         \
-        [&](TRegistry& reg, const std::string&, bool, const std::string&) { return Type(Expression); })
-
 std::string TWinRegistry::GetStringValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(std::string, "", reg.ReadString(valueName));
+    return TARN_REGISTRY_CALL(GetStringValue(keyLocation, valueName));
 }
 
 int32_t TWinRegistry::GetIntValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(int32_t, 0, reg.ReadInteger(valueName));
+    return TARN_REGISTRY_CALL(GetIntValue(keyLocation, valueName));
 }
 
 bool TWinRegistry::GetBooleanValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(bool, false, reg.ReadInteger(valueName) != 0);
+    return TARN_REGISTRY_CALL(GetBooleanValue(keyLocation, valueName));
 }
 
 double TWinRegistry::GetFloatValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(double, 0.0, reg.ReadFloat(valueName));
+    return TARN_REGISTRY_CALL(GetFloatValue(keyLocation, valueName));
 }
 
 double TWinRegistry::GetDateValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(double, 0.0, reg.ReadDate(valueName));
+    return TARN_REGISTRY_CALL(GetDateValue(keyLocation, valueName));
 }
 
 double TWinRegistry::GetTimeValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(double, 0.0, reg.ReadTime(valueName));
+    return TARN_REGISTRY_CALL(GetTimeValue(keyLocation, valueName));
 }
 
 double TWinRegistry::GetDateTimeValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(double, 0.0, reg.ReadDateTime(valueName));
+    return TARN_REGISTRY_CALL(GetDateTimeValue(keyLocation, valueName));
 }
 
 rtl::Currency TWinRegistry::GetCurrencyValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(rtl::Currency, rtl::Currency{}, reg.ReadCurrency(valueName));
+    return TARN_REGISTRY_CALL(GetCurrencyValue(keyLocation, valueName));
 }
 
 std::string TWinRegistry::GetValueAsString(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(std::string, "", [&]() -> std::string {
-        switch (reg.GetDataType(valueName)) {
-        case TRegDataType::rdInteger:
-            return rtl::IntToStr(reg.ReadInteger(valueName));
-        case TRegDataType::rdBinary:
-            return ""; // binary data has no text form here
-        default:
-            return reg.ReadString(valueName);
-        }
-    }());
+    return TARN_REGISTRY_CALL(GetValueAsString(keyLocation, valueName));
 }
 
 std::string TWinRegistry::GetValueAsStringEx(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_READ(std::string, "", reg.GetDataAsString(valueName, false));
+    return TARN_REGISTRY_CALL(GetValueAsStringEx(keyLocation, valueName));
 }
-
-#undef TARN_REGISTRY_READ
-
-#define TARN_REGISTRY_WRITE(Statement)                                                                       \
-    Run(keyLocation, false, KEY_WRITE, false,                                                                \
-        [&](TRegistry& reg, const std::string&, bool, const std::string&) {                                  \
-            Statement;                                                                                       \
-            return true;                                                                                     \
-        })
 
 bool TWinRegistry::WriteStringValue(const std::string& keyLocation, const std::string& itemName,
                                     const std::string& value) {
-    return TARN_REGISTRY_WRITE(reg.WriteString(itemName, value));
+    return TARN_REGISTRY_CALL(WriteStringValue(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteIntValue(const std::string& keyLocation, const std::string& itemName, int32_t value) {
-    return TARN_REGISTRY_WRITE(reg.WriteInteger(itemName, value));
+    return TARN_REGISTRY_CALL(WriteIntValue(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteBooleanValue(const std::string& keyLocation, const std::string& itemName,
                                      bool value) {
-    return TARN_REGISTRY_WRITE(reg.WriteBool(itemName, value));
+    return TARN_REGISTRY_CALL(WriteBooleanValue(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteFloatValue(const std::string& keyLocation, const std::string& itemName,
                                    double value) {
-    return TARN_REGISTRY_WRITE(reg.WriteFloat(itemName, value));
+    return TARN_REGISTRY_CALL(WriteFloatValue(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteCurrency(const std::string& keyLocation, const std::string& itemName,
                                  rtl::Currency value) {
-    return TARN_REGISTRY_WRITE(reg.WriteCurrency(itemName, value));
+    return TARN_REGISTRY_CALL(WriteCurrency(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteDate(const std::string& keyLocation, const std::string& itemName,
                              rtl::TDateTime value) {
-    return TARN_REGISTRY_WRITE(reg.WriteDate(itemName, value));
+    return TARN_REGISTRY_CALL(WriteDate(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteTime(const std::string& keyLocation, const std::string& itemName,
                              rtl::TDateTime value) {
-    return TARN_REGISTRY_WRITE(reg.WriteTime(itemName, value));
+    return TARN_REGISTRY_CALL(WriteTime(keyLocation, itemName, value));
 }
 
 bool TWinRegistry::WriteDateTimeValue(const std::string& keyLocation, const std::string& itemName,
                                       rtl::TDateTime value) {
-    return TARN_REGISTRY_WRITE(reg.WriteDateTime(itemName, value));
+    return TARN_REGISTRY_CALL(WriteDateTimeValue(keyLocation, itemName, value));
 }
 
-#undef TARN_REGISTRY_WRITE
+#undef TARN_REGISTRY_CALL
 
 bool TWinRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, bool value) {
     return WriteBooleanValue(keyLocation, itemName, value);

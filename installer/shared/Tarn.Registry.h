@@ -1,13 +1,18 @@
 #pragma once
 // Registry access by full key paths for the installer and the uninstaller: TWinRegistry and the
 // one-call TQuickReg. Hive names and their short forms are recognised in any case. Failures are
-// swallowed (neutral results) unless SilenceErrors is cleared; nothing is ever shown.
+// swallowed (neutral results) unless SilenceErrors is cleared; nothing is ever shown. The store
+// behaviour is the shared key-path core's (platform/win/KeyPathRegistry.h).
 
 #include "platform/win/Registry.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace winapi {
+class TKeyPathRegistry;
+}
 
 namespace Tarn {
 
@@ -84,16 +89,17 @@ public:
     bool WriteValue(const std::string& keyLocation, const std::string& itemName, double value);
 
 private:
-    template <typename T, typename F>
-    T Run(const std::string& keyLocation, bool parent, uint32_t access, T neutral, F&& action);
+    // The core with this object's settings.
+    winapi::TKeyPathRegistry& Core();
+    // Runs call on the core; a failure gives neutral, or reaches the caller when errors are not
+    // silenced.
+    template <typename T, typename F> T Guard(T neutral, F&& call);
 
-    std::unique_ptr<winapi::TRegistry> FRegistry;
+    std::unique_ptr<winapi::TKeyPathRegistry> FCore;
     TRegistryMode FRegistryMode = TRegistryMode::Unloaded;
-    HKEY FHive = winapi::HKEY_CURRENT_USER;
     HKEY FDefaultHive = winapi::HKEY_CURRENT_USER;
     bool FAutoHive = true;
     bool FSilenceErrors = true;
-    bool FCatchErrors = true; // cleared while KeyExists runs
 };
 
 struct TQuickReg {

@@ -57,7 +57,6 @@ struct TChannel {
     int64_t BlockCount = 0;
     int64_t BlockNext = 0;
     int64_t NextIndex = 0; // source index of the next frame the block hands out
-    bool EverRead = false;
 
     // Linear interpolation between frame A (index PosA) and frame B at fraction Frac.
     float A[2] = {0, 0};
@@ -72,26 +71,19 @@ struct TChannel {
     bool IsDecode() const { return (Flags & BASS_STREAM_DECODE) != 0; }
     bool IsLoop() const { return (Flags & BASS_SAMPLE_LOOP) != 0; }
 
-    // Makes sure the block has a frame left to hand out (Frame), or tells why not.
+    // Makes sure the block has a frame left to hand out (Frame), or tells why not. Only takes
+    // what the source has decoded already (a loop's start follows its end there).
     TPull Refill() {
         if (BlockNext < BlockCount)
             return TPull::Frame;
         if (Block.empty())
             Block.resize(static_cast<size_t>(BlockFrames) * Chans);
-        BlockCount = Source->Read(Block.data(), BlockFrames);
+        int64_t first = NextIndex;
+        BlockCount = Source->Read(Block.data(), BlockFrames, &first);
         BlockNext = 0;
-        if (BlockCount == 0) {
-            if (Source->Waiting())
-                return TPull::Wait;
-            // A loop starts over, unless the source has nothing to play at all.
-            if (!IsLoop() || !EverRead || !Source->Seek(0))
-                return TPull::End;
-            NextIndex = 0;
-            BlockCount = Source->Read(Block.data(), BlockFrames);
-            if (BlockCount == 0)
-                return TPull::End;
-        }
-        EverRead = true;
+        if (BlockCount == 0)
+            return Source->Waiting() ? TPull::Wait : TPull::End;
+        NextIndex = first;
         return TPull::Frame;
     }
 
@@ -229,11 +221,13 @@ struct TChannel {
         Level = MakeLevel(peakL, peakR);
     }
 
-    // Reads frames source frames without playing them; returns their peak level.
-    DWORD Skip(int64_t frames) {
-        float peakL = 0, peakR = 0, frame[2];
+    // Reads up to frames source frames without playing them, as far as they have been decoded;
+    // keeps their peaks in peakL and peakR and returns how many were read.
+    int64_t Skip(int64_t frames, float& peakL, float& peakR) {
+        float frame[2];
         int64_t index;
-        for (int64_t i = 0; i < frames; ++i) {
+        int64_t done = 0;
+        for (; done < frames; ++done) {
             const TPull got = Pull(frame, &index);
             if (got == TPull::End) {
                 Finish();
@@ -244,7 +238,7 @@ struct TChannel {
             peakL = std::max(peakL, std::fabs(frame[0]));
             peakR = std::max(peakR, std::fabs(frame[1]));
         }
-        return MakeLevel(peakL, peakR);
+        return done;
     }
 
     static DWORD MakeLevel(float left, float right) {
@@ -310,6 +304,7 @@ HSTREAM AddChannel(std::unique_ptr<TChannelSource> source, const std::string& na
     channel->Rate = source->Rate();
     channel->Chans = source->Channels();
     channel->Freq = static_cast<float>(channel->Rate);
+    source->SetLoop(channel->IsLoop());
     channel->Source = std::move(source);
     std::unique_lock<std::mutex> lock(TheLock);
     if (!TheEngine || TheNextHandle == 0) {
@@ -465,14 +460,20 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const std::string& file, QWORD offset, Q
         return Fail(BASS_ERROR_NOTAVAIL, HSTREAM(0));
     if (!Initialised())
         return Fail(BASS_ERROR_INIT, HSTREAM(0));
-    // Decoding starts outside the lock: opening a file may take a while.
+    // Decoding starts outside the lock: opening a file may take a while. The start is decoded
+    // here, so that the stream can play at once; the rest is decoded ahead on the source's worker.
     std::unique_ptr<TByteReader> reader = OpenFileReader(file);
     if (!reader)
         return Fail(BASS_ERROR_FILEOPEN, HSTREAM(0));
     std::unique_ptr<TSoundDecoder> decoder = TSoundDecoder::Open(std::move(reader));
     if (!decoder)
         return Fail(BASS_ERROR_FILEFORM, HSTREAM(0));
-    return AddChannel(MakeDecoderSource(std::move(decoder)), file, flags);
+    TSourceOptions options;
+    options.CanSeek = decoder->Seekable();
+    options.Frames = decoder->Frames();
+    options.FileSize = decoder->Reader().Size();
+    options.PrefillFrames = int64_t(options.AheadSeconds) * decoder->Rate();
+    return AddChannel(MakeDecoderSource(std::move(decoder), std::move(options)), file, flags);
 }
 
 HSTREAM BASS_StreamCreateURL(const std::string& url, DWORD offset, DWORD flags, void* proc, void* user) {
@@ -481,7 +482,7 @@ HSTREAM BASS_StreamCreateURL(const std::string& url, DWORD offset, DWORD flags, 
     if (!Initialised())
         return Fail(BASS_ERROR_INIT, HSTREAM(0));
     int error = BASS_OK;
-    std::unique_ptr<TChannelSource> source = OpenUrlSource(url, &error);
+    std::unique_ptr<TChannelSource> source = OpenUrlSource(url, (flags & BASS_STREAM_BLOCK) != 0, &error);
     if (!source)
         return Fail(error, HSTREAM(0));
     return AddChannel(std::move(source), url, flags);
@@ -597,6 +598,7 @@ DWORD BASS_ChannelFlags(DWORD handle, DWORD flags, DWORD mask) {
         return NoDword;
     const DWORD changeable = mask & BASS_SAMPLE_LOOP;
     channel->Flags = (channel->Flags & ~changeable) | (flags & changeable);
+    channel->Source->SetLoop(channel->IsLoop());
     return Succeed(channel->Flags);
 }
 
@@ -686,10 +688,11 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
             const int64_t from = channel.Position();
             if (from >= target)
                 return Succeed(BASS_TRUE);
-            channel.Skip(std::min<int64_t>(target - from, 65536));
+            float peakL = 0, peakR = 0;
+            const int64_t skipped = channel.Skip(std::min<int64_t>(target - from, 65536), peakL, peakR);
             if (channel.Ended)
                 return Fail(BASS_ERROR_POSITION, BASS_FALSE);
-            if (!channel.Source->Waiting() || channel.Position() > from)
+            if (skipped > 0)
                 continue;
         }
         ref->Source->WaitForData(100);
@@ -740,19 +743,40 @@ BOOL BASS_ChannelSetDevice(DWORD handle, DWORD device) {
 }
 
 DWORD BASS_ChannelGetLevel(DWORD handle) {
-    std::lock_guard<std::mutex> lock(TheLock);
-    TChannel* channel = Find(handle);
-    if (!channel)
-        return NoDword;
-    if (channel->IsDecode()) {
+    TChannelRef ref;
+    int64_t left = 0;
+    {
+        std::lock_guard<std::mutex> lock(TheLock);
+        TChannel* channel = Find(handle);
+        if (!channel)
+            return NoDword;
+        if (!channel->IsDecode()) {
+            if (channel->State != BASS_ACTIVE_PLAYING)
+                return Fail(BASS_ERROR_NOPLAY, NoDword);
+            return Succeed(channel->Level);
+        }
         if (channel->Ended)
             return Fail(BASS_ERROR_ENDED, NoDword);
-        const DWORD level = channel->Skip(std::max(1, channel->Rate / 50));
-        return Succeed(level);
+        ref = TheEngine->Channels[handle];
+        left = std::max(1, channel->Rate / 50);
     }
-    if (channel->State != BASS_ACTIVE_PLAYING)
-        return Fail(BASS_ERROR_NOPLAY, NoDword);
-    return Succeed(channel->Level);
+    // A decode stream decodes its next 20 ms; what the worker has not decoded yet is waited for
+    // without the lock.
+    float peakL = 0, peakR = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(TheLock);
+            if (!TheEngine || TheEngine->Channels.count(handle) == 0)
+                return Fail(BASS_ERROR_HANDLE, NoDword);
+            const int64_t skipped = ref->Skip(left, peakL, peakR);
+            left -= skipped;
+            if (left == 0 || ref->Ended)
+                return Succeed(TChannel::MakeLevel(peakL, peakR));
+            if (skipped > 0)
+                continue;
+        }
+        ref->Source->WaitForData(100);
+    }
 }
 
 } // namespace bass

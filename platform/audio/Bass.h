@@ -1,7 +1,9 @@
 #pragma once
 // The audio engine: one output device at 44100 Hz stereo on which every playing stream is mixed,
 // file and URL streams decoded to that rate, and decode-only streams for analysis. Every function
-// is thread-safe. A stream is named by a handle that is never reused; a call on a freed or unknown
+// is thread-safe. Each stream decodes ahead on a worker thread of its own: the mix only takes
+// frames that are ready, so a slow disk or download holds up its own stream (which reads
+// BASS_ACTIVE_STALLED meanwhile) and no other. A stream is named by a handle that is never reused; a call on a freed or unknown
 // handle fails (FALSE, -1 or 0 as the function documents) and sets the error code to
 // BASS_ERROR_HANDLE. When no audio device can be opened the engine runs a silent device that keeps
 // time like a real one, so streams play silently with the right status and position.
@@ -121,7 +123,9 @@ float BASS_GetCPU();
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const std::string& file, QWORD offset, QWORD length, DWORD flags);
 // Connects, waits until the start of the data has arrived and the format is known, then returns;
-// the rest downloads in the background and plays as it arrives.
+// the rest downloads in the background and plays as it arrives. With BASS_STREAM_BLOCK, and always
+// for a stream without a length (a live stream), only a bounded window of the download is kept.
+// A download cannot seek.
 HSTREAM BASS_StreamCreateURL(const std::string& url, DWORD offset, DWORD flags, void* proc, void* user);
 BOOL BASS_StreamFree(HSTREAM handle);
 // Byte offset in the source file of what has been read (BASS_FILEPOS_CURRENT) or the file's size

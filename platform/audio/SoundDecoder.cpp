@@ -5,14 +5,28 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <mutex>
 
 namespace bass {
 
 namespace {
 
+std::mutex TheHookLock;
+std::function<void(const std::string&)> TheFileReadHook;
+
+void BeforeFileRead(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(TheHookLock);
+        hook = TheFileReadHook;
+    }
+    if (hook)
+        hook(path);
+}
+
 class TFileReader final : public TByteReader {
 public:
-    explicit TFileReader(FILE* file) : FFile(file) {
+    TFileReader(FILE* file, std::string path) : FFile(file), FPath(std::move(path)) {
         if (std::fseek(FFile, 0, SEEK_END) == 0)
             FSize = std::ftell(FFile);
         std::fseek(FFile, 0, SEEK_SET);
@@ -21,6 +35,7 @@ public:
 
     int64_t Size() override { return FSize; }
     int64_t Read(void* buffer, int64_t count) override {
+        BeforeFileRead(FPath);
         return count <= 0 ? 0
                           : static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(count), FFile));
     }
@@ -31,6 +46,7 @@ public:
 
 private:
     FILE* FFile;
+    std::string FPath;
     int64_t FSize = -1;
 };
 
@@ -106,7 +122,12 @@ std::unique_ptr<TByteReader> OpenFileReader(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return nullptr;
-    return std::make_unique<TFileReader>(file);
+    return std::make_unique<TFileReader>(file, path);
+}
+
+void SetFileReadHook(std::function<void(const std::string& path)> hook) {
+    std::lock_guard<std::mutex> lock(TheHookLock);
+    TheFileReadHook = std::move(hook);
 }
 
 std::unique_ptr<TSoundDecoder> TSoundDecoder::Open(std::unique_ptr<TByteReader> reader) {

@@ -3,6 +3,7 @@
 // through a TByteReader so that a local file and a download in progress decode the same way.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ public:
 
 // A local file. Open returns nullptr when the file cannot be opened.
 std::unique_ptr<TByteReader> OpenFileReader(const std::string& path);
+
+// Called before every read from a local file, on the reading thread, with the file's path: lets a
+// test make a disk slow. Empty: none.
+void SetFileReadHook(std::function<void(const std::string& path)> hook);
 
 // Decodes to interleaved float frames at the source's rate and channel count.
 class TSoundDecoder {

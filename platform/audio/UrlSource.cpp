@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,13 +18,22 @@ namespace {
 
 constexpr long ConnectTimeoutSeconds = 10;
 constexpr long StallTimeoutSeconds = 15; // a download that brings nothing for this long fails
-constexpr size_t QueueSeconds = 4;       // decoded frames kept ahead of playing
+constexpr int AheadSeconds = 4;          // decoded frames kept ahead of playing
+// A bounded download keeps this many bytes ahead of what the decoder has read, and this many
+// behind it for the decoder's short steps back.
+constexpr int64_t WindowAhead = int64_t(1) << 20;
+constexpr int64_t WindowBehind = int64_t(64) << 10;
+// The size a download without a length reports to the decoder: larger than any stream.
+constexpr int64_t UnknownSize = int64_t(1) << 62;
 
 // The bytes of one download, shared by the download thread and the decoder's reader.
 struct TDownload {
     std::mutex Lock;
     std::condition_variable Changed;
-    std::string Data;
+    std::string Data;      // the bytes from DataStart on
+    int64_t DataStart = 0; // bytes dropped from the front
+    int64_t Consumed = 0;  // where the decoder's furthest read ended
+    bool Block = false;    // asked for: keep a bounded window even when the length is known
     int64_t ContentLength = -1;
     bool HeadersKnown = false;
     bool Done = false;
@@ -33,6 +41,12 @@ struct TDownload {
     long Status = 0;
     bool Cancelled = false;
     void* Handle = nullptr; // the CURL handle, for the download thread's callbacks
+
+    int64_t End() const { return DataStart + static_cast<int64_t>(Data.size()); }
+    // A stream without a length (a live stream) is never kept whole. Lock held.
+    bool Bounded() const { return Block || ContentLength < 0; }
+    // Whether the window holds all it may ahead of the decoder. Lock held.
+    bool WindowFull() const { return Bounded() && End() - Consumed >= WindowAhead; }
 
     void Cancel() {
         std::lock_guard<std::mutex> lock(Lock);
@@ -43,7 +57,9 @@ struct TDownload {
 
 size_t WriteData(char* data, size_t size, size_t count, void* user) {
     auto* download = static_cast<TDownload*>(user);
-    std::lock_guard<std::mutex> lock(download->Lock);
+    std::unique_lock<std::mutex> lock(download->Lock);
+    // A full window holds the download back until the decoder has read on.
+    download->Changed.wait(lock, [download] { return download->Cancelled || !download->WindowFull(); });
     if (download->Cancelled)
         return 0;
     download->Data.append(data, size * count);
@@ -118,37 +134,41 @@ public:
 
     int64_t Size() override {
         std::unique_lock<std::mutex> lock(FDownload->Lock);
-        // Without a length the size is only known when everything has arrived.
-        FDownload->Changed.wait(lock, [this] {
-            return FDownload->Done || FDownload->Cancelled ||
-                   (FDownload->HeadersKnown && FDownload->ContentLength >= 0);
-        });
+        FDownload->Changed.wait(
+            lock, [this] { return FDownload->Done || FDownload->Cancelled || FDownload->HeadersKnown; });
         if (FDownload->ContentLength >= 0)
             return FDownload->ContentLength;
-        return static_cast<int64_t>(FDownload->Data.size());
+        return FDownload->Done ? FDownload->End() : UnknownSize;
     }
 
     int64_t Read(void* buffer, int64_t count) override {
         std::unique_lock<std::mutex> lock(FDownload->Lock);
+        TDownload& d = *FDownload;
         const int64_t offset = FOffset.load();
-        FDownload->Changed.wait(lock, [&] {
-            return FDownload->Done || FDownload->Cancelled ||
-                   static_cast<int64_t>(FDownload->Data.size()) >= offset + count;
-        });
-        if (FDownload->Cancelled)
+        // Bytes already dropped, or further ahead than a bounded window reaches, cannot be had.
+        if (d.Bounded() && (offset < d.DataStart || offset > d.Consumed + WindowAhead))
             return 0;
-        const int64_t available = static_cast<int64_t>(FDownload->Data.size()) - offset;
-        const int64_t got = std::clamp<int64_t>(available, 0, count);
-        std::copy_n(FDownload->Data.data() + offset, got, static_cast<char*>(buffer));
+        d.Changed.wait(lock,
+                       [&] { return d.Done || d.Cancelled || d.End() >= offset + count || d.WindowFull(); });
+        if (d.Cancelled || offset < d.DataStart)
+            return 0;
+        const int64_t got = std::clamp<int64_t>(d.End() - offset, 0, count);
+        std::copy_n(d.Data.data() + (offset - d.DataStart), got, static_cast<char*>(buffer));
         FOffset += got;
+        if (got > 0 && offset + got > d.Consumed) {
+            d.Consumed = offset + got;
+            if (d.Bounded() && d.Consumed - WindowBehind > d.DataStart) {
+                const int64_t drop = d.Consumed - WindowBehind - d.DataStart;
+                d.Data.erase(0, static_cast<size_t>(drop));
+                d.DataStart += drop;
+            }
+            d.Changed.notify_all();
+        }
         return got;
     }
 
     bool Seek(int64_t offset) override {
-        if (offset < 0)
-            return false;
-        const int64_t size = Size();
-        if (offset > size)
+        if (offset < 0 || offset > Size())
             return false;
         FOffset = offset;
         return true;
@@ -161,113 +181,30 @@ private:
     std::atomic<int64_t> FOffset{0};
 };
 
-class TUrlSource final : public TChannelSource {
+// The download behind a stream: stopped and joined when the stream goes.
+class TDownloadFeed final : public TSourceFeed {
 public:
-    TUrlSource(std::shared_ptr<TDownload> download, std::thread downloader,
-               std::unique_ptr<TSoundDecoder> decoder, int64_t size)
-        : FDownload(std::move(download)), FDownloader(std::move(downloader)), FDecoder(std::move(decoder)),
-          FRate(FDecoder->Rate()), FChannels(FDecoder->Channels()), FKind(FDecoder->Kind()),
-          FBits(FDecoder->Bits()), FSize(size), FEstimate(FDecoder->Frames()) {
-        FDecoding = std::thread([this] { Decode(); });
-    }
-
-    ~TUrlSource() override {
-        FDownload->Cancel();
-        {
-            std::lock_guard<std::mutex> lock(FLock);
-            FCancelled = true;
-        }
-        FChanged.notify_all();
-        FDecoding.join();
+    TDownloadFeed(std::shared_ptr<TDownload> download, std::thread downloader)
+        : FDownload(std::move(download)), FDownloader(std::move(downloader)) {}
+    ~TDownloadFeed() override {
+        Cancel();
         FDownloader.join();
     }
-
-    int Rate() const override { return FRate; }
-    int Channels() const override { return FChannels; }
-    uint32_t Kind() const override { return FKind; }
-    uint32_t Bits() const override { return FBits; }
-
-    int64_t Frames() override {
-        std::lock_guard<std::mutex> lock(FLock);
-        if (FFinished)
-            return FDecoded;
-        return FSize >= 0 ? FEstimate : -1;
-    }
-
-    int64_t Read(float* buffer, int64_t frames) override {
-        std::lock_guard<std::mutex> lock(FLock);
-        const int64_t got = std::min<int64_t>(frames, static_cast<int64_t>(FQueue.size()) / FChannels);
-        std::copy_n(FQueue.begin(), got * FChannels, buffer);
-        FQueue.erase(FQueue.begin(), FQueue.begin() + got * FChannels);
-        FChanged.notify_all();
-        return got;
-    }
-
-    // Also true when frames arrived between a Read that found none and this call.
-    bool Waiting() override {
-        std::lock_guard<std::mutex> lock(FLock);
-        return !FFinished || !FQueue.empty();
-    }
-
-    void WaitForData(int ms) override {
-        std::unique_lock<std::mutex> lock(FLock);
-        FChanged.wait_for(lock, std::chrono::milliseconds(ms),
-                          [this] { return FFinished || !FQueue.empty(); });
-    }
-
-    // A download is read once, front to back.
-    bool Seek(int64_t) override { return false; }
-
-    int64_t FilePosition() override { return FDecoder ? FPosition.load() : -1; }
-    int64_t FileSize() override { return FSize; }
+    void Cancel() override { FDownload->Cancel(); }
 
 private:
-    void Decode() {
-        std::vector<float> block(static_cast<size_t>(1024) * FChannels);
-        const size_t limit = QueueSeconds * FRate * FChannels;
-        for (;;) {
-            const int64_t got = FDecoder->Read(block.data(), 1024);
-            FPosition = FDecoder->Reader().Tell();
-            std::unique_lock<std::mutex> lock(FLock);
-            if (got == 0 || FCancelled) {
-                FFinished = true;
-                FChanged.notify_all();
-                return;
-            }
-            FChanged.wait(lock, [&] { return FCancelled || FQueue.size() < limit; });
-            FQueue.insert(FQueue.end(), block.begin(), block.begin() + got * FChannels);
-            FDecoded += got;
-            FChanged.notify_all();
-        }
-    }
-
     std::shared_ptr<TDownload> FDownload;
     std::thread FDownloader;
-    std::unique_ptr<TSoundDecoder> FDecoder; // used by the decoding thread only
-    const int FRate;
-    const int FChannels;
-    const uint32_t FKind;
-    const uint32_t FBits;
-    const int64_t FSize;
-    const int64_t FEstimate;
-    std::atomic<int64_t> FPosition{0};
-
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::deque<float> FQueue;
-    int64_t FDecoded = 0;
-    bool FFinished = false;
-    bool FCancelled = false;
-    std::thread FDecoding;
 };
 
 std::once_flag CurlStarted;
 
 } // namespace
 
-std::unique_ptr<TChannelSource> OpenUrlSource(const std::string& url, int* error) {
+std::unique_ptr<TChannelSource> OpenUrlSource(const std::string& url, bool block, int* error) {
     std::call_once(CurlStarted, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     auto download = std::make_shared<TDownload>();
+    download->Block = block;
     std::thread downloader([url, download] { RunDownload(url, download.get()); });
     auto reader = std::make_unique<TDownloadReader>(download);
     std::unique_ptr<TSoundDecoder> decoder = TSoundDecoder::Open(std::move(reader));
@@ -284,7 +221,14 @@ std::unique_ptr<TChannelSource> OpenUrlSource(const std::string& url, int* error
         *error = failed ? BASS_ERROR_FILEOPEN : BASS_ERROR_FILEFORM;
         return nullptr;
     }
-    return std::make_unique<TUrlSource>(download, std::move(downloader), std::move(decoder), size);
+    TSourceOptions options;
+    options.CanSeek = false; // a download is read once, front to back
+    options.Frames = size >= 0 ? decoder->Frames() : -1;
+    options.ExactLength = false;
+    options.FileSize = size;
+    options.AheadSeconds = AheadSeconds;
+    options.Feed = std::make_unique<TDownloadFeed>(download, std::move(downloader));
+    return MakeDecoderSource(std::move(decoder), std::move(options));
 }
 
 } // namespace bass

@@ -3,6 +3,7 @@
 // both is compared (and, where the state has a colour of its own, checked against it).
 
 #include "design/controls/Lumo.Progress.h"
+#include "design/controls/Lumo.Scrollbar.h"
 #include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.Slider.h"
 #include "design/core/Lumo.Graphics.h"
@@ -137,4 +138,42 @@ TEST_F(StatesTest, SliderThumbDotGrowsOnHoverAndShrinksOnPress) {
     settle();
     EXPECT_NE(At(insideRest, cy).first, At(insideRest, cy).second) << "the pressed dot is smaller";
     Backend->MouseUp(other->ClientToScreen(vcl::TPoint{cx, cy}));
+}
+
+TEST_F(StatesTest, DisabledScrollbarMutesItsTrackAtOnce) {
+    // 12 x 225: the open thumb at y 15..55, x 3..9; the minus arrow around (6, 9).
+    auto [normal, disabled] = Twins<FXScrollbar>(12, 225, [](FXScrollbar* s) { s->SetAnimation(false); });
+    const TColor back = Theme().SystemColor.GetBackGround();
+    const TColor interior = Theme().SystemColor.GetBackGroundInterior();
+    const TColor muted = ShiftColorChannels(back, 20);
+    const vcl::TPoint track{4, 100}, thumb{7, 35}, arrow{6, 9};
+
+    // Opened and closed again before it is disabled: no fade is left running.
+    Backend->MouseMove(disabled->ClientToScreen(track));
+    EXPECT_EQ(At(track.X, track.Y).second, vcl::ColorToRGB(interior)) << "the open track at once";
+    EXPECT_EQ(At(arrow.X, arrow.Y).second, At(thumb.X, thumb.Y).second) << "arrows in the thumb's colour";
+    Backend->MouseMove(Form->ClientToScreen({390, 290}));
+    disabled->SetEnabled(false);
+
+    struct Look {
+        const char* Where;
+        vcl::TPoint P;
+        TColor Normal, Disabled;
+    } looks[] = {
+        {"track", track, back, muted},
+        {"near half of the thin thumb", {4, 35}, back, muted},
+    };
+    for (const Look& l : looks) {
+        const auto [n, d] = At(l.P.X, l.P.Y);
+        EXPECT_EQ(n, vcl::ColorToRGB(l.Normal)) << l.Where;
+        EXPECT_EQ(d, vcl::ColorToRGB(l.Disabled)) << l.Where;
+    }
+    const auto [n, d] = At(thumb.X, thumb.Y);
+    EXPECT_EQ(n, d) << "the thumb keeps its colour";
+    EXPECT_NE(d, vcl::ColorToRGB(muted));
+
+    // A disabled bar takes no hover: it stays closed.
+    Backend->MouseMove(disabled->ClientToScreen(track));
+    EXPECT_TRUE(disabled->Minimised());
+    EXPECT_EQ(At(track.X, track.Y).second, vcl::ColorToRGB(muted));
 }

@@ -1,8 +1,11 @@
 #include "platform/audio/Bass.h"
+#include "platform/audio/SoundDecoder.h"
 #include "platform/rtl/VirtualClock.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace bass;
@@ -183,6 +186,76 @@ TEST_F(EngineOutput, ALoopingStreamStartsOver) {
     ASSERT_TRUE(WaitUntilStopped(stream));
 }
 
+// A disk on which reads of one file wait until it is let go (at most 5 s, so that nothing hangs).
+class SlowDisk {
+public:
+    explicit SlowDisk(std::string path) : FState(std::make_shared<TState>()) {
+        FState->Path = std::move(path);
+        SetFileReadHook([state = FState](const std::string& path) {
+            std::unique_lock<std::mutex> lock(state->Lock);
+            if (path == state->Path)
+                state->Free.wait_for(lock, std::chrono::seconds(5), [&] { return !state->Held; });
+        });
+    }
+    ~SlowDisk() {
+        Hold(false);
+        SetFileReadHook(nullptr);
+    }
+    void Hold(bool held) {
+        {
+            std::lock_guard<std::mutex> lock(FState->Lock);
+            FState->Held = held;
+        }
+        FState->Free.notify_all();
+    }
+
+private:
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Free;
+        std::string Path;
+        bool Held = false;
+    };
+    std::shared_ptr<TState> FState;
+};
+
+TEST_F(EngineOutput, ASlowDiskHoldsUpOnlyItsOwnStream) {
+    const std::string slowFile = Dir / "slow.wav", fastFile = Dir / "fast.wav";
+    WriteSound(slowFile, Wav16, 44100, 1, Tone(440, 10.0, 44100, 0.25f));
+    WriteSound(fastFile, Wav16, 44100, 1, Tone(1000, 10.0, 44100, 0.25f));
+    SlowDisk disk(slowFile);
+    const HSTREAM slow = BASS_StreamCreateFile(BASS_FALSE, slowFile, 0, 0, 0);
+    const HSTREAM fast = BASS_StreamCreateFile(BASS_FALSE, fastFile, 0, 0, 0);
+    ASSERT_NE(slow, 0u);
+    ASSERT_NE(fast, 0u);
+    disk.Hold(true);
+    ASSERT_TRUE(BASS_ChannelPlay(slow, BASS_FALSE));
+    ASSERT_TRUE(BASS_ChannelPlay(fast, BASS_FALSE));
+
+    // The slow stream plays what was decoded ahead, then waits for its disk; the other plays on.
+    ASSERT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(slow) == BASS_ACTIVE_STALLED; }, 4000));
+    const QWORD slowAt = BASS_ChannelGetPosition(slow, BASS_POS_BYTE);
+    const QWORD fastAt = BASS_ChannelGetPosition(fast, BASS_POS_BYTE);
+    WaitForOutput(22050);
+    EXPECT_EQ(BASS_ChannelIsActive(fast), BASS_ACTIVE_PLAYING);
+    EXPECT_GE(BASS_ChannelGetPosition(fast, BASS_POS_BYTE), fastAt + 2 * 11025);
+    EXPECT_EQ(BASS_ChannelGetPosition(slow, BASS_POS_BYTE), slowAt);
+    // What reached the output meanwhile is the other stream alone.
+    const std::vector<float> recent = Channel(Output(), 0);
+    const std::vector<float> tail(recent.end() - 11025, recent.end());
+    EXPECT_NEAR(Frequency(tail), 1000.0, 20.0);
+    EXPECT_NEAR(Peak(tail), 0.25f, 0.01f);
+    // A seek on the waiting stream answers at once and takes effect once the disk is back.
+    EXPECT_TRUE(BASS_ChannelSetPosition(slow, 2 * 44100, BASS_POS_BYTE));
+    EXPECT_EQ(BASS_ChannelGetPosition(slow, BASS_POS_BYTE), 2u * 44100);
+
+    disk.Hold(false);
+    EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelGetPosition(slow, BASS_POS_BYTE) > 2u * 44100; }, 4000));
+    EXPECT_EQ(BASS_ChannelIsActive(slow), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(BASS_StreamFree(slow));
+    EXPECT_TRUE(BASS_StreamFree(fast));
+}
+
 // ---- streams, handles, formats (on the dummy driver) ----
 
 class Engine : public ::testing::Test {
@@ -326,6 +399,26 @@ TEST_F(Engine, DecodeStreamsReadOnDemandAndCannotPlay) {
     EXPECT_EQ(BASS_ChannelGetLevel(stream), ~DWORD(0));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ENDED);
     EXPECT_FALSE(BASS_ChannelSetPosition(stream, 5000 * 2, BASS_POS_DECODETO));
+}
+
+TEST_F(Engine, ALoopGoesOnFromTheStartUntilItIsSwitchedOff) {
+    WriteSound(Dir / "a.wav", Wav16, 44100, 1, Tone(440, 0.05, 44100, 0.5f)); // 2205 frames
+    const HSTREAM stream =
+        BASS_StreamCreateFile(BASS_FALSE, Dir / "a.wav", 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_LOOP);
+    ASSERT_NE(stream, 0u);
+    for (int i = 0; i < 3; ++i)
+        BASS_ChannelGetLevel(stream); // 882 frames each
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), (3u * 882 - 2205) * 2)
+        << "past the start again";
+    // What was decoded for the next round is dropped: the stream ends with this one.
+    BASS_ChannelFlags(stream, 0, BASS_SAMPLE_LOOP);
+    int reads = 0;
+    while (BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING && reads < 100) {
+        BASS_ChannelGetLevel(stream);
+        ++reads;
+    }
+    EXPECT_EQ(reads, 3); // the 1764 frames left, then the end
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 2205u * 2);
 }
 
 TEST_F(Engine, SeekingStaysWithinTheStream) {

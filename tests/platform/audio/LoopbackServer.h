@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for URL stream tests: serves registered bodies by path (404
 // otherwise), in pieces with a pause between them so that a stream has to play as data arrives.
+// It can leave the length out (a live stream) and hold a body back after its first bytes.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,6 +43,7 @@ public:
     }
     ~LoopbackServer() {
         FStop = true;
+        Release();
         shutdown(FSocket, SHUT_RDWR);
         close(FSocket);
         FThread.join();
@@ -52,9 +56,27 @@ public:
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(FPort) + path;
     }
+    // Lets a held body go on.
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FReleased = true;
+        }
+        FRelease.notify_all();
+    }
+    // Whether a held body went on by itself because it was not released in time.
+    bool HoldTimedOut() const { return FHoldTimedOut; }
+    // Body bytes handed to the connection so far.
+    size_t Sent() const { return FSent; }
+
     // Bytes sent per piece, and the pause after each piece.
     size_t PieceBytes = 16384;
     int PauseMs = 2;
+    // Whether the answer gives the body's length.
+    bool SendLength = true;
+    // After this many body bytes the body waits for Release, at most HoldLimitMs.
+    size_t HoldAfter = SIZE_MAX;
+    int HoldLimitMs = 10000;
 
 private:
     void Serve() {
@@ -88,17 +110,28 @@ private:
                 found = true;
             }
         }
+        const std::string length =
+            SendLength ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "";
         const std::string head =
-            found ? "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"
+            found ? "HTTP/1.1 200 OK\r\nContent-Type: audio/wav\r\n" + length + "Connection: close\r\n\r\n"
                   : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         if (send(client, head.data(), head.size(), MSG_NOSIGNAL) < 0)
             return;
-        for (size_t sent = 0; sent < body.size() && !FStop; sent += PieceBytes) {
-            const size_t piece = std::min(PieceBytes, body.size() - sent);
+        for (size_t sent = 0; sent < body.size() && !FStop;) {
+            if (sent == HoldAfter) {
+                std::unique_lock<std::mutex> lock(FLock);
+                FHoldTimedOut = !FRelease.wait_for(lock, std::chrono::milliseconds(HoldLimitMs),
+                                                   [this] { return FReleased; });
+            }
+            size_t piece = std::min(PieceBytes, body.size() - sent);
+            if (sent < HoldAfter)
+                piece = std::min(piece, HoldAfter - sent);
             if (send(client, body.data() + sent, piece, MSG_NOSIGNAL) < 0)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+            sent += piece;
+            FSent += piece;
+            if (PauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
         }
     }
 
@@ -106,6 +139,10 @@ private:
     int FPort = 0;
     std::atomic<bool> FStop{false};
     std::mutex FLock;
+    std::condition_variable FRelease;
+    bool FReleased = false;
+    std::atomic<bool> FHoldTimedOut{false};
+    std::atomic<size_t> FSent{0};
     std::map<std::string, std::string> FBodies;
     std::thread FThread;
 };
