@@ -160,7 +160,7 @@ struct TDesktopAppearanceMonitor::TState {
     GDBusConnection* Bus = nullptr;
     guint Subscription = 0;
     GSettings* Interface = nullptr;
-    GSettingsSchema* InterfaceSchema = nullptr;
+    GSettingsSchema* Schema = nullptr; // of Interface
     std::optional<uint32_t> PortalScheme;
     std::optional<std::array<double, 3>> PortalAccent;
     TDesktopAppearance Appearance;
@@ -168,7 +168,7 @@ struct TDesktopAppearanceMonitor::TState {
     std::optional<std::string> ReadInterface(const std::string& key) const {
         if (HasDesktopSettingReader())
             return OneShotInterfaceSetting(key);
-        if (!Interface || !g_settings_schema_has_key(InterfaceSchema, key.c_str()))
+        if (!Interface || !g_settings_schema_has_key(Schema, key.c_str()))
             return std::nullopt;
         GVariant* value = g_settings_get_value(Interface, key.c_str());
         std::optional<std::string> text;
@@ -243,9 +243,9 @@ TDesktopAppearanceMonitor::TDesktopAppearanceMonitor(std::function<void()> OnCha
         }
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
         if (source)
-            F->InterfaceSchema = g_settings_schema_source_lookup(source, InterfaceSchema, TRUE);
-        if (F->InterfaceSchema) {
-            F->Interface = g_settings_new_full(F->InterfaceSchema, nullptr, nullptr);
+            F->Schema = g_settings_schema_source_lookup(source, InterfaceSchema, TRUE);
+        if (F->Schema) {
+            F->Interface = g_settings_new_full(F->Schema, nullptr, nullptr);
             // Connected before the keys are read: the settings object reports changes of read keys.
             g_signal_connect(F->Interface, "changed", G_CALLBACK(InterfaceChanged), F.get());
         }
@@ -267,8 +267,8 @@ TDesktopAppearanceMonitor::~TDesktopAppearanceMonitor() {
         g_signal_handlers_disconnect_by_data(F->Interface, F.get());
         g_object_unref(F->Interface);
     }
-    if (F->InterfaceSchema)
-        g_settings_schema_unref(F->InterfaceSchema);
+    if (F->Schema)
+        g_settings_schema_unref(F->Schema);
     if (F->Subscription)
         g_dbus_connection_signal_unsubscribe(F->Bus, F->Subscription);
     if (F->Bus)
