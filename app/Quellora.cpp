@@ -3,6 +3,7 @@
 #include "app/ActionExecutor.h"
 #include "app/ActionsFile.h"
 #include "app/AssetPresentation.h"
+#include "design/core/Lumo.ProgramServices.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/Random.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     Tarn::InitializeAudio();
     {
         const auto application = vcl::Make<vcl::TApplication>();
+        Lumo::StartProgramServices();
         application->Initialize();
         Quellora::AssetStoreFolder = DataFolder() + "Asset Store/";
         Quellora::DatabaseFolder = DataFolder() + "Database/";
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
 
         // Shutdown, in reverse: the session's workers first, then the windows with the timer.
         Quellora::ShutdownExecutor();
+        Lumo::StopProgramServices();
     }
     // The sound threads end before the audio device closes.
     Quellora::ShutdownPlayback();

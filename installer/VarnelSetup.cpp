@@ -1,5 +1,7 @@
 // VarnelSetup: the installer that carries Quellora inside itself.
 
+#include "design/core/Lumo.ProgramServices.h"
+#include "design/core/Lumo.Utilities.h"
 #include "installer/MainUnit.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Params.h"
@@ -14,8 +16,10 @@ int main(int argc, char** argv) {
             return 2;
     }
     auto application = vcl::Make<vcl::TApplication>();
+    Lumo::StartProgramServices(!Lumo::HasParameter("silent")); // a silent run has no window
     VarnelSetup::InitializeMainUnit();
     const int exitCode = VarnelSetup::RunInstaller();
     VarnelSetup::FinalizeMainUnit();
+    Lumo::StopProgramServices();
     return exitCode;
 }

@@ -1,5 +1,7 @@
 // Uninstall: removes an installation of Quellora made by VarnelSetup.
 
+#include "design/core/Lumo.ProgramServices.h"
+#include "design/core/Lumo.Utilities.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Params.h"
 #include "platform/vcl/Forms.h"
@@ -12,8 +14,10 @@ int main(int argc, char** argv) {
     if (!rtl::FindResource("localizations", bytes))
         return 2;
     auto application = vcl::Make<vcl::TApplication>();
+    Lumo::StartProgramServices(!Lumo::HasParameter("silent")); // a silent run has no window
     Uninstall::InitializeMainUnit();
     const int exitCode = Uninstall::RunUninstaller();
     Uninstall::FinalizeMainUnit();
+    Lumo::StopProgramServices();
     return exitCode;
 }

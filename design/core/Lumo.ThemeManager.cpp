@@ -9,6 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/TypInfo.h"
+#include "platform/win/DesktopAppearance.h"
 
 #include <algorithm>
 #include <memory>
@@ -19,7 +20,8 @@ FXThemeManager* GlobalThemeManager = nullptr;
 
 namespace {
 
-constexpr uint32_t PollInterval = 100;
+// Auto follows the desktop this long after it was chosen.
+constexpr uint32_t AutoModeDelay = 100;
 
 bool HasFont(const std::string& name) {
     const auto& fonts = vcl::TScreen::Fonts();
@@ -46,7 +48,9 @@ void StandardDisplay(std::exception_ptr E) {
 } // namespace
 
 FXThemeManager::FXThemeManager() {
-    // No form designer here: the theme starts from the Windows setting.
+    // Followed before the first read, so that every read answers from it without a bus call.
+    FDesktopMonitor = std::make_unique<winapi::TDesktopAppearanceMonitor>([this] { DesktopChanged(); });
+    // No form designer here: the theme starts from the desktop's setting.
     FDesigning = false;
     FDarkTheme = SystemUsesDarkTheme();
     FDarkThemeMode = FXDarkSetting::Auto;
@@ -60,10 +64,10 @@ FXThemeManager::FXThemeManager() {
     SystemAccentInteractStates.LoadColors(SystemGrayControl, FDarkTheme);
     UpdateColors();
 
-    FRegistryMonitor = vcl::Make<vcl::TTimer>();
-    FRegistryMonitor->SetInterval(PollInterval);
-    FRegistryMonitor->SetOnTimer([this](vcl::TObject*) { PollTick(); });
-    FRegistryMonitor->SetEnabled(true);
+    FAutoModeRead = vcl::Make<vcl::TTimer>();
+    FAutoModeRead->SetEnabled(false);
+    FAutoModeRead->SetInterval(AutoModeDelay);
+    FAutoModeRead->SetOnTimer([this](vcl::TObject*) { AutoModeTick(); });
     if (vcl::Application)
         vcl::Application->OnException = [this](vcl::TObject*, std::exception_ptr E) {
             if (FHandleApplicationExceptions)
@@ -74,7 +78,8 @@ FXThemeManager::FXThemeManager() {
 }
 
 FXThemeManager::~FXThemeManager() {
-    FRegistryMonitor.reset();
+    FAutoModeRead.reset();
+    FDesktopMonitor.reset();
     if (vcl::Application)
         vcl::Application->OnException = nullptr;
 }
@@ -111,6 +116,9 @@ void FXThemeManager::SetDarkTheme(bool Value) {
 
 void FXThemeManager::SetDarkThemeMode(FXDarkSetting Value) {
     FDarkThemeMode = Value;
+    // Auto does not read the desktop at once: the read follows shortly.
+    FAutoModeRead->SetEnabled(false);
+    FAutoModeRead->SetEnabled(Value == FXDarkSetting::Auto);
     const bool wanted = Value == FXDarkSetting::Auto ? FDarkTheme : Value == FXDarkSetting::ForceDark;
     if (wanted != FDarkTheme) {
         FDarkTheme = wanted;
@@ -209,7 +217,15 @@ void FXThemeManager::ShowException(std::exception_ptr E) {
         rtl::Halt(0);
 }
 
-void FXThemeManager::PollTick() {
+void FXThemeManager::DesktopChanged() {
+    if (FDarkThemeMode == FXDarkSetting::Auto)
+        UpdateThemeInformation();
+    if (FAutoAccentColor && SystemAccentColor(true) != FAccentColor)
+        UpdateSettings();
+}
+
+void FXThemeManager::AutoModeTick() {
+    FAutoModeRead->SetEnabled(false);
     if (FDarkThemeMode == FXDarkSetting::Auto)
         UpdateThemeInformation();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The program's theme: dark or light (following the Windows setting, polled every 100 ms on a
-// main-loop timer, or forced), the accent colour, the form and icon fonts and the system palettes
-// that controls start from. Every change re-themes all open themed forms at once. It is also the
-// application's handler of exceptions that escape an event handler.
+// The program's theme: dark or light (following the desktop's colour scheme through its change
+// notifications, or forced), the accent colour (the desktop's, followed the same way, or chosen),
+// the form and icon fonts and the system palettes that controls start from. Every change re-themes
+// all open themed forms at once. It is also the application's handler of exceptions that escape an
+// event handler.
 //
 // One instance per program, GlobalThemeManager, made by InitializeThemeManager and freed by
 // FinalizeThemeManager in the program's start-up and shutdown.
@@ -15,8 +16,13 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace winapi {
+class TDesktopAppearanceMonitor;
+}
 
 namespace Lumo {
 
@@ -52,7 +58,8 @@ public:
     // A change re-themes the program.
     void SetDarkTheme(bool Value);
     FXDarkSetting GetDarkThemeMode() const { return FDarkThemeMode; }
-    // Forcing a theme other than the current one re-themes the program; Auto waits for the next poll.
+    // Forcing a theme other than the current one re-themes the program; Auto follows the desktop's
+    // setting 100 ms later.
     void SetDarkThemeMode(FXDarkSetting Value);
     TColor GetAccentColor() const { return FAccentColor; }
     // A chosen accent turns AutoAccentColor off.
@@ -83,7 +90,8 @@ public:
     TColor GetThemePrimaryColor() const;
 
     void LoadFontSettings();
-    // Follows the Windows setting when it differs from the theme in force.
+    // Follows the desktop's setting (through the registry's Personalize key) when it differs from
+    // the theme in force.
     void UpdateThemeInformation();
     void UpdateColors();
     // Fonts, colours, then every open themed form re-themes.
@@ -103,9 +111,13 @@ public:
     FXSingleColorStateSet SystemAccentInteractStates;
 
 private:
-    void PollTick();
+    // The desktop's appearance changed: follow its theme in Auto mode and its accent when automatic.
+    void DesktopChanged();
+    void AutoModeTick();
 
-    vcl::TOwned<vcl::TTimer> FRegistryMonitor;
+    std::unique_ptr<winapi::TDesktopAppearanceMonitor> FDesktopMonitor;
+    // One read of the desktop's setting after Auto was chosen.
+    vcl::TOwned<vcl::TTimer> FAutoModeRead;
     bool FDarkTheme = false;
     FXDarkSetting FDarkThemeMode = FXDarkSetting::Auto;
     std::string FFormFont;

@@ -1,5 +1,7 @@
 #include "platform/win/DesktopSettings.h"
 
+#include "platform/win/DesktopAppearance.h"
+
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Utf16.h"
 
@@ -63,8 +65,7 @@ TRegValue Dword(const std::string& name, uint32_t value) {
 }
 
 bool PrefersDark() {
-    const auto scheme = ReadDesktopSetting("org.gnome.desktop.interface", "color-scheme");
-    return scheme && *scheme == "prefer-dark";
+    return ReadDesktopAppearance().Dark;
 }
 
 void PersonalizeValues(std::vector<TRegValue>& values) {
@@ -74,24 +75,12 @@ void PersonalizeValues(std::vector<TRegValue>& values) {
 }
 
 void DwmValues(std::vector<TRegValue>& values) {
-    // The desktop's named accent colours as $00BBGGRR with the alpha byte the value carries.
-    struct Accent {
-        const char* Name;
-        uint32_t Rgb;
-    };
-    static const Accent accents[] = {{"blue", 0x3584e4},   {"teal", 0x2190a4},   {"green", 0x3a944a},
-                                     {"yellow", 0xc88800}, {"orange", 0xed5b00}, {"red", 0xe62d42},
-                                     {"pink", 0xd56199},   {"purple", 0x9141ac}, {"slate", 0x6f8396}};
-    const auto accent = ReadDesktopSetting("org.gnome.desktop.interface", "accent-color");
+    // The accent as $AABBGGRR with an opaque alpha byte.
+    const auto accent = ReadDesktopAppearance().Accent;
     if (!accent)
         return;
-    for (const Accent& a : accents) {
-        if (*accent == a.Name) {
-            const uint32_t r = (a.Rgb >> 16) & 0xFF, g = (a.Rgb >> 8) & 0xFF, b = a.Rgb & 0xFF;
-            values.push_back(Dword("AccentColor", 0xFF000000u | (b << 16) | (g << 8) | r));
-            return;
-        }
-    }
+    const uint32_t r = (*accent >> 16) & 0xFF, g = (*accent >> 8) & 0xFF, b = *accent & 0xFF;
+    values.push_back(Dword("AccentColor", 0xFF000000u | (b << 16) | (g << 8) | r));
 }
 
 void DesktopValues(std::vector<TRegValue>& values) {
@@ -195,6 +184,11 @@ const std::vector<TAnsweredKey>& AnsweredKeys() {
 void SetDesktopSettingReader(TDesktopSettingReader reader) {
     std::lock_guard<std::mutex> guard(ReaderLock);
     CustomReader = std::move(reader);
+}
+
+bool HasDesktopSettingReader() {
+    std::lock_guard<std::mutex> guard(ReaderLock);
+    return static_cast<bool>(CustomReader);
 }
 
 std::optional<std::string> ReadDesktopSetting(const std::string& schema, const std::string& key) {

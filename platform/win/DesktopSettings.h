@@ -1,12 +1,14 @@
 #pragma once
 // The desktop's own settings that stand in for Windows settings the registry would hold: colour
-// scheme, accent colour and wallpaper from GSettings, folders from the XDG user folders. The
-// registry store answers them for the keys below when the hive has no value of its own:
-//   HKCU Software\Microsoft\Windows\CurrentVersion\Themes\Personalize   AppsUseLightTheme,
-//   SystemUsesLightTheme HKCU Software\Microsoft\Windows\DWM                                  AccentColor
-//   (only when the desktop has one) HKCU Control Panel\Desktop      WheelScrollLines, Wallpaper,
-//   WallpaperStyle, TileWallpaper, TranscodedImageCache HKCU/HKLM ...\Explorer\Shell Folders and
-//   ...\Explorer\User Shell Folders
+// scheme and accent colour from the desktop's appearance (DesktopAppearance.h), wallpaper from
+// GSettings, folders from the XDG user folders. The registry store answers them for these keys when
+// the hive has no value of its own:
+// - HKCU Software\Microsoft\Windows\CurrentVersion\Themes\Personalize: AppsUseLightTheme,
+//   SystemUsesLightTheme;
+// - HKCU Software\Microsoft\Windows\DWM: AccentColor (only when the desktop has one);
+// - HKCU Control Panel\Desktop: WheelScrollLines, Wallpaper, WallpaperStyle, TileWallpaper,
+//   TranscodedImageCache;
+// - HKCU/HKLM ...\Explorer\Shell Folders and ...\Explorer\User Shell Folders.
 
 #include "platform/win/RegistryStore.h"
 
@@ -23,6 +25,7 @@ using TDesktopSettingReader =
     std::function<std::optional<std::string>(const std::string& schema, const std::string& key)>;
 // Tests install their own reader; an empty function restores GSettings.
 void SetDesktopSettingReader(TDesktopSettingReader reader);
+bool HasDesktopSettingReader();
 std::optional<std::string> ReadDesktopSetting(const std::string& schema, const std::string& key);
 
 // An XDG user folder ("DESKTOP", "DOCUMENTS", "DOWNLOAD", "MUSIC", "PICTURES", "VIDEOS",

@@ -46,6 +46,8 @@ void EnterSandbox() {
     setenv("PLATFORM_SYSTEM_ROOT", (root + "/system").c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the real session's bus; tests start their own
+    unsetenv("GTK_THEME");
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/rtl/VirtualClock.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/MessageBox.h"
+#include "platform/win/DesktopAppearance.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Version.h"
 #include "tests/platform/vcl/framework/Framework.h"
@@ -29,8 +30,9 @@ public:
     int Updates = 0;
 };
 
-// A headless application over a fresh registry, with manual timers and a virtual clock; the
-// theme manager is made by each test after it chose the registry's values.
+// A headless application over a fresh registry and a desktop whose settings the test chooses, with
+// manual timers and a virtual clock; the theme manager is made by each test after it chose the
+// registry's values.
 class ThemeManagerTest : public RegistryFixture {
 protected:
     void SetUp() override {
@@ -56,6 +58,11 @@ protected:
         ASSERT_TRUE(reg.OpenKey(key, true));
         reg.WriteInteger(name, value);
     }
+    // The desktop's colour scheme changes, and says so.
+    void SetColorScheme(const char* scheme) {
+        Desktop["org.gnome.desktop.interface color-scheme"] = scheme;
+        winapi::NotifyDesktopAppearanceChanged();
+    }
     FXThemeManager& Start() {
         InitializeThemeManager();
         return *GlobalThemeManager;
@@ -68,37 +75,54 @@ protected:
     ThemedForm* Form = nullptr;
 };
 
-TEST_F(ThemeManagerTest, FollowsTheWindowsSettingByPollingUnlessForced) {
-    WriteDword(PersonalizeKey, "AppsUseLightTheme", 1);
+TEST_F(ThemeManagerTest, FollowsTheDesktopWhenItChangesUnlessForced) {
     FXThemeManager& theme = Start();
     EXPECT_FALSE(theme.GetDarkTheme());
     EXPECT_EQ(theme.SystemColor.GetBackGround(), 0xF3F3F3);
     EXPECT_EQ(theme.GetThemePrimaryColor(), 0xFFFFFF);
+    EXPECT_EQ(Timers.Count(), 0u); // nothing polls
 
-    WriteDword(PersonalizeKey, "AppsUseLightTheme", 0);
-    Timers.Advance(99);
-    EXPECT_FALSE(theme.GetDarkTheme());
-    Timers.Advance(1);
+    SetColorScheme("prefer-dark");
     EXPECT_TRUE(theme.GetDarkTheme());
     EXPECT_EQ(Form->Updates, 1);
     EXPECT_EQ(theme.SystemColor.GetBackGround(), 0x202020);
     EXPECT_EQ(theme.SystemColor.GetBackGroundInterior(), 0x2B2B2B);
     EXPECT_EQ(theme.GetThemePrimaryColor(), 0);
-    Timers.Advance(500); // no change, no re-theming
+    winapi::NotifyDesktopAppearanceChanged(); // no change, no re-theming
     EXPECT_EQ(Form->Updates, 1);
 
     theme.SetDarkThemeMode(FXDarkSetting::ForceLight);
     EXPECT_FALSE(theme.GetDarkTheme());
     EXPECT_EQ(Form->Updates, 2);
-    Timers.Advance(1000); // the setting still says dark, but light is forced
+    SetColorScheme("default");
+    SetColorScheme("prefer-dark"); // the desktop says dark again, but light is forced
+    Timers.Advance(1000);
     EXPECT_FALSE(theme.GetDarkTheme());
     EXPECT_EQ(Form->Updates, 2);
 
-    theme.SetDarkThemeMode(FXDarkSetting::Auto); // no read at once: the next poll follows
+    theme.SetDarkThemeMode(FXDarkSetting::Auto); // no read at once: it follows 100 ms later
     EXPECT_FALSE(theme.GetDarkTheme());
-    Timers.Advance(100);
+    Timers.Advance(99);
+    EXPECT_FALSE(theme.GetDarkTheme());
+    Timers.Advance(1);
     EXPECT_TRUE(theme.GetDarkTheme());
     EXPECT_EQ(Form->Updates, 3);
+    EXPECT_EQ(Timers.Count(), 0u); // and then rests again
+}
+
+TEST_F(ThemeManagerTest, FollowsTheDesktopAccentWhileAutomatic) {
+    FXThemeManager& theme = Start();
+    EXPECT_EQ(theme.GetAccentColor(), vcl::RGB(50, 170, 255));
+    Desktop["org.gnome.desktop.interface accent-color"] = "green"; // #3a944a
+    winapi::NotifyDesktopAppearanceChanged();
+    EXPECT_EQ(theme.GetAccentColor(), vcl::RGB(0x3a + 50, 0x94 + 50, 0x4a + 50));
+    EXPECT_EQ(Form->Updates, 1);
+
+    theme.SetAccentColor(0x804020);
+    Desktop["org.gnome.desktop.interface accent-color"] = "red";
+    winapi::NotifyDesktopAppearanceChanged(); // a chosen accent stays
+    EXPECT_EQ(theme.GetAccentColor(), 0x804020);
+    EXPECT_EQ(Form->Updates, 2);
 }
 
 TEST_F(ThemeManagerTest, SettingTheThemeInForceDoesNothing) {
@@ -300,7 +324,7 @@ TEST_F(ThemeManagerTest, StartUpAndShutdown) {
     InitializeThemeManager();
     ASSERT_NE(GlobalThemeManager, nullptr);
     EXPECT_TRUE(App->OnException != nullptr);
-    EXPECT_EQ(Timers.Count(), 1u);
+    EXPECT_EQ(Timers.Count(), 0u);
     FinalizeThemeManager();
     EXPECT_EQ(GlobalThemeManager, nullptr);
     EXPECT_FALSE(App->OnException != nullptr);

@@ -1,0 +1,213 @@
+// The programs' start-up on a real X server (Xvfb with openbox) through the GTK backend: after
+// StartProgramServices a message box over the main window is modal, centred on it and closed from
+// the keyboard, and an exception thrown by a button's click shows the "Application error" dialog
+// while the program keeps running. Skipped when Xvfb or openbox cannot start.
+
+#include "design/controls/Lumo.Button.h"
+#include "design/core/Lumo.Dialogs.h"
+#include "design/core/Lumo.Forms.h"
+#include "design/core/Lumo.ProgramServices.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Gtk.h"
+#include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using namespace Lumo;
+using testing_support::TXServer;
+using vcl::TRect;
+
+namespace {
+
+constexpr int ScreenWidth = 1280, ScreenHeight = 720;
+
+unsigned long XidOf(const vcl::TCustomForm& form) {
+    return form.NativeWindow() ? form.NativeWindow()->NativeHandle() : 0;
+}
+
+// The dialog form on the screen, if one is shown.
+FXDialogComponentForm* ShownDialog() {
+    for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+        if (auto* form = dynamic_cast<FXDialogComponentForm*>(vcl::Screen->Forms(i)))
+            if (form->Visible())
+                return form;
+    return nullptr;
+}
+
+// What the test saw of a dialog while it ran modally.
+struct TSeenDialog {
+    std::string Title, Text;
+    bool Modal = false;
+    bool MainEnabled = true;
+    TRect Bounds;
+};
+
+// Watches from inside the dialog's own loop: once the dialog is on the screen and has the focus,
+// records it and presses key, which must close it.
+class TDialogWatcher {
+public:
+    TDialogWatcher(const TXServer& X, std::string Key) : FX(X), FKey(std::move(Key)) {
+        FSource = g_timeout_add(50, &TDialogWatcher::Tick, this);
+    }
+    ~TDialogWatcher() {
+        if (FSource)
+            g_source_remove(FSource);
+    }
+    std::vector<TSeenDialog> Seen;
+
+private:
+    static gboolean Tick(gpointer data) {
+        auto* self = static_cast<TDialogWatcher*>(data);
+        FXDialogComponentForm* form = ShownDialog();
+        if (!form || (self->Seen.size() > 0 && self->FLast == form))
+            return G_SOURCE_CONTINUE;
+        const unsigned long xid = XidOf(*form);
+        // The focus is on the dialog or on the input window GTK keeps inside it.
+        const unsigned long focus = self->FX.FocusedWindow();
+        if (!xid || !self->FX.WindowViewable(xid) || !focus ||
+            self->FX.TopLevelOf(focus) != self->FX.TopLevelOf(xid))
+            return G_SOURCE_CONTINUE;
+        TSeenDialog seen;
+        if (auto* headered = dynamic_cast<FXHeaderedDialog*>(form->Dialog())) {
+            seen.Title = headered->Title;
+            seen.Text = headered->Text;
+        }
+        seen.Modal = form->Modal();
+        seen.MainEnabled = vcl::Application->MainForm() && vcl::Application->MainForm()->Enabled();
+        seen.Bounds = form->BoundsRect();
+        self->Seen.push_back(seen);
+        self->FLast = form;
+        self->FX.XdoTool({"key", self->FKey});
+        return G_SOURCE_CONTINUE;
+    }
+
+    const TXServer& FX;
+    std::string FKey;
+    guint FSource = 0;
+    FXDialogComponentForm* FLast = nullptr;
+};
+
+// One X server for the suite: GTK keeps its connection to the end of the process.
+class ProgramDialogsOnX : public RegistryFixture {
+protected:
+    static void SetUpTestSuite() {
+        X = new TXServer();
+        if (!X->Start(ScreenWidth, ScreenHeight, Why))
+            return;
+        Ready = X->UseGtk();
+        if (!Ready)
+            Why = "GTK cannot open " + X->DisplayName();
+    }
+    static void TearDownTestSuite() {
+        if (Ready)
+            vcl::backend::SetBackend(nullptr); // nothing reads GTK's connection once the server is gone
+        X->Stop();
+        delete X;
+        X = nullptr;
+    }
+
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        if (!Ready)
+            GTEST_SKIP() << Why;
+        App = vcl::Make<vcl::TApplication>();
+        StartProgramServices();
+        GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+        Main = vcl::Create<FXForm>(App.get());
+        App->SetMainForm(Main);
+        Main->SetPosition(vcl::poDesigned);
+        Main->SetCaption("Quellora");
+        Main->SetBounds(200, 150, 640, 400);
+        Button = vcl::Create<FXButton>(Main);
+        Button->SetParent(Main);
+        Button->SetBounds(40, 80, 160, 40);
+        Button->SetText("Fail");
+        Main->Show();
+        ASSERT_TRUE(rtl::MainLoop::RunUntil(
+            [&] { return X->WindowViewable(XidOf(*Main)) && vcl::Screen->ActiveForm() == Main; }, 10000))
+            << "the main window is not shown and active";
+        rtl::MainLoop::RunUntil([] { return false; }, 300);
+    }
+    void TearDown() override {
+        if (App) {
+            vcl::Free(Main);
+            StopProgramServices();
+            App.reset();
+        }
+        RegistryFixture::TearDown();
+    }
+
+    static TXServer* X;
+    static bool Ready;
+    static std::string Why;
+    vcl::TOwned<vcl::TApplication> App;
+    FXForm* Main = nullptr;
+    FXButton* Button = nullptr;
+};
+
+TXServer* ProgramDialogsOnX::X = nullptr;
+bool ProgramDialogsOnX::Ready = false;
+std::string ProgramDialogsOnX::Why;
+
+TEST_F(ProgramDialogsOnX, AMessageBoxIsModalCentredOnTheMainWindowAndClosesFromTheKeyboard) {
+    struct TCase {
+        const char* Key;
+        vcl::TModalResult Result;
+    };
+    for (const TCase& c : {TCase{"Return", vcl::mrOk}, TCase{"Escape", vcl::mrNone}}) {
+        // The box takes the active form as its parent: the main window once it has the focus back.
+        ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return vcl::Screen->ActiveForm() == Main; }, 5000));
+        TDialogWatcher watcher(*X, c.Key);
+        FXMessageBox box;
+        box.Title = "Session saved";
+        box.Text = "Your session was saved.";
+        const vcl::TModalResult result = box.Execute(); // returns only when the key closed it
+        ASSERT_EQ(watcher.Seen.size(), 1u) << c.Key;
+        const TSeenDialog& seen = watcher.Seen[0];
+        EXPECT_EQ(seen.Title, "Session saved");
+        EXPECT_TRUE(seen.Modal);
+        EXPECT_FALSE(seen.MainEnabled) << "the main window takes input under the box";
+        const TRect main = Main->BoundsRect();
+        EXPECT_NEAR(seen.Bounds.Left + seen.Bounds.Width() / 2, main.Left + main.Width() / 2, 1);
+        EXPECT_NEAR(seen.Bounds.Top + seen.Bounds.Height() / 2, main.Top + main.Height() / 2, 1);
+        EXPECT_EQ(result, c.Result) << c.Key;
+        EXPECT_EQ(ShownDialog(), nullptr);
+        EXPECT_TRUE(Main->Enabled());
+    }
+}
+
+TEST_F(ProgramDialogsOnX, AnExceptionFromAClickShowsTheApplicationErrorDialog) {
+    int clicks = 0;
+    Button->OnClick = [&](vcl::TObject*) {
+        ++clicks;
+        throw rtl::Exception("The actions file is damaged.");
+    };
+    TDialogWatcher watcher(*X, "Escape");
+    const vcl::TPoint centre =
+        Button->ClientToScreen({Button->ClientWidth() / 2, Button->ClientHeight() / 2});
+    const int x = centre.X, y = centre.Y;
+    for (int round = 1; round <= 2; ++round) { // the program keeps running after the first
+        ASSERT_TRUE(X->Click(x, y));
+        ASSERT_TRUE(rtl::MainLoop::RunUntil(
+            [&] { return watcher.Seen.size() == static_cast<size_t>(round) && !ShownDialog(); }, 10000))
+            << "round " << round << ": " << watcher.Seen.size() << " dialogs";
+        const TSeenDialog& seen = watcher.Seen.back();
+        EXPECT_EQ(seen.Title, "Application error");
+        EXPECT_EQ(seen.Text, "The actions file is damaged.");
+        EXPECT_TRUE(seen.Modal);
+        EXPECT_EQ(clicks, round);
+        EXPECT_TRUE(Main->Visible());
+    }
+}
+
+} // namespace
