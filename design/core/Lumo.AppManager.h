@@ -197,7 +197,9 @@ public:
     ~FXAppManager() override;
     const vcl::TClassInfo& ClassInfo() const override;
 
-    // Runs the start-up once the form has been read.
+    // Runs the start-up once the form has been read. It also chains the owner form's OnDestroy (the
+    // handler the form file set still runs after it), so that the placement is stored while the
+    // form is still whole; code that replaces OnDestroy later must call the handler it replaces.
     void Loaded() override;
 
     std::string ApplicationIdentifier() const;

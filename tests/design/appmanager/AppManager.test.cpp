@@ -116,8 +116,7 @@ TEST_F(AppManagerTest, FolderLayoutFollowsPublisherNameAndDataFlag) {
         EXPECT_EQ(AppManagerData->FolderPackage(), Roaming() + c.Package);
         EXPECT_TRUE(fs::is_directory(AppManagerData->FolderPackage()));
         EXPECT_EQ(AppManagerData->FolderData(), c.Data.empty() ? "" : Roaming() + c.Data);
-        if (c.WantsData)
-            EXPECT_TRUE(fs::is_directory(AppManagerData->FolderData()));
+        EXPECT_EQ(c.WantsData && fs::is_directory(AppManagerData->FolderData()), c.WantsData);
         fs::remove_all(Roaming() + "Brightvane");
         fs::remove_all(Roaming() + "Packages");
         fs::remove_all(Roaming() + "Quellora");

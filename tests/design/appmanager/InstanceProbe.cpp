@@ -8,10 +8,10 @@
 
 #include "design/core/Lumo.AppManager.h"
 #include "design/core/Lumo.Instances.h"
-#include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Params.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Offscreen.h"
+#include "platform/win/DesktopSettings.h"
 
 #include <cstdio>
 #include <iostream>
@@ -57,11 +57,12 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
     }
     rtl::SetCommandLine(args);
+    // The desktop has no say in the tests.
+    winapi::SetDesktopSettingReader([](const std::string&, const std::string&) { return std::nullopt; });
     vcl::backend::SetBackend(std::make_unique<vcl::backend::TOffscreenBackend>());
     int code = 0;
     {
         const auto application = vcl::Make<vcl::TApplication>();
-        Lumo::InitializeThemeManager();
         Lumo::InitializeAppManager();
         application->SetMainForm(vcl::Create<TProbeForm>(application.get(), kill));
         if (Lumo::AppManagerData->InstanceClosing()) {
@@ -76,7 +77,6 @@ int main(int argc, char** argv) {
     }
     Lumo::FinalizeAppManager();
     Lumo::FinalizeInstances();
-    Lumo::FinalizeThemeManager();
     vcl::backend::SetBackend(nullptr);
     return code;
 }
