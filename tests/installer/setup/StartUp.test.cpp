@@ -5,12 +5,10 @@
 #include "installer/shared/Tarn.Instances.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Exception.h"
+#include "platform/win/Semaphores.h"
 #include "tests/installer/setup/InstallFixture.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include <memory>
 #include <sstream>
 
 using namespace VarnelSetup;
@@ -177,17 +175,16 @@ TEST_F(StartUpTest, ANewerInstallationIsKeptUnlessForced) {
 
 TEST_F(StartUpTest, AnotherInstanceEndsTheRunWithFiveUnlessForced) {
     // The other instance holds its share of the lock.
-    const std::string lock = Dir / "run/" + Tarn::InstanceName() + ".lock";
-    const int other = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(flock(other, LOCK_SH), 0);
+    auto other = std::make_unique<winapi::TNamedSemaphore>(Tarn::InstanceName());
+    ASSERT_TRUE(other->Valid());
+    EXPECT_TRUE(fs::exists(Dir / "run/" + Tarn::InstanceName() + ".lock"));
     TRun run = Run({"-silent"});
     EXPECT_EQ(run.ExitCode, 5);
     EXPECT_TRUE(Has(run, "Another instance of the installer is already running"));
     EXPECT_FALSE(fs::exists(UserFolder()));
     run = Run({"-silent", "-force"});
     EXPECT_EQ(run.ExitCode, 0);
-    close(other);
+    other.reset();
     // Once the others have gone, an instance is the first again.
     Tarn::ReleaseInstanceGuard();
     EXPECT_TRUE(Tarn::StartInstanceGuard());
