@@ -1,5 +1,6 @@
 #include "design/core/Lumo.AppIntegration.h"
 
+#include "design/core/Lumo.AppManager.h"
 #include "design/core/Lumo.FormTemplates.h"
 #include "design/core/Lumo.QuickDialogs.h"
 #include "platform/rtl/Clock.h"
@@ -85,6 +86,40 @@ void ShowUpdateResult(vcl::TCustomForm* Form, bool Force, const FXUpdateCheckSta
     page->SetDownloadURL(link);
     page->SetInstallParameters(UpdateInstallParameters);
     page->Show();
+}
+
+namespace {
+
+// The manager's state as the pages read it.
+FXUpdateCheckState CurrentUpdateState() {
+    FXUpdateCheckState state;
+    if (AppManagerData) {
+        state.ApplicationName = AppManagerData->ApplicationName();
+        state.UpdateCheckSuccess = AppManagerData->UpdateCheckSuccess();
+        state.UpdateCheckResult = AppManagerData->UpdateCheckResult();
+        state.ServerVersion = AppManagerData->ServerVersion();
+    }
+    if (ActiveAppManager)
+        state.UserUpdateWaitDelay = static_cast<int>(ActiveAppManager->UserUpdateWaitDelay());
+    return state;
+}
+
+} // namespace
+
+void InstallUpdatePages() {
+    UpdatePageHooks.ShowUpdateCheckPrompt = [](vcl::TForm* Form, vcl::TForm*& Page) {
+        vcl::TCustomForm* page = nullptr;
+        ShowUpdateCheckPrompt(Form, page, CurrentUpdateState());
+        Page = dynamic_cast<vcl::TForm*>(page);
+    };
+    UpdatePageHooks.CloseUpdateCheckPrompt = [](vcl::TForm*& Page) {
+        vcl::TCustomForm* page = Page;
+        CloseUpdateCheckPrompt(page);
+        Page = nullptr;
+    };
+    UpdatePageHooks.ShowUpdateResult = [](vcl::TForm* Form, bool Force) {
+        ShowUpdateResult(Form, Force, CurrentUpdateState());
+    };
 }
 
 } // namespace Lumo

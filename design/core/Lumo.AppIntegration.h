@@ -41,4 +41,7 @@ void CloseUpdateCheckPrompt(vcl::TCustomForm*& Page);
 // address; nothing when the running version is current.
 void ShowUpdateResult(vcl::TCustomForm* Form, bool Force, const FXUpdateCheckState& State);
 
+// Makes these pages the application manager's update pages, reading its state at each call.
+void InstallUpdatePages();
+
 } // namespace Lumo

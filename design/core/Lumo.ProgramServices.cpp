@@ -1,5 +1,6 @@
 #include "design/core/Lumo.ProgramServices.h"
 
+#include "design/core/Lumo.AppIntegration.h"
 #include "design/core/Lumo.Dialogs.h"
 #include "design/core/Lumo.QuickDialogs.h"
 #include "design/core/Lumo.ThemeManager.h"
@@ -40,9 +41,10 @@ void StartProgramServices(bool Windowed) {
     InitializeDarkmodeApi();
     InitializeUXTheme();
     InitializeThemeManager();
-    if (Windowed)
+    if (Windowed) {
         GlobalThemeManager->SetErrorDialogs({RunErrorDialog, AskQuestion});
-    else
+        InstallUpdatePages();
+    } else
         GlobalThemeManager->SetHandleApplicationExceptions(false);
 }
 
