@@ -1,26 +1,21 @@
 // Quellora: a session timer for players of computer games.
 
 #include "app/ActionExecutor.h"
-#include "app/ActionsFile.h"
 #include "app/AssetPresentation.h"
+#include "app/MainUI.h"
+#include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/Random.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "utility/Tarn.Audio.h"
+#include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include <glib-unix.h>
 #include <glib.h>
 
 #include <csignal>
-#include <string>
 
 namespace {
-
-// The data folder under the publisher's folder in the user's configuration folder.
-std::string DataFolder() {
-    return std::string(g_get_user_config_dir()) + "/Brightvane/Quellora/";
-}
 
 // SIGINT, SIGTERM and SIGHUP end the main loop, so shutdown runs as after a normal close.
 void EndOnSignals() {
@@ -45,20 +40,20 @@ int main(int argc, char** argv) {
     {
         const auto application = vcl::Make<vcl::TApplication>();
         application->Initialize();
-        Quellora::AssetStoreFolder = DataFolder() + "Asset Store/";
-        Quellora::DatabaseFolder = DataFolder() + "Database/";
-
-        // The session's pass: every 10 ms, each action that fired presents its asset.
-        auto* threadReSync = vcl::Create<vcl::TTimer>(application.get());
-        threadReSync->SetInterval(10);
-        threadReSync->SetOnTimer([](vcl::TObject*) { Quellora::ExecutorPass(Quellora::ShowAsset); });
-
+        Lumo::InitializeThemeManager();
         EndOnSignals();
+
+        // The main window runs the start-up (settings, language, actions, licence) while created.
+        application->CreateForm<Quellora::TMain>();
         application->Run();
 
-        // Shutdown, in reverse: the session's workers first, then the windows with the timer.
+        // Shutdown, in reverse: the session's workers first, then the windows.
         Quellora::ShutdownExecutor();
+        Lumo::FinalizeThemeManager();
     }
+    Tarn::FreeLanguageManager();
+    Quellora::SettingsFile.reset();
+    Quellora::StatusFile.reset();
     // The sound threads end before the audio device closes.
     Quellora::ShutdownPlayback();
     Tarn::FinalizeAudio();
