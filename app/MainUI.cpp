@@ -111,7 +111,8 @@ template <class T> T* Child(vcl::TComponent* Owner, vcl::TWinControl* Parent, co
     return control;
 }
 
-template <class T> void Place(T* Control, vcl::TAlign Align, int Size, int Left, int Top, int Right, int Bottom) {
+template <class T>
+void Place(T* Control, vcl::TAlign Align, int Size, int Left, int Top, int Right, int Bottom) {
     Control->SetAlign(Align);
     if (Align == vcl::alLeft || Align == vcl::alRight)
         Control->SetWidth(Size);
@@ -121,7 +122,8 @@ template <class T> void Place(T* Control, vcl::TAlign Align, int Size, int Left,
     Control->Margins()->SetBounds(Left, Top, Right, Bottom);
 }
 
-Lumo::FXTextBox* Header(vcl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name, const char* Text) {
+Lumo::FXTextBox* Header(vcl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name,
+                        const char* Text) {
     auto* header = Child<Lumo::FXTextBox>(Owner, Parent, Name);
     Place(header, vcl::alTop, 30, 0, 20, 0, 5);
     header->SetAutoSize(false);
@@ -182,8 +184,10 @@ void TMain::Build() {
     FXTextBox2->TextFont().SetStyle(vcl::fsBold);
     FXTextBox2->SetText("");
 
-    const std::pair<Lumo::FXLayout**, const char*> pages[] = {
-        {&Pg_Home, "Pg_Home"}, {&Pg_Assets, "Pg_Assets"}, {&Pg_Settings, "Pg_Settings"}, {&Pg_Help, "Pg_Help"}};
+    const std::pair<Lumo::FXLayout**, const char*> pages[] = {{&Pg_Home, "Pg_Home"},
+                                                              {&Pg_Assets, "Pg_Assets"},
+                                                              {&Pg_Settings, "Pg_Settings"},
+                                                              {&Pg_Help, "Pg_Help"}};
     int tag = 1;
     for (const auto& [page, name] : pages) {
         *page = Child<Lumo::FXLayout>(this, FXLayout6, name);
@@ -204,30 +208,37 @@ void TMain::BuildSidebar() {
     FXBlurMaterial1 = Child<Lumo::FXBlurMaterial>(this, FXLayout1, "FXBlurMaterial1");
     FXBlurMaterial1->SetAlign(vcl::alClient);
 
-    FXIconView1 = Child<Lumo::FXIconView>(this, FXLayout1, "FXIconView1");
+    // The sidebar's content lies over the blur material, which shows through it (also around the
+    // round account picture).
+    FXLayout2 = Child<Lumo::FXLayout>(this, FXLayout1, "FXLayout2");
+    FXLayout2->SetAlign(vcl::alClient);
+    FXLayout2->SetTransparent(true);
+
+    FXIconView1 = Child<Lumo::FXIconView>(this, FXLayout2, "FXIconView1");
     FXIconView1->SetBounds(20, 20, 50, 50);
     FXIconView1->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
     FXIconView1->Image()->SetSelectSegoe(Glyph(0xEE57));
 
-    FXMaskEffect2 = Child<Lumo::FXMaskEffect>(this, FXLayout1, "FXMaskEffect2");
+    FXMaskEffect2 = Child<Lumo::FXMaskEffect>(this, FXLayout2, "FXMaskEffect2");
     FXMaskEffect2->SetBounds(20, 20, 50, 50);
     FXMaskEffect2->SetHitTest(false);
     FXMaskEffect2->SetMask(CircleMask(50).get());
 
-    FXValueTextBox1 = Child<Lumo::FXValueTextBox>(this, FXLayout1, "FXValueTextBox1");
-    FXValueTextBox1->SetBounds(80, 20, 160, 26);
+    FXValueTextBox1 = Child<Lumo::FXValueTextBox>(this, FXLayout2, "FXValueTextBox1");
+    FXValueTextBox1->SetBounds(80, 22, 160, 24);
     FXValueTextBox1->SetAutoSize(false);
     FXValueTextBox1->SetElipsis(true);
-    FXValueTextBox1->TextFont().SetSize(12);
+    FXValueTextBox1->TextFont().SetSize(11);
     FXValueTextBox1->TextFont().SetStyle(vcl::fsBold);
     FXValueTextBox1->SetValueFormat("%S, %S");
     FXValueTextBox1->SetValueName("[[mainui@greeting]]");
     FXValueTextBox1->SetValue("");
 
-    FXTextBox1 = Child<Lumo::FXTextBox>(this, FXLayout1, "FXTextBox1");
+    FXTextBox1 = Child<Lumo::FXTextBox>(this, FXLayout2, "FXTextBox1");
     FXTextBox1->SetBounds(80, 46, 160, 24);
     FXTextBox1->SetAutoSize(false);
     FXTextBox1->SetElipsis(true);
+    FXTextBox1->TextFont().SetSize(9);
     FXTextBox1->SetText("[[mainui@welcomemain]]");
 
     const struct {
@@ -238,17 +249,16 @@ void TMain::BuildSidebar() {
         int Tag;
     } buttons[] = {
         {&FXButton1, "FXButton1", "[[mainui@button_home]]", 0xE80F, 1},
-        {&FXButton3, "FXButton3", "[[mainui@button_assets]]", 0xEB9F, 2},
+        {&FXButton3, "FXButton3", "[[mainui@button_assets]]", 0xE8B9, 2},
         {&FXButton2, "FXButton2", "[[mainui@button_settings]]", 0xE713, 3},
         {&FXButton7, "FXButton7", "[[mainui@button_help]]", 0xE897, 4},
     };
     int top = 100;
     for (const auto& b : buttons) {
-        *b.Button = Child<Lumo::FXButton>(this, FXLayout1, b.Name);
+        *b.Button = Child<Lumo::FXButton>(this, FXLayout2, b.Name);
         Lumo::FXButton* button = *b.Button;
         button->SetBounds(15, top, 220, 40);
         button->SetButtonKind(Lumo::FXButtonKind::FlatToggle);
-        button->SetLeftAccentPill(true);
         button->SetLayoutHorizontal(Lumo::TLayout::Beginning);
         button->SetMargin(12);
         SetGlyph(button, b.Icon);
@@ -258,9 +268,8 @@ void TMain::BuildSidebar() {
         top += 45;
     }
 
-    FXValueTextBox2 = Child<Lumo::FXValueTextBox>(this, FXLayout1, "FXValueTextBox2");
-    FXValueTextBox2->SetBounds(20, 700, 210, 24);
-    FXValueTextBox2->SetAnchors({vcl::akLeft, vcl::akBottom});
+    FXValueTextBox2 = Child<Lumo::FXValueTextBox>(this, FXLayout2, "FXValueTextBox2");
+    Place(FXValueTextBox2, vcl::alBottom, 24, 20, 0, 20, 15);
     FXValueTextBox2->SetAutoSize(false);
     FXValueTextBox2->SetValueName("[[mainui@version]]");
     FXValueTextBox2->SetValue("");
@@ -268,9 +277,10 @@ void TMain::BuildSidebar() {
 
 void TMain::BuildSettingsPage() {
     Header(this, Pg_Settings, "FXTextBox3", "[[settings@header_language]]");
-    FXButton11 = Child<Lumo::FXButton>(this, Pg_Settings, "FXButton11");
-    Place(FXButton11, vcl::alTop, 38, 0, 5, 0, 0);
-    FXButton11->Margins()->SetRight(0);
+    auto* languageRow = Child<Lumo::FXLayout>(this, Pg_Settings, "FXLayout7");
+    Place(languageRow, vcl::alTop, 38, 0, 5, 0, 0);
+    FXButton11 = Child<Lumo::FXButton>(this, languageRow, "FXButton11");
+    Place(FXButton11, vcl::alLeft, 300, 0, 0, 0, 0);
     FXButton11->SetButtonKind(Lumo::FXButtonKind::Dropdown);
     FXButton11->SetLayoutHorizontal(Lumo::TLayout::Beginning);
     FXButton11->SetMargin(12);
@@ -288,18 +298,21 @@ void TMain::BuildSettingsPage() {
     FXSelector2 = Child<Lumo::FXSelector>(this, themeRow, "FXSelector2");
     Place(FXSelector2, vcl::alLeft, 330, 0, 0, 0, 0);
     vcl::TStringList themes;
-    for (const char* item : {"[[settings@theme_auto]]", "[[settings@theme_light]]", "[[settings@theme_dark]]"})
+    for (const char* item :
+         {"[[settings@theme_auto]]", "[[settings@theme_light]]", "[[settings@theme_dark]]"})
         themes.Add(item);
     FXSelector2->SetItems(&themes);
     FXSelector2->SetSelectedItem(0);
     FXSelector2->OnChange = [this](vcl::TObject* Sender) { FXSelector2Change(Sender); };
 
     Header(this, Pg_Settings, "FXTextBox6", "[[settings@header_advanced]]");
-    FXButton10 = Child<Lumo::FXButton>(this, Pg_Settings, "FXButton10");
-    Place(FXButton10, vcl::alTop, 38, 0, 5, 0, 0);
+    auto* folderRow = Child<Lumo::FXLayout>(this, Pg_Settings, "FXLayout10");
+    Place(folderRow, vcl::alTop, 38, 0, 5, 0, 0);
+    FXButton10 = Child<Lumo::FXButton>(this, folderRow, "FXButton10");
+    Place(FXButton10, vcl::alLeft, 300, 0, 0, 0, 0);
     FXButton10->SetLayoutHorizontal(Lumo::TLayout::Beginning);
     FXButton10->SetMargin(12);
-    SetGlyph(FXButton10, 0xE8B7);
+    SetGlyph(FXButton10, 0xE838);
     FXButton10->SetText("[[settings@appdata]]");
     FXButton10->OnClick = [this](vcl::TObject* Sender) { FXButton10Click(Sender); };
 }
@@ -386,7 +399,9 @@ void TMain::FormCreate(vcl::TObject*) {
 }
 
 void TMain::StartUp() {
-    OnThemeChange = [this](vcl::TObject* Sender, Lumo::FXThemeType, bool, vcl::TColor) { ApplyThemeColors(Sender); };
+    OnThemeChange = [this](vcl::TObject* Sender, Lumo::FXThemeType, bool, vcl::TColor) {
+        ApplyThemeColors(Sender);
+    };
     ApplyThemeColors(this);
 
     const std::string data = DataFolder();
@@ -437,9 +452,10 @@ void TMain::StartUp() {
 
     const Tarn::TLanguageISO639 running = Tarn::GlobalLanguageManager()->GetLanguage();
     ExtendedLocalizationFolder = Tarn::GetApplicationFolder() + "/LocalizationExtended/" +
-                                 Tarn::LanguageCodeToText(Tarn::ISO639LanguageTable[running].LanguageCode) + "/";
+                                 Tarn::LanguageCodeToText(Tarn::ISO639LanguageTable[running].LanguageCode) +
+                                 "/";
 
-    const char* const labels[] = {"L_YES",   "L_NO",  "L_OK",      "L_CANCEL",   "L_ABORT", "L_RETRY",
+    const char* const labels[] = {"L_YES",    "L_NO",  "L_OK",      "L_CANCEL",   "L_ABORT", "L_RETRY",
                                   "L_IGNORE", "L_ALL", "L_NOTOALL", "L_YESTOALL", "L_HELP",  "L_CLOSE"};
     for (size_t i = 0; i < Lumo::DialogButtonLabels.size(); ++i)
         Lumo::DialogButtonLabels[i] = Tarn::LangStr(labels[i], "DIALOGS");
@@ -505,7 +521,7 @@ void TMain::SetPage(uint8_t Page) {
 }
 
 void TMain::CheckPageButtons() {
-    for (vcl::TControl* control : FXLayout1->ControlList())
+    for (vcl::TControl* control : FXLayout2->ControlList())
         if (auto* button = dynamic_cast<Lumo::FXButton*>(control); button && button->Tag() > 0) {
             button->SetChecked(button->Tag() == FCurrentPage);
             if (button->Checked())
@@ -563,7 +579,8 @@ void TMain::FXSelector2Change(vcl::TObject*) {
     if (item < 0 || item > 2)
         return;
     Lumo::GlobalThemeManager->SetDarkThemeMode(ThemeOfItem[item]);
-    SettingsFile->Put<int>("Theme", "General", static_cast<int>(Lumo::GlobalThemeManager->GetDarkThemeMode()));
+    SettingsFile->Put<int>("Theme", "General",
+                           static_cast<int>(Lumo::GlobalThemeManager->GetDarkThemeMode()));
 }
 
 void TMain::FXButton10Click(vcl::TObject*) {

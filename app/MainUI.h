@@ -79,6 +79,7 @@ public:
     // Sidebar.
     Lumo::FXLayout* FXLayout1 = nullptr;
     Lumo::FXBlurMaterial* FXBlurMaterial1 = nullptr;
+    Lumo::FXLayout* FXLayout2 = nullptr;
     Lumo::FXIconView* FXIconView1 = nullptr;
     Lumo::FXMaskEffect* FXMaskEffect2 = nullptr;
     Lumo::FXValueTextBox* FXValueTextBox1 = nullptr;
@@ -98,9 +99,9 @@ public:
     Lumo::FXLayout* Pg_Help = nullptr;
 
     // Settings page.
-    Lumo::FXButton* FXButton11 = nullptr; // language
+    Lumo::FXButton* FXButton11 = nullptr;    // language
     Lumo::FXSelector* FXSelector2 = nullptr; // theme
-    Lumo::FXButton* FXButton10 = nullptr; // data folder
+    Lumo::FXButton* FXButton10 = nullptr;    // data folder
 
     // Help page.
     Lumo::FXValueTextBox* FXValueTextBox4 = nullptr;

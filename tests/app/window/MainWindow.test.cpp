@@ -193,7 +193,8 @@ TEST_F(MainWindowTest, TheThemeSelectorSetsAndStoresTheTheme) {
         int Item;
         FXDarkSetting Mode;
         int Stored;
-    } cases[] = {{2, FXDarkSetting::ForceDark, 1}, {0, FXDarkSetting::Auto, 0}, {1, FXDarkSetting::ForceLight, 2}};
+    } cases[] = {
+        {2, FXDarkSetting::ForceDark, 1}, {0, FXDarkSetting::Auto, 0}, {1, FXDarkSetting::ForceLight, 2}};
     for (const auto& c : cases) {
         main->FXSelector2->SetSelectedItem(c.Item);
         main->FXSelector2->OnChange(main->FXSelector2);
@@ -284,8 +285,8 @@ TEST_F(MainWindowTest, TheUpdateReminderAsksEvery30Days) {
         bool Asks;
         bool Writes;
     } cases[] = {
-        {-1, "Yes", false, true}, {0, "Yes", false, false},  {10, "Yes", false, false},
-        {29.9, "Yes", false, false}, {30, "No", true, true}, {45, "Yes", true, true},
+        {-1, "Yes", false, true},    {0, "Yes", false, false}, {10, "Yes", false, false},
+        {29.9, "Yes", false, false}, {30, "No", true, true},   {45, "Yes", true, true},
         {-400, "No", true, true}, // a date in the future, far from now
     };
     for (const auto& c : cases) {
@@ -321,7 +322,8 @@ TEST_F(MainWindowTest, CloseSavesTheActionsAndAFailedSaveKeepsTheWindowOpen) {
     EXPECT_EQ(SessionActions.size(), 2u);
     SessionActions.pop_back();
     EXPECT_TRUE(Closes(main));
-    EXPECT_EQ(rtl::ReadFileBytes(Data() + "Database/actions.json"), "\xEF\xBB\xBF[{\"k\":0,\"ta\":0,\"tw\":0,\"d\":60,\"a\":\"\"}]");
+    EXPECT_EQ(rtl::ReadFileBytes(Data() + "Database/actions.json"),
+              "\xEF\xBB\xBF[{\"k\":0,\"ta\":0,\"tw\":0,\"d\":60,\"a\":\"\"}]");
     EXPECT_TRUE(StatusFile->Exists("Last ran", "App"));
 
     const std::string database = DatabaseFolder;

@@ -1,0 +1,111 @@
+// The main window and the licence dialog as a user sees them: GTK on a private X server (Xvfb) with
+// openbox. The licence dialog, the pages and both themes are saved as PNG pictures in the folder
+// "screenshots" beside the test program, to be looked at. Skipped when Xvfb or openbox cannot start.
+
+#include "app/EndUserLicenseUI.h"
+#include "app/MainUI.h"
+#include "app/SessionModel.h"
+#include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.Selector.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/rtl/Params.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Gtk.h"
+#include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/XServer.h"
+#include "utility/Tarn.Languages.AppLocalizations.Global.h"
+
+#include <cairo.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Quellora;
+using testing_support::TXServer;
+
+namespace {
+
+constexpr int ScreenWidth = 1280, ScreenHeight = 900;
+
+void Wait(int ms) {
+    rtl::MainLoop::RunUntil([] { return false; }, ms);
+}
+
+std::string ShotFolder() {
+    const std::string folder = rtl::ExtractFilePath(rtl::ParamStr(0)) + "screenshots/";
+    rtl::ForceDirectories(folder);
+    return folder;
+}
+
+// Saves the form's window as it is on the screen; false when nothing could be captured.
+bool SaveShot(const vcl::TCustomForm& form, const std::string& name) {
+    const vcl::TRect bounds = form.BoundsRect();
+    cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(bounds);
+    if (!shot)
+        return false;
+    const bool saved =
+        cairo_surface_write_to_png(shot, (ShotFolder() + name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(shot);
+    return saved;
+}
+
+class OnScreen : public RegistryFixture {};
+
+} // namespace
+
+TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemes) {
+    TXServer x;
+    std::string why;
+    if (!x.Start(ScreenWidth, ScreenHeight, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(x.UseGtk()) << "GTK cannot open " << x.DisplayName();
+    EndProcess = [](int code) { ADD_FAILURE() << "the process would end with " << code; };
+    {
+        auto app = vcl::Make<vcl::TApplication>();
+        Lumo::InitializeThemeManager();
+        Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
+
+        // The licence dialog runs modally inside the start-up: look at it, then agree.
+        bool licenceSaved = false;
+        const auto agree = +[](gpointer data) -> gboolean {
+            if (vcl::ModalForms().empty())
+                return G_SOURCE_CONTINUE;
+            auto* dialog = dynamic_cast<TEndUserLicense*>(vcl::ModalForms().back());
+            if (!dialog || !dialog->Visible())
+                return G_SOURCE_CONTINUE;
+            Wait(800);
+            *static_cast<bool*>(data) = SaveShot(*dialog, "licence.png");
+            dialog->FXButton1->Click();
+            return G_SOURCE_REMOVE;
+        };
+        g_timeout_add(300, agree, &licenceSaved);
+        auto* main = app->CreateForm<TMain>();
+        EXPECT_TRUE(licenceSaved);
+        ASSERT_TRUE(SettingsFile->Get<bool>("Eula accepted", "General", false));
+
+        main->Show();
+        Wait(1500);
+        // The themes as the player picks them: light, then dark, on the theme selector.
+        for (const auto& [item, theme] : {std::pair{1, "light"}, std::pair{2, "dark"}}) {
+            main->FXSelector2->SetSelectedItem(item);
+            main->FXSelector2->OnChange(main->FXSelector2);
+            Wait(600);
+            for (const auto& [page, name] :
+                 {std::pair{1, "home"}, std::pair{3, "settings"}, std::pair{4, "help"}}) {
+                main->SetPage(static_cast<uint8_t>(page));
+                Wait(600);
+                EXPECT_TRUE(SaveShot(*main, std::string("main-") + name + "-" + theme + ".png"))
+                    << name << theme;
+            }
+        }
+        Lumo::FinalizeThemeManager();
+    }
+    Tarn::FreeLanguageManager();
+    SettingsFile.reset();
+    StatusFile.reset();
+    SessionActions.clear();
+    x.Stop();
+}
