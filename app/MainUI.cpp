@@ -78,6 +78,19 @@ std::string NativeName(Tarn::TLanguageISO639 Language) {
     return std::string(row.NativeName.empty() ? row.EnglishName : row.NativeName);
 }
 
+// The user's display name, else the login name; empty when the system tells neither.
+std::string UserName() {
+    try {
+        return Tarn::GetUserDisplayName();
+    } catch (const std::exception&) {
+    }
+    try {
+        return Tarn::GetCurrentUserName();
+    } catch (const std::exception&) {
+    }
+    return "";
+}
+
 // A code point of the icon font as UTF-8.
 std::string Glyph(char32_t C) {
     std::string s;
@@ -410,11 +423,7 @@ void TMain::StartUp() {
     SettingsFile = std::make_unique<Tarn::TSettingsManager>(data + "settings.ini");
     StatusFile = std::make_unique<Tarn::TSettingsManager>(data + "status.ini");
 
-    try {
-        FXValueTextBox1->SetValue(Tarn::GetUserDisplayName());
-    } catch (const std::exception&) {
-        FXValueTextBox1->SetValue(Tarn::GetCurrentUserName());
-    }
+    FXValueTextBox1->SetValue(UserName());
     const std::string version = Lumo::FXVersion(AppVersion).ToString();
     FXValueTextBox2->SetValue(version);
     FXValueTextBox4->SetValue(version);
@@ -429,7 +438,8 @@ void TMain::StartUp() {
         // The default icon stays.
     }
 
-    // The asset page scans the assets here (LoadAssets), before the language is set up.
+    // Asset page: built into Pg_Assets here (owned by this window), and the assets scanned
+    // (LoadAssets).
 
     auto reader = std::make_unique<Tarn::TLanguageManagerDirectoryReader>("Localizations");
     CurrentLanguage = Tarn::ISO_en;
@@ -444,8 +454,9 @@ void TMain::StartUp() {
     if (theme >= 0 && theme <= 2)
         Lumo::GlobalThemeManager->SetDarkThemeMode(static_cast<Lumo::FXDarkSetting>(theme));
 
-    // The session page builds its controls into Pg_Home here (owned by this window, so that the
-    // translation below reaches them), and binds its timers and handlers.
+    // Session page: built into Pg_Home here, owned by this window so that the translation below
+    // reaches it; it creates its timers (ThreadReSync, OcassionalRedraw) and binds OnSessionChanged
+    // before the actions are loaded.
 
     Tarn::InitLanguageManager(CurrentLanguage, Tarn::ISO_en, std::move(reader));
     Tarn::LangApplyToComponent(this, true);
@@ -460,7 +471,7 @@ void TMain::StartUp() {
     for (size_t i = 0; i < Lumo::DialogButtonLabels.size(); ++i)
         Lumo::DialogButtonLabels[i] = Tarn::LangStr(labels[i], "DIALOGS");
 
-    // The session page's mode selector gets its items through LangParse here as well.
+    // Session page: its mode selector's items go through LangParse here as well.
     vcl::TStringList themes;
     for (int i = 0; i < FXSelector2->Items()->Count(); ++i)
         themes.Add(Tarn::LangParse(FXSelector2->Items()->Strings(i)));
@@ -502,7 +513,7 @@ void TMain::FormShow(vcl::TObject*) {
 }
 
 void TMain::FormResize(vcl::TObject*) {
-    // The session page lays out its columns here.
+    // Session page: its resize hook (the column layout) runs here.
 }
 
 // ---- pages ----
@@ -516,7 +527,7 @@ void TMain::SetPage(uint8_t Page) {
         if (auto* page = dynamic_cast<Lumo::FXLayout*>(control); page && page->Tag() > 0)
             page->SetVisible(page->Tag() == Page);
     if (Page == 2) {
-        // The asset page's list gets its item count here.
+        // Asset page: its list gets its item count here.
     }
 }
 
@@ -602,6 +613,7 @@ void TMain::ApplyThemeColors(vcl::TObject*) {
     const Lumo::FXCompleteColorSets& colors = Lumo::GlobalThemeManager->SystemColorSet;
     RichEdit1->SetColor(Lumo::GetThemeColor(colors, Lumo::FXColorKind::BackGroundInterior));
     RichEdit1->Font().SetColor(Lumo::GetThemeColor(colors, Lumo::FXColorKind::ForeGround));
+    // Session page: its theme hook runs here.
 }
 
 // ---- update reminder ----

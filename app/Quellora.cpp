@@ -17,13 +17,18 @@
 
 namespace {
 
-// SIGINT, SIGTERM and SIGHUP end the main loop, so shutdown runs as after a normal close.
+// SIGINT, SIGTERM and SIGHUP close the main window as the player would (saving the actions); while
+// a dialog runs, or before the window exists, they end the main loop.
 void EndOnSignals() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         g_unix_signal_add(
             signal,
             [](gpointer) -> gboolean {
-                if (vcl::Application)
+                if (!vcl::Application)
+                    return G_SOURCE_CONTINUE;
+                if (vcl::TCustomForm* main = vcl::Application->MainForm(); main && vcl::ModalForms().empty())
+                    main->Close();
+                else
                     vcl::Application->Terminate();
                 return G_SOURCE_CONTINUE;
             },
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
 
         // The main window runs the start-up (settings, language, actions, licence) while created.
         application->CreateForm<Quellora::TMain>();
+        // The asset page's hidden placement preview (TPreviewAssetPlacement) is created here.
         application->Run();
 
         // Shutdown, in reverse: the session's workers first, then the windows.
