@@ -62,7 +62,8 @@ void TEndUserLicense::Build(Lumo::FXPopupMenu* LanguageMenu) {
     FXButton1->SetName("FXButton1");
     FXButton1->SetParent(FXLayout24);
     FXButton1->SetAlign(vcl::alRight);
-    FXButton1->SetWidth(140);
+    FXButton1->SetWidth(170);
+    FXButton1->SetWordWrap(false);
     FXButton1->SetButtonKind(Lumo::FXButtonKind::Accent);
     FXButton1->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
     FXButton1->Image()->SetSelectSegoe("\xEE\x9C\xBE"); // U+E73E
@@ -76,7 +77,8 @@ void TEndUserLicense::Build(Lumo::FXPopupMenu* LanguageMenu) {
     FXButton2->SetAlign(vcl::alRight);
     FXButton2->SetAlignWithMargins(true);
     FXButton2->Margins()->SetBounds(0, 0, 10, 0);
-    FXButton2->SetWidth(140);
+    FXButton2->SetWidth(170);
+    FXButton2->SetWordWrap(false);
     FXButton2->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
     FXButton2->Image()->SetSelectSegoe("\xEE\xA2\xBB"); // U+E8BB
     FXButton2->SetCancel(true);

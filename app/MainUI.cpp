@@ -238,7 +238,7 @@ void TMain::BuildSidebar() {
     FXMaskEffect2->SetMask(CircleMask(50).get());
 
     FXValueTextBox1 = Child<Lumo::FXValueTextBox>(this, FXLayout2, "FXValueTextBox1");
-    FXValueTextBox1->SetBounds(80, 22, 160, 24);
+    FXValueTextBox1->SetBounds(80, 16, 160, 24);
     FXValueTextBox1->SetAutoSize(false);
     FXValueTextBox1->SetElipsis(true);
     FXValueTextBox1->TextFont().SetSize(11);
@@ -248,9 +248,10 @@ void TMain::BuildSidebar() {
     FXValueTextBox1->SetValue("");
 
     FXTextBox1 = Child<Lumo::FXTextBox>(this, FXLayout2, "FXTextBox1");
-    FXTextBox1->SetBounds(80, 46, 160, 24);
+    FXTextBox1->SetBounds(80, 40, 160, 36);
     FXTextBox1->SetAutoSize(false);
-    FXTextBox1->SetElipsis(true);
+    FXTextBox1->SetWordWrap(true);
+    FXTextBox1->SetLayoutVertical(Lumo::TLayout::Beginning);
     FXTextBox1->TextFont().SetSize(9);
     FXTextBox1->SetText("[[mainui@welcomemain]]");
 
@@ -309,7 +310,7 @@ void TMain::BuildSettingsPage() {
     themeLabel->SetAutoSize(false);
     themeLabel->SetText("[[settings@theme]]");
     FXSelector2 = Child<Lumo::FXSelector>(this, themeRow, "FXSelector2");
-    Place(FXSelector2, vcl::alLeft, 330, 0, 0, 0, 0);
+    Place(FXSelector2, vcl::alLeft, 390, 0, 0, 0, 0);
     vcl::TStringList themes;
     for (const char* item :
          {"[[settings@theme_auto]]", "[[settings@theme_light]]", "[[settings@theme_dark]]"})

@@ -1,6 +1,6 @@
 // The main window and the licence dialog as a user sees them: GTK on a private X server (Xvfb) with
-// openbox. The licence dialog, the pages and both themes are saved as PNG pictures in the folder
-// "screenshots" beside the test program, to be looked at. Skipped when Xvfb or openbox cannot start.
+// openbox. The licence dialog, the pages, both themes and both languages are saved as PNG pictures in the
+// folder "screenshots" beside the test program, to be looked at. Skipped when Xvfb or openbox cannot start.
 
 #include "app/EndUserLicenseUI.h"
 #include "app/MainUI.h"
@@ -56,7 +56,7 @@ class OnScreen : public RegistryFixture {};
 
 } // namespace
 
-TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemes) {
+TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
     TXServer x;
     std::string why;
     if (!x.Start(ScreenWidth, ScreenHeight, why))
@@ -68,38 +68,52 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemes) {
         Lumo::InitializeThemeManager();
         Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
 
-        // The licence dialog runs modally inside the start-up: look at it, then agree.
-        bool licenceSaved = false;
-        const auto agree = +[](gpointer data) -> gboolean {
-            if (vcl::ModalForms().empty())
-                return G_SOURCE_CONTINUE;
-            auto* dialog = dynamic_cast<TEndUserLicense*>(vcl::ModalForms().back());
-            if (!dialog || !dialog->Visible())
-                return G_SOURCE_CONTINUE;
-            Wait(800);
-            *static_cast<bool*>(data) = SaveShot(*dialog, "licence.png");
-            dialog->FXButton1->Click();
-            return G_SOURCE_REMOVE;
-        };
-        g_timeout_add(300, agree, &licenceSaved);
-        auto* main = app->CreateForm<TMain>();
-        EXPECT_TRUE(licenceSaved);
-        ASSERT_TRUE(SettingsFile->Get<bool>("Eula accepted", "General", false));
+        // English first, then German (the language takes effect at the next start, here the next
+        // window), each from a licence not yet accepted.
+        for (const auto& [language, suffix] : {std::pair{Tarn::ISO_en, ""}, std::pair{Tarn::ISO_de, "-de"}}) {
+            Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
+            const std::string settings = DataFolder() + "settings.ini";
+            rtl::DeleteFile(settings);
+            Tarn::TSettingsManager(settings).Put<int>("Language", "Language", language);
 
-        main->Show();
-        Wait(1500);
-        // The themes as the player picks them: light, then dark, on the theme selector.
-        for (const auto& [item, theme] : {std::pair{1, "light"}, std::pair{2, "dark"}}) {
-            main->FXSelector2->SetSelectedItem(item);
-            main->FXSelector2->OnChange(main->FXSelector2);
-            Wait(600);
-            for (const auto& [page, name] :
-                 {std::pair{1, "home"}, std::pair{3, "settings"}, std::pair{4, "help"}}) {
-                main->SetPage(static_cast<uint8_t>(page));
+            // The licence dialog runs modally inside the start-up: look at it, then agree.
+            struct TLook {
+                std::string Name;
+                bool Saved = false;
+            } look{std::string("licence") + suffix + ".png"};
+            const auto agree = +[](gpointer data) -> gboolean {
+                if (vcl::ModalForms().empty())
+                    return G_SOURCE_CONTINUE;
+                auto* dialog = dynamic_cast<TEndUserLicense*>(vcl::ModalForms().back());
+                if (!dialog || !dialog->Visible())
+                    return G_SOURCE_CONTINUE;
+                Wait(800);
+                auto* l = static_cast<TLook*>(data);
+                l->Saved = SaveShot(*dialog, l->Name);
+                dialog->FXButton1->Click();
+                return G_SOURCE_REMOVE;
+            };
+            g_timeout_add(300, agree, &look);
+            auto* main = app->CreateForm<TMain>();
+            EXPECT_TRUE(look.Saved) << look.Name;
+            ASSERT_TRUE(SettingsFile->Get<bool>("Eula accepted", "General", false));
+
+            main->Show();
+            Wait(1500);
+            // The themes as the player picks them: light, then dark, on the theme selector.
+            for (const auto& [item, theme] : {std::pair{1, "light"}, std::pair{2, "dark"}}) {
+                main->FXSelector2->SetSelectedItem(item);
+                main->FXSelector2->OnChange(main->FXSelector2);
                 Wait(600);
-                EXPECT_TRUE(SaveShot(*main, std::string("main-") + name + "-" + theme + ".png"))
-                    << name << theme;
+                for (const auto& [page, name] :
+                     {std::pair{1, "home"}, std::pair{3, "settings"}, std::pair{4, "help"}}) {
+                    main->SetPage(static_cast<uint8_t>(page));
+                    Wait(600);
+                    const std::string shot = std::string("main-") + name + "-" + theme + suffix + ".png";
+                    EXPECT_TRUE(SaveShot(*main, shot)) << shot;
+                }
             }
+            vcl::Free(main);
         }
         Lumo::FinalizeThemeManager();
     }
