@@ -6,6 +6,7 @@
 #include "app/MainUI.h"
 #include "app/SessionModel.h"
 #include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Selector.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Files.h"
@@ -80,7 +81,7 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
             struct TLook {
                 std::string Name;
                 bool Saved = false;
-            } look{std::string("licence") + suffix + ".png"};
+            } look{std::string("licence") + suffix};
             const auto agree = +[](gpointer data) -> gboolean {
                 if (vcl::ModalForms().empty())
                     return G_SOURCE_CONTINUE;
@@ -89,7 +90,7 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
                     return G_SOURCE_CONTINUE;
                 Wait(800);
                 auto* l = static_cast<TLook*>(data);
-                l->Saved = SaveShot(*dialog, l->Name);
+                l->Saved = SaveShot(*dialog, l->Name + ".png");
                 dialog->FXButton1->Click();
                 return G_SOURCE_REMOVE;
             };
@@ -100,6 +101,17 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
 
             main->Show();
             Wait(1500);
+            // The settings page's language menu, opened by a click on its button, closed by a click
+            // beside it.
+            main->SetPage(3);
+            Wait(300);
+            const vcl::TPoint button = main->FXButton11->ClientToScreen({40, 17});
+            x.Click(button.X, button.Y);
+            Wait(800);
+            EXPECT_TRUE(main->PickLanguage->IsOpen());
+            EXPECT_TRUE(SaveShot(*main, std::string("main-language-menu") + suffix + ".png"));
+            x.Click(button.X + 500, button.Y + 300);
+            Wait(500);
             // The themes as the player picks them: light, then dark, on the theme selector.
             for (const auto& [item, theme] : {std::pair{1, "light"}, std::pair{2, "dark"}}) {
                 main->FXSelector2->SetSelectedItem(item);
