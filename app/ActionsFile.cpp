@@ -57,11 +57,11 @@ void FromJson(TActionData& action, const Tarn::IJObject& value) {
         action.AssetId = value->GetMemory("a")->AsString();
 }
 
-void LoadActions() {
+bool LoadActions() {
     SessionActions.clear();
     const std::string path = ActionsFilePath();
     if (!rtl::FileExists(path))
-        return;
+        return false;
     try {
         const Tarn::IJArray root = Tarn::TJValue::LoadFromFile(path)->AsArray();
         std::vector<TActionData> loaded;
@@ -71,9 +71,12 @@ void LoadActions() {
             loaded.push_back(std::move(action));
         }
         SessionActions = std::move(loaded);
+        return false;
     } catch (const rtl::Exception&) {
         // Damaged: keep it for the player instead of overwriting it with an empty list at close.
-        rtl::RenameFile(path, path + ".bad");
+        if (!rtl::RenameFile(path, path + ".bad"))
+            throw rtl::Exception("The file \"" + path + "\" cannot be read and cannot be kept aside.");
+        return true;
     }
 }
 
@@ -89,11 +92,12 @@ bool ActionsCloseRequest(Tarn::TSettingsManager& status,
     try {
         SaveActions();
         status.Put<double>("Last ran", "App", rtl::Now());
+        return true;
     } catch (const std::exception& e) {
         if (report)
             report(e);
+        return false;
     }
-    return true;
 }
 
 } // namespace Quellora

@@ -27,13 +27,15 @@ void FromJson(TActionData& action, const Tarn::IJObject& value);
 
 // Fills SessionActions from the file (empty when there is none). A file that cannot be read is
 // kept aside as "actions.json.bad" (replacing an older one) and the session starts empty, so the
-// next save never overwrites it.
-void LoadActions();
+// next save never overwrites it; the answer is then true. When it cannot even be kept aside, raises
+// (the file stays where it is, untouched).
+bool LoadActions();
 // Writes SessionActions, replacing the file whole; raises on failure.
 void SaveActions();
 
 // The main window's close request: saves the actions, then [App] "Last ran" in the status file.
-// A failed write is handed to report and the window still closes; always true.
+// A failed write is handed to report and the answer is false: the window stays open, and the next
+// close request tries again.
 bool ActionsCloseRequest(Tarn::TSettingsManager& status,
                          const std::function<void(const std::exception&)>& report);
 

@@ -1,35 +1,36 @@
 // Quellora: a session timer for players of computer games.
 
 #include "app/ActionExecutor.h"
-#include "app/ActionsFile.h"
 #include "app/AssetPresentation.h"
+#include "app/MainUI.h"
+#include "design/core/Lumo.AppManager.h"
+#include "design/core/Lumo.Instances.h"
 #include "design/core/Lumo.ProgramServices.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/Random.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "utility/Tarn.Audio.h"
+#include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include <glib-unix.h>
 #include <glib.h>
 
 #include <csignal>
-#include <string>
 
 namespace {
 
-// The data folder under the publisher's folder in the user's configuration folder.
-std::string DataFolder() {
-    return std::string(g_get_user_config_dir()) + "/Brightvane/Quellora/";
-}
-
-// SIGINT, SIGTERM and SIGHUP end the main loop, so shutdown runs as after a normal close.
+// SIGINT, SIGTERM and SIGHUP close the main window as the player would (saving the actions); while
+// a dialog runs, or before the window exists, they end the main loop.
 void EndOnSignals() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         g_unix_signal_add(
             signal,
             [](gpointer) -> gboolean {
-                if (vcl::Application)
+                if (!vcl::Application)
+                    return G_SOURCE_CONTINUE;
+                if (vcl::TCustomForm* main = vcl::Application->MainForm(); main && vcl::ModalForms().empty())
+                    main->Close();
+                else
                     vcl::Application->Terminate();
                 return G_SOURCE_CONTINUE;
             },
@@ -46,22 +47,25 @@ int main(int argc, char** argv) {
     {
         const auto application = vcl::Make<vcl::TApplication>();
         Lumo::StartProgramServices();
+        Lumo::InitializeAppManager();
         application->Initialize();
-        Quellora::AssetStoreFolder = DataFolder() + "Asset Store/";
-        Quellora::DatabaseFolder = DataFolder() + "Database/";
-
-        // The session's pass: every 10 ms, each action that fired presents its asset.
-        auto* threadReSync = vcl::Create<vcl::TTimer>(application.get());
-        threadReSync->SetInterval(10);
-        threadReSync->SetOnTimer([](vcl::TObject*) { Quellora::ExecutorPass(Quellora::ShowAsset); });
-
         EndOnSignals();
-        application->Run();
 
-        // Shutdown, in reverse: the session's workers first, then the windows with the timer.
+        // The main window runs the start-up (settings, language, actions, licence) while created;
+        // a second instance told to close stops there and shows nothing.
+        application->CreateForm<Quellora::TMain>();
+        if (!Lumo::AppManagerData->InstanceClosing())
+            application->Run();
+
+        // Shutdown, in reverse: the session's workers first, then the windows (the application
+        // manager stores the window's placement as its form goes).
         Quellora::ShutdownExecutor();
-        Lumo::StopProgramServices();
     }
+    Lumo::FinalizeAppManager();
+    Lumo::FinalizeInstances();
+    Lumo::StopProgramServices();
+    Quellora::SettingsFile.reset();
+    Quellora::StatusFile.reset();
     // The sound threads end before the audio device closes.
     Quellora::ShutdownPlayback();
     Tarn::FinalizeAudio();

@@ -225,6 +225,9 @@ void FXAppManagerClass::LoadFormData(vcl::TForm* Form) {
         return;
     const rtl::TIniFile ini(FolderPackage() + WindowsFile);
     const std::string section = Form->Name();
+    // A window never saved keeps its own placement (a first start opens it centred, not at 0, 0).
+    if (!ini.SectionExists(section))
+        return;
     // The restored bounds must stand: no placement rule of the form moves them afterwards.
     if (Form->Position() != vcl::poDesigned)
         Form->SetPosition(vcl::poDesigned);

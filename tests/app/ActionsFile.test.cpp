@@ -94,11 +94,27 @@ TEST_F(ActionsFileTest, UnreadableFilesAreKeptAside) {
         rtl::WriteFileAtomically(ActionsFilePath() + ".bad", "older");
         SetFile(text);
         SessionActions = {TActionData{}};
-        LoadActions();
+        EXPECT_TRUE(LoadActions()) << text; // the caller tells the player
         EXPECT_TRUE(SessionActions.empty()) << text;
         EXPECT_FALSE(rtl::FileExists(ActionsFilePath())) << text;
         EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath() + ".bad"), text);
     }
+}
+
+// A file that can be neither read nor kept aside stays where it is, and loading raises, so that
+// the caller never saves over it.
+TEST_F(ActionsFileTest, AFileThatCannotBeKeptAsideRaisesAndStays) {
+    SetFile("not json");
+    rtl::ForceDirectories(ActionsFilePath() + ".bad/inside"); // a folder in the way of the rename
+    EXPECT_THROW(LoadActions(), rtl::Exception);
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath()), "not json");
+}
+
+TEST_F(ActionsFileTest, ReadableOrMissingFilesAreNotReportedAsKeptAside) {
+    EXPECT_FALSE(LoadActions()); // no file
+    SetFile("[{}]");
+    EXPECT_FALSE(LoadActions());
+    EXPECT_EQ(SessionActions.size(), 1u);
 }
 
 TEST_F(ActionsFileTest, CloseRequestSavesAndReportsFailures) {
@@ -111,11 +127,17 @@ TEST_F(ActionsFileTest, CloseRequestSavesAndReportsFailures) {
     EXPECT_TRUE(rtl::FileExists(ActionsFilePath()));
     EXPECT_GT(status.Get<double>("Last ran", "App", 0), 0);
 
+    // A failed save keeps the window open; the next close request tries again.
     status.DeleteValue("Last ran", "App");
+    const std::string database = DatabaseFolder;
     DatabaseFolder = Dir / "missing/";
-    EXPECT_TRUE(ActionsCloseRequest(status, report)); // the window still closes
+    EXPECT_FALSE(ActionsCloseRequest(status, report));
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(status.Exists("Last ran", "App"));
+    DatabaseFolder = database;
+    EXPECT_TRUE(ActionsCloseRequest(status, report));
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(status.Exists("Last ran", "App"));
 }
 
 // Whatever the file holds (cut saves, random bytes, deep nesting), loading either reads it or keeps

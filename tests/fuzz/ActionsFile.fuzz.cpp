@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove(damaged);
     FuzzFiles::Write(path, data, size);
 
-    Quellora::LoadActions();
-    if (std::filesystem::exists(damaged)) {
+    const bool keptAside = Quellora::LoadActions();
+    Check(keptAside == std::filesystem::exists(damaged),
+          "the answer does not tell whether the file was kept aside");
+    if (keptAside) {
         Check(!std::filesystem::exists(path), "a damaged file stays in place");
         Check(Quellora::SessionActions.empty(), "a damaged file gives actions");
         return 0;

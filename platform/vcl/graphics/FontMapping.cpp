@@ -33,8 +33,10 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE712, 0xE5D3}, // more                         -> more_horiz
     {0xE713, 0xE8B8}, // settings                     -> settings
     {0xE71A, 0xE047}, // stop                         -> stop
+    {0xE71B, 0xE157}, // link                         -> link
     {0xE71C, 0xE152}, // filter                       -> filter_list
     {0xE721, 0xE8B6}, // search                       -> search
+    {0xE724, 0xE163}, // send                         -> send
     {0xE72A, 0xE5C8}, // forward                      -> arrow_forward
     {0xE72B, 0xE5C4}, // back                         -> arrow_back
     {0xE72C, 0xE5D5}, // refresh                      -> refresh
@@ -51,6 +53,7 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE783, 0xE001}, // error                        -> error_outline
     {0xE7A7, 0xE166}, // undo                         -> undo
     {0xE7BA, 0xE002}, // warning                      -> warning
+    {0xE80F, 0xE88A}, // home                         -> home
     {0xE838, 0xE2C7}, // folder                       -> folder
     {0xE896, 0xE2C4}, // download                     -> file_download
     {0xE897, 0xE887}, // help                         -> help

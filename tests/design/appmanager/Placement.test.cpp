@@ -124,6 +124,16 @@ TEST_F(PlacementTest, AWindowFromAMonitorThatIsGoneComesBackInsideThePrimaryWork
     }
 }
 
+// A first start has nothing saved: the window keeps its own placement rule (centred), not 0, 0.
+TEST_F(PlacementTest, AWindowNeverSavedKeepsItsOwnPlacement) {
+    vcl::TForm* form = NewForm({0, 0, 300, 200});
+    form->SetPosition(vcl::poScreenCenter);
+    AppManagerData->LoadFormData(form);
+    EXPECT_EQ(form->Position(), vcl::poScreenCenter);
+    EXPECT_EQ(form->BoundsRect(), vcl::TRect(0, 0, 300, 200));
+    EXPECT_EQ(form->WindowState(), vcl::wsNormal);
+}
+
 TEST_F(PlacementTest, DamagedValuesFallBackToTheFormsOwn) {
     struct TCase {
         std::string Scale;

@@ -67,7 +67,11 @@ const std::map<std::string, std::set<std::string>> ExpectedKeys = {
       "langchanged_text",
       "noactions_title",
       "noactions_text",
-      "standarddeleteactions_text"}},
+      "standarddeleteactions_text",
+      "actionsbad_title",
+      "actionsbad_text",
+      "savefailed_title",
+      "savefailed_text"}},
     {"eula", {"caption", "title", "btn_disagree", "btn_agree"}},
 };
 

@@ -1,0 +1,153 @@
+#pragma once
+// Quellora's main window: a sidebar with the greeting and the page buttons, and four pages (session,
+// assets, settings, help). It owns the program's start-up (settings, language, theme, the actions
+// and the licence agreement) and its close request (saving the actions), and reminds the player to
+// look for updates every 30 days.
+
+#include "design/core/Lumo.Forms.h"
+#include "utility/Tarn.IniSettings.h"
+#include "utility/Tarn.Languages.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+class TRichEdit;
+}
+namespace Tarn {
+class TDelayedTask;
+}
+namespace Lumo {
+class FXAppManager;
+class FXBlurMaterial;
+class FXButton;
+class FXIconView;
+class FXLayout;
+class FXMaskEffect;
+class FXPopupMenu;
+class FXSelector;
+class FXTextBox;
+class FXTitleBarPanel;
+class FXValueTextBox;
+} // namespace Lumo
+
+namespace Quellora {
+
+class TAssetPage;
+
+// The maker's addresses.
+extern const char* const ProductWebPage;
+extern const char* const FeedbackAddress;
+// The version the window shows.
+extern const char* const AppVersion;
+
+// ---- state of the running program ----
+extern Tarn::TLanguageISO639 CurrentLanguage;
+extern std::vector<Tarn::TLanguageISO639> AvailableLanguages;
+// "<program folder>/LocalizationExtended/<code>/" of the running language.
+extern std::string ExtendedLocalizationFolder;
+// "settings.ini" and "status.ini" in the data folder, from start-up to the end of the process.
+extern std::unique_ptr<Tarn::TSettingsManager> SettingsFile;
+extern std::unique_ptr<Tarn::TSettingsManager> StatusFile;
+// Set by the licence dialog's language button: choosing a language then restarts the program.
+extern bool RestartOnLanguageChange;
+
+// The application manager's data folder (with a trailing delimiter), which holds "Asset Store"
+// and "Database"; valid once the main window's manager has started.
+std::string DataFolder();
+
+// Ends the process at once, without running any destructor and without writing anything (a
+// refused licence, a restart for another language, a failed start-up). Tests replace it.
+extern std::function<void(int ExitCode)> EndProcess;
+
+class TMain : public Lumo::FXForm {
+public:
+    explicit TMain(vcl::TComponent* AOwner);
+
+    // Shows the page with this number (1 session, 2 assets, 3 settings, 4 help); nothing when it
+    // is shown already.
+    void SetPage(uint8_t Page);
+    // The page shown (0 before the first).
+    uint8_t CurrentPage() const { return FCurrentPage; }
+    // Start-up read the actions: only then does closing save them.
+    bool ActionsLoaded() const { return FActionsLoaded; }
+
+    Lumo::FXTitleBarPanel* FXTitleBarPanel1 = nullptr;
+    Lumo::FXAppManager* FXAppManager1 = nullptr;
+    Tarn::TDelayedTask* CheckLastUpdateInfoTime = nullptr;
+    Lumo::FXPopupMenu* PickLanguage = nullptr;
+
+    // Sidebar.
+    Lumo::FXLayout* FXLayout1 = nullptr;
+    Lumo::FXBlurMaterial* FXBlurMaterial1 = nullptr;
+    Lumo::FXLayout* FXLayout2 = nullptr;
+    Lumo::FXIconView* FXIconView1 = nullptr;
+    Lumo::FXMaskEffect* FXMaskEffect2 = nullptr;
+    Lumo::FXValueTextBox* FXValueTextBox1 = nullptr;
+    Lumo::FXTextBox* FXTextBox1 = nullptr;
+    Lumo::FXValueTextBox* FXValueTextBox2 = nullptr;
+    Lumo::FXButton* FXButton1 = nullptr; // Home
+    Lumo::FXButton* FXButton3 = nullptr; // Assets
+    Lumo::FXButton* FXButton2 = nullptr; // Settings
+    Lumo::FXButton* FXButton7 = nullptr; // Help
+
+    // Content.
+    Lumo::FXLayout* FXLayout6 = nullptr;
+    Lumo::FXTextBox* FXTextBox2 = nullptr;
+    Lumo::FXLayout* Pg_Home = nullptr;
+    Lumo::FXLayout* Pg_Assets = nullptr;
+    Lumo::FXLayout* Pg_Settings = nullptr;
+    Lumo::FXLayout* Pg_Help = nullptr;
+    TAssetPage* AssetPage = nullptr;
+
+    // Settings page.
+    Lumo::FXButton* FXButton11 = nullptr;    // language
+    Lumo::FXSelector* FXSelector2 = nullptr; // theme
+    Lumo::FXButton* FXButton10 = nullptr;    // data folder
+
+    // Help page.
+    Lumo::FXValueTextBox* FXValueTextBox4 = nullptr;
+    vcl::TRichEdit* RichEdit1 = nullptr;
+    Lumo::FXButton* FXButton9 = nullptr; // send feedback
+    Lumo::FXButton* FXButton8 = nullptr; // product web page
+
+private:
+    void Build();
+    void BuildSidebar();
+    void BuildSettingsPage();
+    void BuildHelpPage();
+
+    void FormCreate(vcl::TObject* Sender);
+    void FormShow(vcl::TObject* Sender);
+    void FormResize(vcl::TObject* Sender);
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+    void ApplyThemeColors(vcl::TObject* Sender);
+    void FXButton1Click(vcl::TObject* Sender);
+    void FXButton11Click(vcl::TObject* Sender);
+    void PickLanguageBeforePopup(vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point);
+    void SelectLanguage(vcl::TObject* Sender);
+    void FXSelector2Change(vcl::TObject* Sender);
+    void FXButton10Click(vcl::TObject* Sender);
+    void FXButton9Click(vcl::TObject* Sender);
+    void CheckLastUpdateInfoTimeTask(vcl::TObject* Sender);
+
+    // Start-up up to the translated window; raises on failure.
+    void StartUp();
+    // Shows the licence dialog until it is answered; true when the player agreed.
+    bool AskLicence();
+    // Every page button is checked exactly when it is the current page's; the checked one's text
+    // becomes the page title.
+    void CheckPageButtons();
+
+    uint8_t FCurrentPage = 0;
+    bool FLanguageNoticeShown = false;
+    bool FActionsLoaded = false;
+    bool FActionsKeptAside = false;
+    bool FStartUpDone = false;
+    bool FUpdateReminderDue = false;
+};
+
+} // namespace Quellora
