@@ -335,17 +335,6 @@ void FXPopupComponent::CreateWindow() {
     FForm->SetBorderStyle(vcl::bsNone);
     FForm->SetFormStyle(vcl::fsStayOnTop);
     FForm->SetKeyPreview(true);
-    // The window stays above the form the menu belongs to (the active one when it has none).
-    vcl::TCustomForm* ownerForm = nullptr;
-    for (vcl::TComponent* c = FParentMenu ? FParentMenu->Owner() : Owner(); c && !ownerForm; c = c->Owner())
-        ownerForm = dynamic_cast<vcl::TCustomForm*>(c);
-    if (FParentPopup && FParentPopup != this && FParentPopup->FForm)
-        ownerForm = FParentPopup->FForm;
-    if (ownerForm) {
-        FForm->SetPopupMode(vcl::pmExplicit);
-        FForm->SetPopupParent(ownerForm);
-    } else
-        FForm->SetPopupMode(vcl::pmAuto);
     if (GlobalThemeManager) {
         FForm->Font().SetName(GlobalThemeManager->GetFormFont());
         FForm->Font().SetHeight(GlobalThemeManager->GetFormFontHeight());
@@ -399,11 +388,31 @@ void FXPopupComponent::OpenAt(vcl::TPoint Point) {
     FHoverOver = -1;
     if (!FForm)
         CreateWindow();
+    FollowOwnerForm();
     Measure();
     FForm->SetAlphaBlendValue(0);
     FForm->SetBounds(Point.X, Point.Y, FNormalWidth, FNormalHeight);
     FForm->Show();
     FForm->SetFocus();
+}
+
+void FXPopupComponent::FollowOwnerForm() {
+    // The window stays above the form the menu belongs to (the active one when it has none).
+    vcl::TCustomForm* ownerForm = nullptr;
+    for (vcl::TComponent* c = FParentMenu ? FParentMenu->Owner() : Owner(); c && !ownerForm; c = c->Owner())
+        ownerForm = dynamic_cast<vcl::TCustomForm*>(c);
+    // While a dialog runs modally only it takes input: a menu opened from it stays above it.
+    if (!vcl::ModalForms().empty())
+        ownerForm = vcl::ModalForms().back();
+    if (FParentPopup && FParentPopup != this && FParentPopup->FForm)
+        ownerForm = FParentPopup->FForm;
+    if (ownerForm) {
+        FForm->SetPopupMode(vcl::pmExplicit);
+        FForm->SetPopupParent(ownerForm);
+    } else {
+        FForm->SetPopupParent(nullptr);
+        FForm->SetPopupMode(vcl::pmAuto);
+    }
 }
 
 void FXPopupComponent::PlaceWindow() {

@@ -203,6 +203,8 @@ protected:
 private:
     friend class FXBlurMaterial;
     void CreateWindow();
+    // Keeps the window above the form the menu is opened from (a running dialog first).
+    void FollowOwnerForm();
     void FreeWindow();
     void PlaceWindow();
     void StartOpenAnimation();

@@ -74,6 +74,8 @@ public:
         FWindow = gtk_window_new(options.ClickThrough ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         g_object_ref_sink(FWindow);
         GtkWidget* w = FWindow;
+        FGroup = gtk_window_group_new();
+        gtk_window_group_add_window(FGroup, GTK_WINDOW(w));
         GdkScreen* screen = gtk_widget_get_screen(w);
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
             gtk_widget_set_visual(w, rgba);
@@ -154,6 +156,7 @@ public:
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(FWindow), this);
         gtk_widget_destroy(FWindow);
         g_object_unref(FWindow);
+        g_object_unref(FGroup);
     }
 
     GtkWindow* Gtk() const { return GTK_WINDOW(FWindow); }
@@ -206,6 +209,8 @@ public:
     void SetTransientFor(INativeWindow* parent) override {
         FOptions.TransientFor = parent;
         gtk_window_set_transient_for(Gtk(), parent ? static_cast<TGtkWindow*>(parent)->Gtk() : nullptr);
+        // GTK puts a transient window into its parent's group; it goes back into its own.
+        gtk_window_group_add_window(FGroup, Gtk());
     }
     void SetModal(bool value) override {
         FOptions.Modal = value;
@@ -611,6 +616,9 @@ private:
     TWindowOptions FOptions;
     GtkWidget* FWindow = nullptr;
     bool FEnabled = true;
+    // The window's own group, so that GTK's grab for a modal window never swallows the input of
+    // another (a menu opened from the dialog); the forms keep modality themselves.
+    GtkWindowGroup* FGroup = nullptr;
     // The X server has mapped the window (its position on the screen is known).
     bool FMapped = false;
     // The radii of the rounded corners (0: none).

@@ -4,6 +4,7 @@
 // while the program keeps running. Skipped when Xvfb or openbox cannot start.
 
 #include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.Dialogs.h"
 #include "design/core/Lumo.Forms.h"
 #include "design/core/Lumo.ProgramServices.h"
@@ -19,6 +20,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -42,6 +44,14 @@ FXDialogComponentForm* ShownDialog() {
             if (form->Visible())
                 return form;
     return nullptr;
+}
+
+// The open popup menu's window (0 when none).
+unsigned long MenuWindow() {
+    for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+        if (vcl::TCustomForm* form = vcl::Screen->Forms(i); form->Text() == "Popup Menu" && form->Visible())
+            return XidOf(*form);
+    return 0;
 }
 
 // What the test saw of a dialog while it ran modally.
@@ -147,6 +157,14 @@ protected:
         RegistryFixture::TearDown();
     }
 
+    // Whether window is stacked above other on the screen.
+    static bool Above(unsigned long window, unsigned long other) {
+        if (!window || !other)
+            return false;
+        const std::vector<unsigned long> order = X->StackingOrder();
+        const auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), X->TopLevelOf(w)); };
+        return at(window) != order.end() && at(window) > at(other);
+    }
     static TXServer* X;
     static bool Ready;
     static std::string Why;
@@ -208,6 +226,57 @@ TEST_F(ProgramDialogsOnX, AnExceptionFromAClickShowsTheApplicationErrorDialog) {
         EXPECT_EQ(clicks, round);
         EXPECT_TRUE(Main->Visible());
     }
+}
+
+// A menu that belongs to the main window, opened from a modal dialog, shows above the dialog and
+// takes the clicks: GTK's grab for the dialog must not swallow them.
+TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
+    auto* menu = vcl::Create<FXPopupMenu>(Main);
+    FXPopupItem* item = menu->Items()->AddNew();
+    item->SetText("Deutsch");
+    auto* dialog = vcl::Create<FXForm>(App.get());
+    dialog->SetPosition(vcl::poDesigned);
+    dialog->SetBounds(300, 200, 420, 260);
+    int picked = 0;
+    item->OnClick = [&](vcl::TObject*) {
+        ++picked;
+        dialog->SetModalResult(vcl::mrOk);
+    };
+    struct TScript {
+        ProgramDialogsOnX* Test;
+        FXForm* Dialog;
+        FXPopupMenu* Menu;
+        int Step = 0;
+        int Ticks = 0;
+        bool MenuOnTop = false;
+    } script{this, dialog, menu};
+    const guint source = g_timeout_add(
+        100,
+        [](gpointer data) -> gboolean {
+            auto* s = static_cast<TScript*>(data);
+            if (s->Step == 0 && X->WindowViewable(XidOf(*s->Dialog)) && vcl::Screen->ActiveForm() == s->Dialog) {
+                s->Menu->Popup(s->Dialog->Left() + 40, s->Dialog->Top() + 150);
+                s->Step = 1;
+            } else if (s->Step == 1 && s->Menu->IsOpen()) {
+                rtl::MainLoop::RunUntil([] { return false; }, 500);
+                // The first row, a little below the menu's top edge.
+                const int x = s->Dialog->Left() + 90, y = s->Dialog->Top() + 150 + 20;
+                s->MenuOnTop = Above(MenuWindow(), XidOf(*s->Dialog));
+                X->Click(x, y);
+                s->Step = 2;
+            }
+            // A click that never arrives must not keep the dialog open for ever.
+            if (++s->Ticks > 150)
+                s->Dialog->SetModalResult(vcl::mrCancel);
+            return G_SOURCE_CONTINUE;
+        },
+        &script);
+    const vcl::TModalResult result = dialog->ShowModal();
+    g_source_remove(source);
+    EXPECT_TRUE(script.MenuOnTop) << "the menu is below the dialog";
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(result, vcl::mrOk);
+    vcl::Free(dialog);
 }
 
 } // namespace
