@@ -84,7 +84,7 @@ void SessionRunningNothingFiring(benchmark::State& state) {
     action.TWaitDuration = 3600;
     action.AssetId = id;
 
-    double woken = 0, polling = 0;
+    double idle = 0, woken = 0, polling = 0;
     for (auto _ : state) {
         {
             auto* host = vcl::Create<THost>(application.get());
@@ -92,6 +92,7 @@ void SessionRunningNothingFiring(benchmark::State& state) {
             SessionActions.assign(10, action);
             page->Startup();
             host->Show();
+            idle = WakeupsPerSecond(static_cast<int>(state.range(0)));
             page->FXButton4Click(nullptr);
             woken = WakeupsPerSecond(static_cast<int>(state.range(0)));
             page->Shutdown();
@@ -109,6 +110,7 @@ void SessionRunningNothingFiring(benchmark::State& state) {
             ShutdownExecutor();
         }
     }
+    state.counters["idle_page_wakeups_per_s"] = idle;
     state.counters["wakeups_per_s"] = woken;
     state.counters["polling_wakeups_per_s"] = polling;
     // Below 1: the page wakes the loop less often than the 10 ms beat would.
