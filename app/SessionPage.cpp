@@ -48,6 +48,7 @@ constexpr int ListAreaHeight = 300;
 // Room of the add and delete buttons (Sequence mode only) and of the state column.
 constexpr int ButtonColumn = 100;
 constexpr int StateColumn = 35;
+constexpr int PageMargin = 20;
 
 template <class T>
 T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
@@ -74,7 +75,7 @@ Lumo::FXTextBox* MakeHeader(vcl::TComponent* owner, vcl::TWinControl* parent, co
     auto* header = Place<Lumo::FXTextBox>(owner, parent, name, vcl::alTop);
     header->SetText(text);
     header->Font().SetSize(16);
-    SetMargins(header, 0, 20, 0, 4);
+    SetMargins(header, PageMargin, 20, PageMargin, 4);
     return header;
 }
 
@@ -83,7 +84,7 @@ Lumo::FXTextBox* MakeDescription(vcl::TComponent* owner, vcl::TWinControl* paren
     auto* description = Place<Lumo::FXTextBox>(owner, parent, name, vcl::alTop);
     description->SetWordWrap(true);
     description->SetText(text);
-    SetMargins(description, 0, 0, 0, 8);
+    SetMargins(description, PageMargin, 0, PageMargin, 8);
     return description;
 }
 
@@ -100,15 +101,19 @@ Lumo::FXButton* MakeGlyphButton(vcl::TComponent* owner, vcl::TWinControl* parent
 Lumo::FXLayout* MakeColumnHeader(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
                                  const std::string& text, const std::string& key) {
     auto* column = Place<Lumo::FXLayout>(owner, parent, name, vcl::alLeft);
-    column->SetWidth(200);
-    auto* caption = Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Text").c_str(), vcl::alLeft);
-    caption->SetText(text);
-    caption->SetLayoutVertical(Lumo::TLayout::Center);
-    SetMargins(caption, 10, 0, 6, 0);
-    auto* hint = Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Key").c_str(), vcl::alLeft);
+    column->SetBounds(parent->ControlCount() * 200, 0, 200, 36);
+    auto* hint = Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Key").c_str(), vcl::alRight);
+    hint->SetAutoSize(false);
+    hint->SetWidth(34);
     hint->SetText(key);
     hint->SetLayoutVertical(Lumo::TLayout::Center);
     hint->SetUseAccentAsForeground(true);
+    auto* caption =
+        Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Text").c_str(), vcl::alClient);
+    caption->SetAutoSize(false);
+    caption->SetText(text);
+    caption->SetLayoutVertical(Lumo::TLayout::Center);
+    SetMargins(caption, 10, 0, 6, 0);
     return column;
 }
 
@@ -185,16 +190,13 @@ TSessionPage::~TSessionPage() {
 
 void TSessionPage::Build(vcl::TWinControl* page) {
     ScrollLayout = Place<Lumo::FXScrollLayout>(this, page, "FXScrollLayout1", vcl::alClient);
-    ScrollLayout->Padding()->SetLeft(20);
-    ScrollLayout->Padding()->SetRight(20);
-    ScrollLayout->Padding()->SetBottom(20);
 
     FXTextBox3 = MakeHeader(this, ScrollLayout, "FXTextBox3", "[[home@header_mode]]");
     FXTextBox4 = MakeDescription(this, ScrollLayout, "FXTextBox4", "[[home@description]]");
 
     FXSelector1 = Place<Lumo::FXSelector>(this, ScrollLayout, "FXSelector1", vcl::alTop);
     FXSelector1->SetHeight(36);
-    SetMargins(FXSelector1, 0, 0, 0, 0);
+    SetMargins(FXSelector1, PageMargin, 0, PageMargin, 0);
     {
         vcl::TStringList items;
         items.Add("[[home@mode_standard]]");
@@ -208,6 +210,7 @@ void TSessionPage::Build(vcl::TWinControl* page) {
 
     FXLayout8 = Place<Lumo::FXLayout>(this, ScrollLayout, "FXLayout8", vcl::alTop);
     FXLayout8->SetHeight(44);
+    SetMargins(FXLayout8, PageMargin, 0, PageMargin, 0);
     FXButton4 = MakeGlyphButton(this, FXLayout8, "FXButton4", 0xF5B0);
     FXButton4->SetWidth(60);
     FXButton4->SetButtonKind(Lumo::FXButtonKind::Accent);
@@ -233,13 +236,14 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXValueTextBox3->SetWordWrap(true);
     FXValueTextBox3->SetValueName("[[home@disclaimer]]");
     FXValueTextBox3->SetValue("[[home@disclaimer_text]]");
-    SetMargins(FXValueTextBox3, 0, 12, 0, 0);
+    SetMargins(FXValueTextBox3, PageMargin, 12, PageMargin, 0);
 
     FXTextBox5 = MakeHeader(this, ScrollLayout, "FXTextBox5", "[[home@header_configure]]");
     FXTextBox6 = MakeDescription(this, ScrollLayout, "FXTextBox6", "[[home@cfg_description]]");
 
     FXLayout7 = Place<Lumo::FXLayout>(this, ScrollLayout, "FXLayout7", vcl::alTop);
     FXLayout7->SetHeight(ListAreaHeight);
+    SetMargins(FXLayout7, PageMargin, 0, PageMargin, PageMargin);
 
     FXLayout9 = Place<Lumo::FXLayout>(this, FXLayout7, "FXLayout9", vcl::alTop);
     FXLayout9->SetHeight(36);
@@ -252,6 +256,9 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXLayout28 = MakeColumnHeader(this, FXLayout9, "FXLayout28", "[[home@col_duration]]", "[3]");
 
     BuildList();
+    // The columns follow the header row, the list area the room on the page.
+    FXLayout9->OnResize = [this](vcl::TObject*) { LayoutColumns(); };
+    ScrollLayout->OnResize = [this](vcl::TObject*) { FormResize(); };
 
     ThreadReSync = vcl::Create<vcl::TTimer>(this);
     ThreadReSync->SetName("ThreadReSync");
@@ -288,9 +295,11 @@ void TSessionPage::BuildList() {
     SetMargins(FXButton18, 30, 19, 30, 19);
     FXButton18->OnClick = [this](vcl::TObject* Sender) { FXButton18Click(Sender); };
 
-    const auto cell = [this, row](const char* name) {
+    int nextLeft = ButtonColumn;
+    const auto cell = [this, row, &nextLeft](const char* name) {
         auto* layout = Place<Lumo::FXLayout>(this, row, name, vcl::alLeft);
-        layout->SetWidth(200);
+        layout->SetBounds(nextLeft, 0, 200, RowHeight);
+        nextLeft += 200;
         layout->SetCursor(vcl::crHandPoint);
         layout->SetBackgroundColor(Lumo::FXBackgroundColor::Content);
         SetMargins(layout, 0, 6, 4, 6);
@@ -359,9 +368,13 @@ void TSessionPage::FormResize() {
     } else {
         FXLayout7->SetAlign(vcl::alClient);
     }
-    const int width = SessionColumnWidth(FXLayout9->Width(), SequenceMode);
+    LayoutColumns();
+}
+
+void TSessionPage::LayoutColumns() {
+    const int width = std::max(SessionColumnWidth(FXLayout9->Width(), SequenceMode), 0);
     for (Lumo::FXLayout* column : {FXLayout10, FXLayout20, FXLayout28, FXLayout29, FXLayout30, FXLayout31})
-        column->SetWidth(std::max(width, 0));
+        column->SetWidth(width);
     FXLinearControlList2->Redraw();
 }
 

@@ -149,6 +149,8 @@ public:
 private:
     void Build(vcl::TWinControl* page);
     void BuildList();
+    // The three columns of the header row and of the row template.
+    void LayoutColumns();
     // The page's part of ApplyMode: add and delete shown in Sequence mode, the list's item count.
     void SessionChanged();
     void ClosePopups();
