@@ -74,7 +74,7 @@ Lumo::FXTextBox* MakeHeader(vcl::TComponent* owner, vcl::TWinControl* parent, co
                             const std::string& text) {
     auto* header = Place<Lumo::FXTextBox>(owner, parent, name, vcl::alTop);
     header->SetText(text);
-    header->Font().SetSize(16);
+    header->TextFont().SetSize(15);
     SetMargins(header, PageMargin, 20, PageMargin, 4);
     return header;
 }
@@ -227,7 +227,7 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXButton6->OnClick = [this](vcl::TObject* Sender) { FXButton6Click(Sender); };
     FXTextBox34 = Place<Lumo::FXTextBox>(this, FXLayout8, "FXTextBox34", vcl::alLeft);
     FXTextBox34->SetText("00:00");
-    FXTextBox34->Font().SetSize(14);
+    FXTextBox34->TextFont().SetSize(14);
     FXTextBox34->SetLayoutVertical(Lumo::TLayout::Center);
     SetMargins(FXTextBox34, 16, 0, 0, 0);
     FXTextBox34->SetVisible(false);

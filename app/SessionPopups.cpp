@@ -187,6 +187,7 @@ void TPickKind::Build() {
     FXSelector1->SetName("FXSelector1");
     FXSelector1->SetParent(this);
     FXSelector1->SetBounds(8, 10, 268, 36);
+    FXSelector1->TextFont().SetSize(8);
     {
         vcl::TStringList items;
         for (const char* key : {"t_alarm", "t_timer", "t_interval", "t_random"})
@@ -388,9 +389,10 @@ void TPickAssetFromStore::Build() {
     FXLinearControlList1 = vcl::Create<Lumo::FXLinearControlList>(this);
     FXLinearControlList1->SetName("FXLinearControlList1");
     FXLinearControlList1->SetParent(this);
-    FXLinearControlList1->SetBounds(8, 48, 468, 160);
+    FXLinearControlList1->SetBounds(8, 48, 468, 150);
     FXLinearControlList1->SetItemWidth(110);
     FXLinearControlList1->SetItemHeight(115);
+    FXLinearControlList1->SetEnableControlInteraction(true);
     FXLinearControlList1->SetNoItemsOutputText("[[assets@list_noitems]]");
     FXLinearControlList1->OnBeforeDrawItem = [this](vcl::TObject* Sender, int AIndex, const vcl::TRect& ARect,
                                                     vcl::TCanvas& Canvas) {
@@ -400,23 +402,27 @@ void TPickAssetFromStore::Build() {
         FXLinearControlList1ItemSelect(Sender);
     };
 
+    // The row template: the picture over the name.
     FXIconView2 = vcl::Create<Lumo::FXIconView>(this);
     FXIconView2->SetName("FXIconView2");
-    FXIconView2->SetParent(FXLinearControlList1);
+    FXIconView2->SetParent(FXLinearControlList1->Container());
     FXIconView2->SetAlign(vcl::alClient);
+    FXIconView2->SetScale(0.7);
     SetGlyph(FXIconView2->Image(), 0xE783);
 
     FXTextBox17 = vcl::Create<Lumo::FXTextBox>(this);
     FXTextBox17->SetName("FXTextBox17");
-    FXTextBox17->SetParent(FXLinearControlList1);
+    FXTextBox17->SetParent(FXLinearControlList1->Container());
     FXTextBox17->SetAlign(vcl::alBottom);
     FXTextBox17->SetHeight(24);
     FXTextBox17->SetElipsis(true);
     FXTextBox17->SetLayoutHorizontal(Lumo::TLayout::Center);
 
     FXTextBox1 =
-        MakeLabel(this, this, "FXTextBox1", "[[assets@prompt_supporter_club]]", vcl::Bounds(8, 216, 230, 34));
+        MakeLabel(this, this, "FXTextBox1", "[[assets@prompt_supporter_club]]", vcl::Bounds(8, 204, 236, 52));
+    FXTextBox1->SetAutoSize(false);
     FXTextBox1->SetWordWrap(true);
+    FXTextBox1->TextFont().SetSize(8);
 
     BuildButtons(484, 261);
     FXButton1->SetEnabled(false);
@@ -427,6 +433,8 @@ void TPickAssetFromStore::FormCreate(vcl::TObject*) {
     if (Tarn::GlobalLanguageManager())
         Tarn::LangApplyToComponent(this, true);
     FXLinearControlList1->SetItemCount(static_cast<int>(AssetLibrary.size()));
+    // The template controls can draw only once the window exists: the rows are drawn again then.
+    OnShow = [this](vcl::TObject*) { FXLinearControlList1->Redraw(); };
 }
 
 void TPickAssetFromStore::FXLinearControlList1BeforeDrawItem(vcl::TObject*, int AIndex, const vcl::TRect&,

@@ -13,6 +13,7 @@
 #include "tests/app/session/SessionPageFixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace Quellora;
 using namespace session_test;
@@ -250,6 +251,16 @@ TEST_F(SessionPageTest, AssetPopupStoresTheChosenAsset) {
     auto* pick = OnlyPopup<TPickAssetFromStore>();
     ASSERT_NE(pick, nullptr);
     EXPECT_EQ(pick->FXLinearControlList1->ItemCount(), 3);
+    App->ProcessMessages();
+    // The first row (the image) is drawn, not left empty.
+    {
+        std::set<uint32_t> colours;
+        const vcl::TPoint o = pick->ScreenToClient(pick->FXLinearControlList1->ClientToScreen({0, 0}));
+        for (int y = 0; y < 115; y += 2)
+            for (int x = 0; x < 110; x += 2)
+                colours.insert(pick->PresentedPixel(o.X + x, o.Y + y));
+        EXPECT_GT(colours.size(), 8u) << "the first row shows its asset";
+    }
     EXPECT_FALSE(pick->FXButton1->Enabled());
     // The kind filter on sounds hides the others.
     pick->FXButton3Click(pick->FXButton3);
@@ -370,4 +381,15 @@ TEST_F(SessionPageTest, RowsShowTheirActions) {
     EXPECT_TRUE(Page->FXTextBox32->UseAccentAsForeground());
     EXPECT_EQ(Page->FXTextBox33->Text(), "01:15");
     EXPECT_FALSE(Page->FXIconView5->Visible()); // no session: no state glyph
+}
+
+TEST_F(SessionPageTest, EveryRowIsPainted) {
+    Load({MakeAction(TActionKind::Timer, 1), MakeAction(TActionKind::Random, 2),
+          MakeAction(TActionKind::None, 3)});
+    Page->FXLinearControlList2->Redraw();
+    App->ProcessMessages();
+    EXPECT_EQ(Page->FXLinearControlList2->VisibleItems().size(), 3u);
+    EXPECT_EQ(Page->FXLinearControlList2->ClientHeight(),
+              Page->FXLinearControlList2->Height() - Page->FXLinearControlList2->HorzScrollBar()->Height());
+    EXPECT_LT(Page->FXLinearControlList2->HorzScrollBar()->Height(), 40);
 }

@@ -7,6 +7,7 @@
 #include "app/SessionModel.h"
 #include "app/SessionPage.h"
 #include "design/controls/Lumo.Layouts.h"
+#include "design/controls/Lumo.Lists.Linear.h"
 #include "design/core/Lumo.Forms.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/MainLoop.h"
@@ -19,6 +20,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace Quellora;
@@ -89,6 +92,25 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
             EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
             cairo_surface_destroy(shot);
         }
+        // The three popups below the first row, in the dark theme.
+        const auto shoot = [&](const char* name, const std::function<void()>& open) {
+            page->FXLinearControlList2->SetItemIndex(0);
+            open();
+            ASSERT_EQ(page->OpenPopups().size(), 1u) << name;
+            TSessionPopup* popup = page->OpenPopups().front();
+            rtl::MainLoop::RunUntil([] { return false; }, 1000);
+            cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(popup->BoundsRect());
+            ASSERT_NE(shot, nullptr);
+            const std::string file = std::string(SCREENSHOT_DIR) + "/session-popup-" + name + ".png";
+            EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+            cairo_surface_destroy(shot);
+            popup->Close();
+            rtl::MainLoop::RunUntil([&] { return page->OpenPopups().empty(); }, 2000);
+        };
+        shoot("kind", [&] { page->FXLayout29Click(nullptr); });
+        shoot("asset", [&] { page->FXLayout30Click(nullptr); });
+        shoot("duration", [&] { page->FXLayout31Click(nullptr); });
+
         page->Shutdown();
         delete host;
         SessionActions.clear();
