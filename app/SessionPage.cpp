@@ -212,20 +212,22 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXLayout8->SetHeight(44);
     SetMargins(FXLayout8, PageMargin, 0, PageMargin, 0);
     FXButton4 = MakeGlyphButton(this, FXLayout8, "FXButton4", 0xF5B0);
-    FXButton4->SetWidth(60);
+    FXButton4->SetBounds(0, 0, 60, 44);
     FXButton4->SetButtonKind(Lumo::FXButtonKind::Accent);
     FXButton4->OnClick = [this](vcl::TObject* Sender) { FXButton4Click(Sender); };
     FXButton5 = MakeGlyphButton(this, FXLayout8, "FXButton5", 0xE769);
-    FXButton5->SetWidth(60);
+    FXButton5->SetBounds(70, 0, 60, 44);
     FXButton5->SetButtonKind(Lumo::FXButtonKind::Toggle);
     SetGlyph(FXButton5->StateImage(), 0xE768);
     SetMargins(FXButton5, 8, 0, 0, 0);
     FXButton5->OnClick = [this](vcl::TObject* Sender) { FXButton5Click(Sender); };
     FXButton6 = MakeGlyphButton(this, FXLayout8, "FXButton6", 0xE71A);
-    FXButton6->SetWidth(60);
+    FXButton6->SetBounds(140, 0, 60, 44);
     SetMargins(FXButton6, 8, 0, 0, 0);
     FXButton6->OnClick = [this](vcl::TObject* Sender) { FXButton6Click(Sender); };
     FXTextBox34 = Place<Lumo::FXTextBox>(this, FXLayout8, "FXTextBox34", vcl::alLeft);
+    // Designed after the buttons, so that it stays right of them when it is shown.
+    FXTextBox34->SetBounds(210, 0, 120, 44);
     FXTextBox34->SetText("00:00");
     FXTextBox34->TextFont().SetSize(14);
     FXTextBox34->SetLayoutVertical(Lumo::TLayout::Center);
@@ -427,6 +429,9 @@ void TSessionPage::UpdateSessionControls() {
          std::initializer_list<vcl::TControl*>{FXLayout29, FXLayout30, FXLayout31, FXButton17, FXButton18})
         if (control->Enabled() != s.Editing) {
             control->SetEnabled(s.Editing);
+            // A disabled cell takes no hover: it shows no background either.
+            if (auto* cell = dynamic_cast<Lumo::FXLayout*>(control); cell && !s.Editing)
+                cell->SetTransparent(true);
             FXLinearControlList2->Redraw();
         }
     if (running && !paused)
@@ -595,7 +600,7 @@ void TSessionPage::FXLinearControlList2KeyDown(vcl::TObject*, uint16_t& Key, vcl
 }
 
 void TSessionPage::FXLayout29MouseEnter(vcl::TObject* Sender) {
-    if (auto* cell = dynamic_cast<Lumo::FXLayout*>(Sender))
+    if (auto* cell = dynamic_cast<Lumo::FXLayout*>(Sender); cell && cell->Enabled())
         cell->SetTransparent(false);
 }
 

@@ -6,6 +6,7 @@
 #include "app/AssetRecords.h"
 #include "app/SessionModel.h"
 #include "app/SessionPage.h"
+#include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Layouts.h"
 #include "design/controls/Lumo.Lists.Linear.h"
 #include "design/core/Lumo.Forms.h"
@@ -110,6 +111,23 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
         shoot("kind", [&] { page->FXLayout29Click(nullptr); });
         shoot("asset", [&] { page->FXLayout30Click(nullptr); });
         shoot("duration", [&] { page->FXLayout31Click(nullptr); });
+
+        // A running and then a paused session (the workers wait for half an hour).
+        const auto shootPage = [&](const char* name) {
+            rtl::MainLoop::RunUntil([] { return false; }, 1500);
+            cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(host->BoundsRect());
+            ASSERT_NE(shot, nullptr);
+            const std::string file = std::string(SCREENSHOT_DIR) + "/session-page-" + name + ".png";
+            EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
+            cairo_surface_destroy(shot);
+        };
+        page->FXButton4Click(nullptr);
+        EXPECT_TRUE(IsSessionRunning());
+        shootPage("running");
+        page->FXButton5->SetChecked(true);
+        page->FXButton5Click(nullptr);
+        EXPECT_TRUE(IsSessionPaused());
+        shootPage("paused");
 
         page->Shutdown();
         delete host;
