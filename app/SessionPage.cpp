@@ -402,7 +402,7 @@ void TSessionPage::Shutdown() {
             if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Application->Components(i)))
                 overlays.push_back(overlay);
         for (TAssetDisplay* overlay : overlays)
-            delete overlay;
+            vcl::Free(overlay);
     }
     ShutdownPlayback();
 }
@@ -658,7 +658,7 @@ void TSessionPage::ClosePopups() {
     FPopups.clear();
     for (TSessionPopup* popup : popups) {
         popup->OnGone = nullptr;
-        delete popup;
+        vcl::Free(popup);
     }
 }
 

@@ -96,7 +96,7 @@ void SessionRunningNothingFiring(benchmark::State& state) {
             page->FXButton4Click(nullptr);
             woken = WakeupsPerSecond(static_cast<int>(state.range(0)));
             page->Shutdown();
-            delete host;
+            vcl::Free(host);
         }
         {
             // The peer: the same session with the pass on a 10 ms beat.
@@ -106,7 +106,7 @@ void SessionRunningNothingFiring(benchmark::State& state) {
             beat->SetInterval(10);
             beat->SetOnTimer([](vcl::TObject*) { ExecutorPass([](int, uint32_t) {}); });
             polling = WakeupsPerSecond(static_cast<int>(state.range(0)));
-            delete beat;
+            vcl::Free(beat);
             ShutdownExecutor();
         }
     }

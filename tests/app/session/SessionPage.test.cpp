@@ -1,6 +1,8 @@
 // The session page in a host form on the offscreen backend: mode, session controls, the list and
 // the editing popups driven by synthetic input.
 
+#include "app/AssetDisplayUI.h"
+#include "app/AssetPresentation.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Edit.h"
 #include "design/controls/Lumo.Layouts.h"
@@ -392,4 +394,45 @@ TEST_F(SessionPageTest, EveryRowIsPainted) {
     EXPECT_EQ(Page->FXLinearControlList2->ClientHeight(),
               Page->FXLinearControlList2->Height() - Page->FXLinearControlList2->HorzScrollBar()->Height());
     EXPECT_LT(Page->FXLinearControlList2->HorzScrollBar()->Height(), 40);
+}
+
+namespace {
+
+// A sound that plays until it is closed.
+class EndlessPlayer final : public IAssetPlayer {
+public:
+    bool OpenFile(const std::string&) override { return Open = true; }
+    void SetVolume(float) override {}
+    void Play() override {}
+    Tarn::TPlayStatus GetPlayStatus() const override { return Tarn::psPlaying; }
+    bool IsFileOpen() const override { return Open; }
+    void CloseFile() override { Open = false; }
+    bool Open = false;
+};
+
+} // namespace
+
+TEST_F(SessionPageTest, ShutdownStopsTheSessionAndJoinsWhatItStarted) {
+    SetAssetPlayerFactory([] { return std::make_unique<EndlessPlayer>(); });
+    Load({MakeAction(TActionKind::Interval, 3600), MakeAction(TActionKind::Timer, 3600)});
+    Page->FXButton4Click(Page->FXButton4);
+    ASSERT_TRUE(IsSessionRunning());
+    Page->FXButton5->SetChecked(true);
+    Page->FXButton5Click(Page->FXButton5); // paused workers must end too
+    vcl::Create<TAssetDisplay>(App.get());
+    PlaybackAsset("/assets/Bell.mp3", 3600, 1.0f);
+    ASSERT_EQ(ActivePlaybackCount(), 1);
+    Select(0);
+    Page->FXLayout31Click(Page->FXLayout31);
+
+    Page->Shutdown();
+    EXPECT_FALSE(IsSessionRunning()); // joined, not only asked
+    EXPECT_TRUE(SessionStopped);
+    EXPECT_EQ(ActivePlaybackCount(), 0);
+    EXPECT_TRUE(Page->OpenPopups().empty());
+    for (int i = 0; i < App->ComponentCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TAssetDisplay*>(App->Components(i)), nullptr);
+    EXPECT_FALSE(OnSessionSignal);
+    EXPECT_FALSE(OnSessionChanged);
+    SetAssetPlayerFactory(nullptr);
 }

@@ -130,7 +130,7 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
         shootPage("paused");
 
         page->Shutdown();
-        delete host;
+        vcl::Free(host);
         SessionActions.clear();
         AssetLibrary.clear();
         Lumo::FinalizeThemeManager();
