@@ -458,6 +458,18 @@ void TSessionPage::OcassionalRedrawTimer(vcl::TObject*) {
 void TSessionPage::ThreadReSyncTimer(vcl::TObject*) {
     ThreadReSync->SetEnabled(false);
     UpdateSessionControls();
+    // A pass that ends early (an asset gone from the library, a picture that cannot be loaded)
+    // leaves later flags raised: they get the next pass, as no worker will wake us for them.
+    struct TRearm {
+        vcl::TTimer* Timer;
+        ~TRearm() {
+            for (const auto& flag : FireFlags)
+                if (flag.load(std::memory_order_relaxed)) {
+                    Timer->SetEnabled(true);
+                    return;
+                }
+        }
+    } rearm{ThreadReSync};
     ExecutorPass(ShowAsset);
 }
 

@@ -436,3 +436,18 @@ TEST_F(SessionPageTest, ShutdownStopsTheSessionAndJoinsWhatItStarted) {
     EXPECT_FALSE(OnSessionChanged);
     SetAssetPlayerFactory(nullptr);
 }
+
+TEST_F(SessionPageTest, FlagsLeftByAPassThatEndedEarlyGetTheNextPass) {
+    Load({MakeAction(TActionKind::Timer, 1, "gone"), MakeAction(TActionKind::Timer, 1, SilentId)});
+    FireFlags = std::vector<std::atomic<bool>>(2);
+    FireFlags[0] = true;
+    FireFlags[1] = true;
+    Page->ThreadReSync->SetEnabled(true);
+    Timers.Advance(10);
+    EXPECT_FALSE(FireFlags[0]);
+    EXPECT_TRUE(FireFlags[1]);
+    EXPECT_TRUE(Page->ThreadReSync->Enabled());
+    Timers.Advance(10);
+    EXPECT_FALSE(FireFlags[1]);
+    EXPECT_FALSE(Page->ThreadReSync->Enabled());
+}
