@@ -5,19 +5,21 @@
 //
 // How the main window uses it:
 // - construction, while the main window builds its controls: TSessionPage(main window, Pg_Home)
-//   builds the page's content into the given page layout. The main window's translation of itself
-//   (LangApplyToComponent on the window) translates the page's texts as well.
+//   builds the page's content into the given page layout and binds OnSessionChanged and
+//   OnSessionSignal (one page per process). The main window's translation of itself
+//   (LangApplyToComponent on the window, recursive) translates the page's texts as well.
 // - Startup(), once the actions are loaded (LoadActions): chooses the mode on load, applies it,
-//   shows the selector's item and lays the columns out.
-// - FormResize(), from the main window's resize handler.
+//   shows the selector's item, refreshes the session controls and lays the columns out.
+// - FormResize(), from the main window's resize handler (the page also follows its own resizes).
 // - ThemeChanged(), from the main window's theme-change handler.
-// - Shutdown(), from the main window's close (before the audio device and the session state go):
-//   stops the session and joins its workers, closes the overlays and joins the sound playbacks.
-//   The destructor runs it too when it has not run.
-// - AssetAccess: set by the main window to the asset page's row filling and search, used by the
-//   asset popup.
-// Nothing polls while idle: workers wake the main loop when they raise a fire flag or end, and
-// while a session runs the elapsed time and the list are refreshed once a second.
+// - Shutdown(), from the main window's close, after the actions are saved and before the windows,
+//   the audio device and the session state go: closes the popups, stops the session and joins its
+//   workers, frees the overlays and joins the sound playbacks. The destructor runs it too.
+// - AssetAccess: set by the main window to the asset page's row filling (LoadAssetInfo) and search
+//   (GetHiddenItemsBySearch), used by the asset popup.
+// Nothing polls while idle: workers wake the main loop when they raise a fire flag or end (the
+// pass then runs once, ThreadReSync), and while a session runs and is not paused the elapsed time
+// and the list are refreshed on each whole second of session time (OcassionalRedraw).
 
 #include "app/SessionPopups.h"
 #include "platform/vcl/Classes.h"
