@@ -14,6 +14,7 @@ std::vector<std::atomic<bool>> FireFlags;
 std::atomic<bool> SessionStopped{false};
 rtl::TDateTime SessionStartTime = 0;
 rtl::TDateTime PauseStartTime = 0;
+std::function<void()> OnSessionSignal;
 
 namespace {
 
@@ -24,6 +25,20 @@ template <typename Fn> void ForEachAliveWorker(Fn fn) {
     for (auto& entry : ExecutorThreads)
         if (TActionExecutorThread* worker = entry.load(std::memory_order_acquire))
             fn(*worker);
+}
+
+// Set while a signal call is queued for the main thread, so that a burst of signals queues one.
+std::atomic<bool> SignalQueued{false};
+
+// Worker side: hands one OnSessionSignal call to the main loop (which wakes up for it).
+void SignalMainThread() {
+    if (SignalQueued.exchange(true, std::memory_order_acq_rel))
+        return;
+    rtl::TThread::Queue(nullptr, [] {
+        SignalQueued.store(false, std::memory_order_release);
+        if (OnSessionSignal)
+            OnSessionSignal();
+    });
 }
 
 void JoinWorkers() {
@@ -47,11 +62,14 @@ void TActionExecutorThread::Execute() {
         // A worker ends quietly whatever happened; its entry is cleared as on a normal end.
     }
     ExecutorThreads[FActIndex].store(nullptr, std::memory_order_release);
+    SignalMainThread();
 }
 
 void TActionExecutorThread::SignalFire() {
-    if (!Terminated())
-        FireFlags[FActIndex].store(true, std::memory_order_release);
+    if (Terminated())
+        return;
+    FireFlags[FActIndex].store(true, std::memory_order_release);
+    SignalMainThread();
 }
 
 void TActionExecutorThread::WaitStep() {
@@ -158,9 +176,11 @@ bool TogglePauseSession() {
 }
 
 void StopSession() {
+    // The end request comes first: a paused worker whose wait is over sees it as soon as it is
+    // resumed, before it could fire.
     ForEachAliveWorker([](TActionExecutorThread& worker) {
-        worker.Resume();
         worker.Terminate();
+        worker.Resume();
     });
     SessionStopped.store(true);
 }

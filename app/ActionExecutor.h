@@ -48,7 +48,8 @@ enum class TStartResult { Started, NoActions, AlreadyRunning };
 TStartResult StartSession();
 // Pauses a running session or resumes a paused one; returns true when the session is now paused.
 bool TogglePauseSession();
-// Asks every worker to end (resuming paused ones first) and raises SessionStopped; does not wait.
+// Asks every worker to end, then resumes paused ones, and raises SessionStopped; does not wait. A
+// worker whose wait ended during a pause therefore never fires after the stop.
 void StopSession();
 // Stops the session and joins every worker: at shutdown, before the state goes away.
 void ShutdownExecutor();
@@ -63,8 +64,12 @@ int64_t SessionElapsedSeconds();
 // Presents one firing: the asset's index in AssetLibrary and the action's duration in seconds.
 using TPresentProc = std::function<void(int assetIndex, uint32_t duration)>;
 
-// The 10 ms pass: clears each raised flag in index order and presents its action's asset; an asset
+// The pass: clears each raised flag in index order and presents its action's asset; an asset
 // that is no longer in the library ends the pass (later flags wait for the next pass).
 void ExecutorPass(const TPresentProc& present);
+
+// Run on the main thread soon after a worker raised its fire flag or ended, so that nobody has to
+// poll. Signals that arrive before it has run make one call. Main thread only.
+extern std::function<void()> OnSessionSignal;
 
 } // namespace Quellora

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 using namespace bass;
 
@@ -10,6 +11,30 @@ namespace Tarn {
 namespace {
 
 constexpr QWORD NoValue = ~QWORD(0);
+
+// The program's device (opened by InitializeAudio) runs only while a player plays: each playing
+// player holds it once, and the last one to stop lets it pause, so an idle program mixes nothing.
+std::mutex DeviceUseLock;
+int DeviceUsers = 0;
+bool DeviceManaged = false;
+
+void HoldDevice(bool& holds) {
+    std::lock_guard guard(DeviceUseLock);
+    if (holds)
+        return;
+    holds = true;
+    if (DeviceUsers++ == 0 && DeviceManaged)
+        BASS_Start();
+}
+
+void ReleaseDevice(bool& holds) {
+    std::lock_guard guard(DeviceUseLock);
+    if (!holds)
+        return;
+    holds = false;
+    if (--DeviceUsers == 0 && DeviceManaged)
+        BASS_Pause();
+}
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -84,6 +109,7 @@ std::vector<TLevel> TAudioDecoder::GetLevels(int levelCount) {
 TAudioPlayer::~TAudioPlayer() {
     if (IsFileOpen())
         CloseFile();
+    ReleaseDevice(FHoldsDevice);
 }
 
 bool TAudioPlayer::OpenFile(const std::string& filePath) {
@@ -110,6 +136,7 @@ void TAudioPlayer::CloseFile() {
         BASS_StreamFree(FStream);
     FStream = 0;
     FOpenedType = sotClosed;
+    ReleaseDevice(FHoldsDevice);
 }
 
 void TAudioPlayer::ReopenFile() {
@@ -128,19 +155,27 @@ void TAudioPlayer::Stop() {
 }
 
 TPlayStatus TAudioPlayer::GetPlayStatus() const {
-    return static_cast<TPlayStatus>(BASS_ChannelIsActive(FStream));
+    const auto status = static_cast<TPlayStatus>(BASS_ChannelIsActive(FStream));
+    // A sound that has ended by itself no longer needs the device.
+    if (status == psStopped || status == psPaused)
+        ReleaseDevice(FHoldsDevice);
+    return status;
 }
 
 void TAudioPlayer::SetPlayStatus(TPlayStatus value) {
     switch (value) {
     case psStopped:
         BASS_ChannelStop(FStream);
+        ReleaseDevice(FHoldsDevice);
         break;
     case psPlaying:
-        BASS_ChannelPlay(FStream, BASS_FALSE);
+        HoldDevice(FHoldsDevice);
+        if (!BASS_ChannelPlay(FStream, BASS_FALSE))
+            ReleaseDevice(FHoldsDevice);
         break;
     case psPaused:
         BASS_ChannelPause(FStream);
+        ReleaseDevice(FHoldsDevice);
         break;
     case psStalled:
         break;
@@ -275,9 +310,17 @@ std::unique_ptr<TAudioDecoder> TAudioPlayer::GetDecoder() const {
 
 void InitializeAudio() {
     BASS_Init(-1, 44100, 0, nullptr, nullptr);
+    std::lock_guard guard(DeviceUseLock);
+    DeviceManaged = true;
+    if (DeviceUsers == 0)
+        BASS_Pause();
 }
 
 void FinalizeAudio() {
+    {
+        std::lock_guard guard(DeviceUseLock);
+        DeviceManaged = false;
+    }
     BASS_Free();
 }
 

@@ -122,9 +122,13 @@ private:
     bass::HSTREAM FStream = 0;
     TStreamOpenType FOpenedType = sotClosed;
     bool FStreamDecoding = true;
+    // Whether this player keeps the device running (it plays, or played until it was last asked).
+    mutable bool FHoldsDevice = false;
 };
 
-// Opens the default output device at 44100 Hz (the silent device when there is none).
+// Opens the default output device at 44100 Hz (the silent device when there is none). The device
+// runs only while a player plays: it pauses when the last one stops, pauses, closes or is found to
+// have ended.
 void InitializeAudio();
 // Closes it; every stream still open is freed.
 void FinalizeAudio();

@@ -75,6 +75,13 @@ FXDrawList::FXDrawList(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
     const auto makeBar = [this](FXOrientation Orientation, int Tag) {
         auto* bar = vcl::Create<FXDrawListScrollBar>(this);
         bar->SetOrientation(Orientation);
+        // Inside a form's reading bracket the orientation does not turn the bar, so its thickness is
+        // set here; PositionScrollBars gives it its length.
+        const int thickness = std::min(bar->Width(), bar->Height());
+        if (Orientation == FXOrientation::Horizontal)
+            bar->SetBounds(0, 0, std::max(bar->Width(), bar->Height()), thickness);
+        else
+            bar->SetBounds(0, 0, thickness, std::max(bar->Width(), bar->Height()));
         bar->SetTag(Tag);
         bar->SetMax(0);
         bar->SetParent(this);

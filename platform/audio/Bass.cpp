@@ -254,6 +254,9 @@ class TEngine {
 public:
     int Device = 0;
     bool SystemStarted = false;
+    // What BASS_Start opens again: a system output of this name (empty: the default), or the silent one.
+    bool SystemOutput = false;
+    std::string OutputName;
     std::unique_ptr<TAudioOutput> Output;
     std::map<DWORD, TChannelRef> Channels;
     float MasterVolume = 1.0f;
@@ -361,6 +364,8 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid
             }
             engine->Output = OpenSystemOutput(name, engine->OutRate, mix);
             engine->Device = device == -1 ? 1 : device;
+            engine->SystemOutput = engine->Output != nullptr;
+            engine->OutputName = name;
         }
     }
     if (!engine->Output) {
@@ -371,6 +376,48 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid
     std::lock_guard<std::mutex> lock(TheLock);
     TheEngine = std::move(engine);
     return Succeed(BASS_TRUE);
+}
+
+BOOL BASS_Pause() {
+    std::lock_guard<std::mutex> deviceLock(TheDeviceLock);
+    std::unique_ptr<TAudioOutput> output;
+    {
+        std::lock_guard<std::mutex> lock(TheLock);
+        if (!TheEngine)
+            return Fail(BASS_ERROR_INIT, BASS_FALSE);
+        output = std::move(TheEngine->Output);
+    }
+    // Closing the output waits for a mix in progress, which takes the engine lock.
+    output.reset();
+    return Succeed(BASS_TRUE);
+}
+
+BOOL BASS_Start() {
+    std::lock_guard<std::mutex> deviceLock(TheDeviceLock);
+    TEngine* engine = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(TheLock);
+        if (!TheEngine)
+            return Fail(BASS_ERROR_INIT, BASS_FALSE);
+        if (TheEngine->Output)
+            return Succeed(BASS_TRUE);
+        engine = TheEngine.get();
+    }
+    // The device lock keeps the engine alive; the new output mixes through the engine lock.
+    auto mix = [engine](float* out, int frames) { engine->Mix(out, frames); };
+    std::unique_ptr<TAudioOutput> output;
+    if (engine->SystemOutput)
+        output = OpenSystemOutput(engine->OutputName, engine->OutRate, mix);
+    if (!output)
+        output = OpenSilentOutput(engine->OutRate, mix);
+    std::lock_guard<std::mutex> lock(TheLock);
+    engine->Output = std::move(output);
+    return Succeed(BASS_TRUE);
+}
+
+DWORD BASS_IsStarted() {
+    std::lock_guard<std::mutex> lock(TheLock);
+    return TheEngine && TheEngine->Output ? 1 : 0;
 }
 
 BOOL BASS_Free() {

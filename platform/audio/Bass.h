@@ -113,6 +113,13 @@ int BASS_ErrorGetCode();
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Frees every stream and closes the device. FALSE with BASS_ERROR_INIT when not initialised.
 BOOL BASS_Free();
+// Stops the output: nothing is mixed and no output thread runs until BASS_Start; streams keep their
+// state and position. FALSE with BASS_ERROR_INIT when not initialised.
+BOOL BASS_Pause();
+// Starts the output again; TRUE at once when it runs.
+BOOL BASS_Start();
+// Whether the output runs (1) or is stopped (0); 0 when not initialised.
+DWORD BASS_IsStarted();
 // Device 0 is "No sound", 1 the default output, 2... the named outputs of the audio system.
 BOOL BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info);
 // The device's master volume, 0 to 1; -1 without a device.

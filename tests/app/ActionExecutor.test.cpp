@@ -217,6 +217,36 @@ TEST_F(ExecutorTest, StopDuringAPauseEndsEveryWorkerWithoutFiring) {
     EXPECT_TRUE(Shown.empty());
 }
 
+// Workers whose wait ended during a pause are stopped before they are resumed: none fires after
+// Stop. Many rounds of many workers, since the old order lost this race only now and then.
+TEST_F(ExecutorTest, StopAfterWaitsEndedDuringAPauseNeverPresents) {
+    constexpr int Rounds = 40, Workers = 50;
+    int fired = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        SessionActions.assign(Workers, MakeAction(TActionKind::Timer, 1));
+        ASSERT_EQ(StartSession(), TStartResult::Started);
+        ASSERT_TRUE(Clock.WaitUntilIdle(AliveWorkerCount)) << round;
+        Clock.Advance(500);
+        // The pause cuts each one-second wait short; the step under way still completes, so every
+        // wait is over while the workers wait for the resume.
+        ASSERT_TRUE(TogglePauseSession());
+        ASSERT_TRUE(Clock.WaitUntilIdle(AliveWorkerCount)) << round;
+        Clock.Advance(1000);
+        // Every worker has finished its step and waits for the resume.
+        ASSERT_TRUE(Clock.WaitUntilIdle(AliveWorkerCount)) << round;
+        StopSession();
+        for (int i = 0; i < 30000 && IsSessionRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(IsSessionRunning());
+        for (const auto& flag : FireFlags)
+            fired += flag ? 1 : 0;
+        Pass();
+        ShutdownExecutor();
+    }
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(Shown.empty());
+}
+
 TEST_F(ExecutorTest, WorkerOfAMissingAssetOrNeverFiringActionEndsAtOnce) {
     SessionActions = {MakeAction(TActionKind::Timer, 1, "33333333333333333333333333333333"),
                       MakeAction(TActionKind::None, 1), MakeAction(TActionKind::Timer, 1, ImageId, 0),

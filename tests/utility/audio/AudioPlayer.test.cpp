@@ -53,6 +53,34 @@ TEST(AudioStartUp, WithoutAnAudioSystemSoundsPlaySilently) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
+// The program's device runs only while something plays.
+TEST(AudioStartUp, TheDevicePausesWhileNothingPlays) {
+    testing_support::TempDir dir;
+    const std::string file = dir / "tone.wav";
+    WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Tone(440, 0.2, 44100, 0.5f));
+    InitializeAudio();
+    EXPECT_EQ(bass::BASS_IsStarted(), 0u);
+    {
+        TAudioPlayer first, second;
+        ASSERT_TRUE(first.OpenFile(file));
+        ASSERT_TRUE(second.OpenFile(file));
+        first.Play();
+        second.Play();
+        EXPECT_EQ(bass::BASS_IsStarted(), 1u);
+        first.Pause();
+        EXPECT_EQ(bass::BASS_IsStarted(), 1u); // the other one still plays
+        // A sound that ended by itself lets the device pause once its end is seen.
+        EXPECT_TRUE(WaitUntil([&] { return second.GetPlayStatus() == psStopped; }));
+        EXPECT_EQ(bass::BASS_IsStarted(), 0u);
+        EXPECT_EQ(second.GetPosition(), 200);
+        first.Play();
+        EXPECT_EQ(bass::BASS_IsStarted(), 1u);
+    }
+    // Freeing a playing player lets it go as well.
+    EXPECT_EQ(bass::BASS_IsStarted(), 0u);
+    FinalizeAudio();
+}
+
 class AudioPlayer : public DiskEngine {};
 
 TEST_F(AudioPlayer, MissingOrDamagedFilesOpenNothing) {
