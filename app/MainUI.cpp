@@ -5,6 +5,7 @@
 #include "app/AssetPresentation.h"
 #include "app/EndUserLicenseUI.h"
 #include "app/SessionModel.h"
+#include "app/SessionPage.h"
 #include "design/controls/Lumo.BlurMaterial.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Effects.h"
@@ -403,7 +404,7 @@ void TMain::FormCreate(vcl::TObject*) {
         return;
     }
     FActionsLoaded = true;
-    ChooseModeOnLoad();
+    SessionPage->Startup();
     SetPage(1);
 
     if (!SettingsFile->Get<bool>("Eula accepted", "General", false)) {
@@ -465,9 +466,10 @@ void TMain::StartUp() {
     if (theme >= 0 && theme <= 2)
         Lumo::GlobalThemeManager->SetDarkThemeMode(static_cast<Lumo::FXDarkSetting>(theme));
 
-    // Session page: built into Pg_Home here, owned by this window so that the translation below
-    // reaches it; it creates its timers (ThreadReSync, OcassionalRedraw) and binds OnSessionChanged
-    // before the actions are loaded.
+    // Built before the translation below, which reaches its texts too.
+    SessionPage = vcl::Create<TSessionPage>(this, Pg_Home);
+    SessionPage->AssetAccess.LoadAssetInfo = LoadAssetInfo;
+    SessionPage->AssetAccess.GetHiddenItemsBySearch = GetHiddenItemsBySearch;
 
     Tarn::InitLanguageManager(CurrentLanguage, Tarn::ISO_en, std::move(reader));
     Tarn::LangApplyToComponent(this, true);
@@ -482,7 +484,6 @@ void TMain::StartUp() {
     for (size_t i = 0; i < Lumo::DialogButtonLabels.size(); ++i)
         Lumo::DialogButtonLabels[i] = Tarn::LangStr(labels[i], "DIALOGS");
 
-    // Session page: its mode selector's items go through LangParse here as well.
     vcl::TStringList themes;
     for (int i = 0; i < FXSelector2->Items()->Count(); ++i)
         themes.Add(Tarn::LangParse(FXSelector2->Items()->Strings(i)));
@@ -524,7 +525,8 @@ void TMain::FormShow(vcl::TObject*) {
 }
 
 void TMain::FormResize(vcl::TObject*) {
-    // Session page: its resize hook (the column layout) runs here.
+    if (SessionPage)
+        SessionPage->FormResize();
 }
 
 // ---- pages ----
@@ -625,7 +627,8 @@ void TMain::ApplyThemeColors(vcl::TObject*) {
     RichEdit1->Font().SetColor(Lumo::GetThemeColor(colors, Lumo::FXColorKind::ForeGround));
     if (AssetPage)
         AssetPage->ApplyTheme();
-    // Session page: its theme hook runs here.
+    if (SessionPage)
+        SessionPage->ThemeChanged();
 }
 
 // ---- update reminder ----
@@ -662,8 +665,10 @@ void TMain::FormCloseQuery(vcl::TObject*, bool& CanClose) {
         box.Text = Tarn::LangStr("savefailed_text", "DIALOGS") + "\n" + e.what();
         box.Execute();
     });
-    if (CanClose)
-        AssetPage->Close();
+    if (!CanClose)
+        return;
+    AssetPage->Close();
+    SessionPage->Shutdown();
 }
 
 } // namespace Quellora

@@ -37,6 +37,7 @@ class FXValueTextBox;
 namespace Quellora {
 
 class TAssetPage;
+class TSessionPage;
 
 // The maker's addresses.
 extern const char* const ProductWebPage;
@@ -102,6 +103,7 @@ public:
     Lumo::FXLayout* Pg_Settings = nullptr;
     Lumo::FXLayout* Pg_Help = nullptr;
     TAssetPage* AssetPage = nullptr;
+    TSessionPage* SessionPage = nullptr;
 
     // Settings page.
     Lumo::FXButton* FXButton11 = nullptr;    // language
