@@ -735,54 +735,32 @@ void FXCustomEdit::KeyPress(std::string& Key) {
     MoveCaret(FPosition + int(typed.size()));
 }
 
-void FXCustomEdit::KeyLeft(vcl::TShiftState Shift) {
+void FXCustomEdit::KeyStep(bool Forward, vcl::TShiftState Shift) {
     const bool ctrl = Shift.Contains(vcl::ssCtrl), shift = Shift.Contains(vcl::ssShift);
     if (!HasSelection())
-        FSelGoesLeft = true;
+        FSelGoesLeft = !Forward;
     if (ctrl) {
-        const int target = WordLeft(SelectionEnd());
+        // A word at a time; with Shift the selection's moving end goes.
+        const int target = Forward ? WordRight(SelectionEnd()) : WordLeft(SelectionEnd());
         if (shift)
             SelectRange(target, SelectionStart());
         else
             MoveCaret(target);
     } else if (shift && FEnableSelection) {
+        // The selection's moving end goes one character; the other end stays.
+        const int end = SelectionEnd();
+        const int to = Forward ? NextPosition(end) : PreviousPosition(end);
         if (FSelGoesLeft) {
-            const int to = PreviousPosition(FPosition);
             FSelLength += FPosition - to;
             FPosition = to;
         } else
-            FSelLength = PreviousPosition(FPosition + FSelLength) - FPosition;
+            FSelLength = to - FPosition;
         ClampSelection();
         RelayoutAndRedrawIfReady();
     } else if (HasSelection())
-        MoveCaret(FPosition);
+        MoveCaret(Forward ? FPosition + FSelLength : FPosition);
     else
-        MoveCaret(PreviousPosition(FPosition));
-}
-
-void FXCustomEdit::KeyRight(vcl::TShiftState Shift) {
-    const bool ctrl = Shift.Contains(vcl::ssCtrl), shift = Shift.Contains(vcl::ssShift);
-    if (!HasSelection())
-        FSelGoesLeft = false;
-    if (ctrl) {
-        const int target = WordRight(SelectionEnd());
-        if (shift)
-            SelectRange(target, SelectionStart());
-        else
-            MoveCaret(target);
-    } else if (shift && FEnableSelection) {
-        if (FSelGoesLeft) {
-            const int to = NextPosition(FPosition);
-            FSelLength -= to - FPosition;
-            FPosition = to;
-        } else
-            FSelLength = NextPosition(FPosition + FSelLength) - FPosition;
-        ClampSelection();
-        RelayoutAndRedrawIfReady();
-    } else if (HasSelection())
-        MoveCaret(FPosition + FSelLength);
-    else
-        MoveCaret(NextPosition(FPosition));
+        MoveCaret(Forward ? NextPosition(FPosition) : PreviousPosition(FPosition));
 }
 
 void FXCustomEdit::FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift) {
@@ -833,10 +811,7 @@ void FXCustomEdit::FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shi
         break;
     case vcl::VK_LEFT:
     case vcl::VK_RIGHT:
-        if (Key == vcl::VK_LEFT)
-            KeyLeft(Shift);
-        else
-            KeyRight(Shift);
+        KeyStep(Key == vcl::VK_RIGHT, Shift);
         if (HasSelection() && IsReadyToDraw()) {
             ScrollToPosition(SelectionEnd());
             Redraw();

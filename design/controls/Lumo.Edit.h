@@ -178,8 +178,9 @@ private:
     void ApplyAutoSize();
     void UpdateLineColor();
     void ApplyCharCase(std::u16string& Value) const;
-    void KeyLeft(vcl::TShiftState Shift);
-    void KeyRight(vcl::TShiftState Shift);
+    // The Left or (Forward) the Right key: the caret, or with Shift the selection's moving end, one
+    // character on; with Ctrl one word.
+    void KeyStep(bool Forward, vcl::TShiftState Shift);
 
     std::u16string FText;
     std::unique_ptr<FXTextLayout> FTextLayout;

@@ -1,5 +1,6 @@
 #include "design/controls/Lumo.Scrollbar.h"
 
+#include "design/controls/Lumo.TrackValues.h"
 #include "design/core/Lumo.GDI.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Lumo {
 
@@ -108,20 +108,7 @@ const vcl::TClassInfo& FXScrollbar::ClassInfo() const {
 // ---- values ----
 
 double FXScrollbar::GetPercentageCustom(int64_t Value) const {
-    if (FMax == FMin)
-        return 0;
-    // In floating point: the differences of two 64-bit values may not fit in 64 bits.
-    const double numerator = double(Value) - double(FMin);
-    if (numerator < 0)
-        return 0;
-    return numerator / (double(FMax) - double(FMin));
-}
-
-int64_t FXScrollbar::OffsetPosition(int64_t Delta) const {
-    int64_t result;
-    if (__builtin_add_overflow(FPosition, Delta, &result))
-        return Delta < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-    return result;
+    return RangePercentage(Value, FMin, FMax);
 }
 
 void FXScrollbar::SetPosition(int64_t Value) {
@@ -368,9 +355,9 @@ void FXScrollbar::InteractionChanged() {
 void FXScrollbar::RepeatStep() {
     FRepeater->SetInterval(NextRepeatMs);
     if (Contains1)
-        UserSetPosition(OffsetPosition(-int64_t(FSmallChange)));
+        UserSetPosition(OffsetValue(FPosition, -int64_t(FSmallChange)));
     else if (Contains2)
-        UserSetPosition(OffsetPosition(FSmallChange));
+        UserSetPosition(OffsetValue(FPosition, FSmallChange));
 }
 
 void FXScrollbar::MouseMove(vcl::TShiftState Shift, int X, int Y) {
@@ -383,22 +370,12 @@ void FXScrollbar::MouseMove(vcl::TShiftState Shift, int X, int Y) {
     }
     if (!FPressInitiated)
         return;
-    int64_t target = FMin;
-    if (FMin != FMax) {
-        const bool vertical = FOrientation == FXOrientation::Vertical;
-        const double length = vertical ? DrawRect.Height() : DrawRect.Width();
-        const double point = vertical ? Y - DrawRect.Top : X - DrawRect.Left;
-        const double travel = length - FScrollBarHeight;
-        // Beyond either end the position stays at that end; a bar no longer than its thumb has
-        // nowhere to travel. Worked out in floating point: the range may not fit in 64 bits.
-        const double share = travel > 0 ? std::clamp((point - FScrollBarHeight / 2.0) / travel, 0.0, 1.0) : 0;
-        const double d = std::nearbyint(share * (double(FMax) - double(FMin)));
-        const double value = double(FMin) + d;
-        if (share >= 1 || value >= double(FMax))
-            target = FMax;
-        else if (value > double(FMin))
-            target = int64_t(value);
-    }
+    const bool vertical = FOrientation == FXOrientation::Vertical;
+    const double length = vertical ? DrawRect.Height() : DrawRect.Width();
+    const double point = vertical ? Y - DrawRect.Top : X - DrawRect.Left;
+    // The thumb's centre follows the pointer.
+    const int64_t target =
+        DraggedValue(point - FScrollBarHeight / 2.0, length - FScrollBarHeight, FMin, FMax);
     UserSetPosition(target);
 }
 
@@ -428,9 +405,9 @@ void FXScrollbar::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int 
 void FXScrollbar::KeyPress(std::string& Key) {
     FXWindowsControl::KeyPress(Key);
     if (Key == "-")
-        UserSetPosition(OffsetPosition(-int64_t(FSmallChange)));
+        UserSetPosition(OffsetValue(FPosition, -int64_t(FSmallChange)));
     else if (Key == "+")
-        UserSetPosition(OffsetPosition(FSmallChange));
+        UserSetPosition(OffsetValue(FPosition, FSmallChange));
 }
 
 } // namespace Lumo

@@ -81,8 +81,6 @@ protected:
     void UserSetPosition(int64_t Value);
     // One step of a held arrow button; also the repeat timer's tick.
     void RepeatStep();
-    // Position + Delta, kept inside the 64-bit range.
-    int64_t OffsetPosition(int64_t Delta) const;
 
     vcl::TRect DrawRect;
     vcl::TRect SliderRect;

@@ -1,5 +1,6 @@
 #include "design/controls/Lumo.Slider.h"
 
+#include "design/controls/Lumo.TrackValues.h"
 #include "design/core/Lumo.GDI.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Lumo {
 
@@ -31,15 +31,6 @@ void FillRound(vcl::TCanvas& Canvas, const TRect& Rect, int Radius, TColor Color
 
 bool IsDarkTheme() {
     return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
-}
-
-// A value worked out in floating point, brought back into the 64-bit range.
-int64_t ToInt64(double Value) {
-    if (Value >= 9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::max();
-    if (Value <= -9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(Value);
 }
 
 } // namespace
@@ -97,13 +88,7 @@ const vcl::TClassInfo& FXSlider::ClassInfo() const {
 // ---- values ----
 
 double FXSlider::GetPercentage() const {
-    if (FMax == FMin)
-        return 0;
-    // In floating point: the difference of two 64-bit values may not fit in 64 bits.
-    const double numerator = double(FPosition) - double(FMin);
-    if (numerator < 0)
-        return 0;
-    return numerator / (double(FMax) - double(FMin));
+    return RangePercentage(FPosition, FMin, FMax);
 }
 
 void FXSlider::SetPositionInternal(int64_t Value, bool Redraw, bool User) {
@@ -366,17 +351,11 @@ void FXSlider::ShowPositionHint() {
 }
 
 void FXSlider::DragTo(int X, int Y) {
-    int64_t target = FMin;
-    if (FMin != FMax) {
-        const bool horizontal = FOrientation == FXOrientation::Horizontal;
-        const int p = horizontal ? X : Y;
-        const int start = horizontal ? FDrawRect.Left : FDrawRect.Top;
-        const int travel = TrackLength() - FIconSize;
-        // A track no longer than the thumb has nowhere to travel: the thumb stays at the start.
-        const double share = travel > 0 ? double(p - start - FIconSize / 2) / travel : 0;
-        const double d = std::nearbyint(share * (double(FMax) - double(FMin)));
-        target = ToInt64(double(FMin) + d);
-    }
+    const bool horizontal = FOrientation == FXOrientation::Horizontal;
+    const int p = horizontal ? X : Y;
+    const int start = horizontal ? FDrawRect.Left : FDrawRect.Top;
+    // The thumb's centre follows the pointer.
+    const int64_t target = DraggedValue(p - start - FIconSize / 2, TrackLength() - FIconSize, FMin, FMax);
     SetPositionInternal(target, false, true);
     // The hint shows the new value above the thumb's new place.
     RecalculateLayout();
@@ -420,14 +399,7 @@ void FXSlider::InteractionChanged() {
 }
 
 void FXSlider::StepKey(const std::string& Key) {
-    int64_t value;
-    if (Key == "-") {
-        if (__builtin_sub_overflow(FPosition, int64_t(FSmallChange), &value))
-            value = std::numeric_limits<int64_t>::min();
-    } else {
-        if (__builtin_add_overflow(FPosition, int64_t(FSmallChange), &value))
-            value = std::numeric_limits<int64_t>::max();
-    }
+    const int64_t value = OffsetValue(FPosition, Key == "-" ? -int64_t(FSmallChange) : int64_t(FSmallChange));
     SetPositionInternal(value, true, true);
     ShowPositionHint();
     FHint->SetAutoHide(true);
