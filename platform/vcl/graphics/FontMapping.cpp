@@ -18,8 +18,8 @@ std::string Lower(std::string s) {
 // idea. Sorted by code point for the binary search.
 constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE001, 0xE5CA}, // check mark (legacy)          -> check
-    {0xE003, 0xE5CA}, // check box mark (legacy)      -> check
-    {0xE005, 0xE15B}, // indeterminate (legacy)       -> remove
+    {0xE003, 0xE835}, // empty check box (legacy)     -> check_box_outline_blank
+    {0xE005, 0xE834}, // ticked check box (legacy)    -> check_box
     {0xE0B4, 0xE043}, // random                       -> shuffle
     {0xE10A, 0xE5CD}, // cancel (legacy)              -> close
     {0xE118, 0xE2C4}, // download (legacy)            -> file_download
