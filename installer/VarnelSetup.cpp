@@ -1,5 +1,6 @@
 // VarnelSetup: the installer that carries Quellora inside itself.
 
+#include "design/core/Lumo.ThemeManager.h"
 #include "installer/MainUnit.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Params.h"
@@ -14,8 +15,10 @@ int main(int argc, char** argv) {
             return 2;
     }
     auto application = vcl::Make<vcl::TApplication>();
+    Lumo::InitializeThemeManager();
     VarnelSetup::InitializeMainUnit();
     const int exitCode = VarnelSetup::RunInstaller();
     VarnelSetup::FinalizeMainUnit();
+    Lumo::FinalizeThemeManager();
     return exitCode;
 }

@@ -32,6 +32,7 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE711, 0xE5CD}, // cancel                       -> close
     {0xE712, 0xE5D3}, // more                         -> more_horiz
     {0xE713, 0xE8B8}, // settings                     -> settings
+    {0xE716, 0xE7EF}, // people                       -> group
     {0xE71A, 0xE047}, // stop                         -> stop
     {0xE71C, 0xE152}, // filter                       -> filter_list
     {0xE721, 0xE8B6}, // search                       -> search
@@ -47,6 +48,8 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE769, 0xE034}, // pause                        -> pause
     {0xE76B, 0xE5CB}, // chevron left                 -> chevron_left
     {0xE76C, 0xE5CC}, // chevron right                -> chevron_right
+    {0xE774, 0xE894}, // globe                        -> language
+    {0xE77B, 0xE7FD}, // contact                      -> person
     {0xE77F, 0xE14F}, // paste                        -> content_paste
     {0xE783, 0xE001}, // error                        -> error_outline
     {0xE7A7, 0xE166}, // undo                         -> undo
