@@ -57,8 +57,8 @@ void TPackageInfo::Build() {
     TopPanel = vcl::Create<Lumo::FXLayout>(this);
     TopPanel->SetName("TopPanel");
     TopPanel->SetParent(this);
+    TopPanel->SetBounds(0, 0, 584, 56);
     TopPanel->SetAlign(vcl::alTop);
-    TopPanel->SetHeight(56);
 
     TitleIcon = vcl::Create<Lumo::FXIconView>(this);
     TitleIcon->SetName("TitleIcon");
@@ -79,8 +79,8 @@ void TPackageInfo::Build() {
     BottomPanel = vcl::Create<Lumo::FXLayout>(this);
     BottomPanel->SetName("BottomPanel");
     BottomPanel->SetParent(this);
+    BottomPanel->SetBounds(0, 305, 584, 56);
     BottomPanel->SetAlign(vcl::alBottom);
-    BottomPanel->SetHeight(56);
 
     Navigation_Close = vcl::Create<Lumo::FXButton>(this);
     Navigation_Close->SetName("Navigation_Close");
