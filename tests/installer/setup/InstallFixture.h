@@ -27,9 +27,12 @@ class InstallFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "PLATFORM_SYSTEM_ROOT"})
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "PLATFORM_SYSTEM_ROOT", "PKEXEC_UID", "SUDO_UID"})
             Saved[name] = std::getenv(name) ? std::getenv(name) : "";
+        // No user asked for this run through pkexec or sudo unless a test says so.
+        unsetenv("PKEXEC_UID");
+        unsetenv("SUDO_UID");
         Home = Dir / "home";
         System = Dir / "system";
         for (const std::string& folder :
