@@ -197,6 +197,7 @@ bool HoldsOnlyThePackage(const std::string& folder) {
     archive.Open(program);
     std::vector<std::string> package = ArchiveEntries(archive);
     package.push_back("Uninstall.exe");
+    package.push_back(IconFileName);
     for (const std::string& entry : InstallerShared::ListTree(folder))
         if (std::find(package.begin(), package.end(), EntryAsFound(folder, entry)) == package.end() &&
             std::find(package.begin(), package.end(), entry) == package.end())
@@ -336,10 +337,27 @@ void RegisterApplication() {
     registration.RegisterApp(InstallOptions.InstallPick == TInstallPick::AllUser);
 }
 
+// The package's logo as the program's icon in the install folder, for its links; a package without
+// a logo has links without an icon.
+void InstallIcon() {
+    std::string_view bytes;
+    if (!rtl::FindResource("applogo", bytes))
+        return;
+    Guarded([] {
+        if (std::find(Run.Entries.begin(), Run.Entries.end(), IconFileName) == Run.Entries.end())
+            Run.Entries.push_back(IconFileName);
+        if (!EntryExists(InstallFolder(), IconFileName))
+            Run.Created.push_back(IconFileName);
+        SaveResource(rtl::TResourceStream("applogo"),
+                     rtl::IncludeTrailingPathDelimiter(InstallFolder()) + IconFileName);
+    });
+}
+
 void Write() {
     const std::string zip = ZipFileName();
     if (rtl::FileExists(zip))
         rtl::DeleteFile(zip);
+    InstallIcon();
     if (InstallOptions.CreateStartMenu)
         CreateShortcutIn(PerUser() ? Tarn::GetUserShellFolder(UserPrograms)
                                    : Tarn::GetCommonShellFolder(CommonPrograms));
@@ -579,7 +597,9 @@ void CreateShortcutIn(const std::string& folder) {
     rtl::ForceDirectories(folder);
     const std::string link = rtl::IncludeTrailingPathDelimiter(folder) + AppInfo.AppName + ".lnk";
     Run.Links.push_back(winapi::ShellLinkFileName(link));
-    Tarn::CreateShortcut(AppInfo.ExeLocation(), link, AppInfo.AppDescription, AppInfo.AppLaunchArguments);
+    const std::string icon = rtl::IncludeTrailingPathDelimiter(InstallFolder()) + IconFileName;
+    Tarn::CreateShortcut(AppInfo.ExeLocation(), link, AppInfo.AppDescription, AppInfo.AppLaunchArguments,
+                         rtl::FileExists(icon) ? icon : "", MenuCategories);
 }
 
 std::string ReplaceInstallDir(const std::string& text) {
