@@ -399,11 +399,21 @@ void TInstaller::Build() {
     OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
     OnCloseQuery = [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 
+    // The cover: the program's logo on a band of the theme's inner background.
+    Cover_Panel = vcl::Create<vcl::TPanel>(this);
+    Cover_Panel->SetName("Cover_Panel");
+    Cover_Panel->SetParent(this);
+    Cover_Panel->SetBounds(0, 0, 230, 461);
+    Cover_Panel->SetAlign(vcl::alLeft);
+    Cover_Panel->SetBevelOuter(vcl::TBevelCut::bvNone);
+    Cover_Panel->SetParentBackground(false);
+    Cover_Panel->SetCaption("");
+
     Cover_Image = vcl::Create<Tarn::CImage>(this);
     Cover_Image->SetName("Cover_Image");
-    Cover_Image->SetParent(this);
+    Cover_Image->SetParent(Cover_Panel);
     Cover_Image->SetBounds(0, 0, 230, 461);
-    Cover_Image->SetAlign(vcl::alLeft);
+    Cover_Image->SetAlign(vcl::alClient);
     Cover_Image->SetDrawMode(Tarn::TDrawMode::Center);
 
     Main_Container = Place<Lumo::FXLayout>(this, this, "Main_Container", 230, 0, 504, 461);
@@ -980,8 +990,10 @@ void TInstaller::PickLanguage(vcl::TObject* Sender) {
 void TInstaller::ThemeChange(vcl::TObject*, Lumo::FXThemeType, bool DarkTheme, vcl::TColor) {
     FTextColor = DarkTheme ? vcl::clWhite : vcl::clBlack;
     EULA->Font().SetColor(FTextColor);
-    if (Lumo::GlobalThemeManager)
+    if (Lumo::GlobalThemeManager) {
         EULA->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
+        Cover_Panel->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
+    }
 }
 
 } // namespace VarnelSetup

@@ -31,6 +31,7 @@ class CImage;
 }
 
 namespace vcl {
+class TPanel;
 class TRichEdit;
 class TTimer;
 } // namespace vcl
@@ -85,6 +86,7 @@ public:
     explicit TInstaller(vcl::TComponent* AOwner);
     ~TInstaller() override;
 
+    vcl::TPanel* Cover_Panel = nullptr;
     Tarn::CImage* Cover_Image = nullptr;
     Lumo::FXLayout* Main_Container = nullptr;
     Lumo::FXLayout* Panels_Container = nullptr;

@@ -45,6 +45,7 @@ void TPackageInfo::Build() {
     SetName("PackageInfo");
     SetText("[[packageui@caption]]");
     SetBorderStyle(vcl::bsSingle);
+    SetBorderIcons({vcl::biSystemMenu});
     SetPosition(vcl::poMainFormCenter);
     SetClientWidth(584);
     SetClientHeight(361);
