@@ -1,5 +1,6 @@
 // Uninstall: removes an installation of Quellora made by VarnelSetup.
 
+#include "design/core/Lumo.ThemeManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Params.h"
 #include "platform/vcl/Forms.h"
@@ -12,8 +13,10 @@ int main(int argc, char** argv) {
     if (!rtl::FindResource("localizations", bytes))
         return 2;
     auto application = vcl::Make<vcl::TApplication>();
+    Lumo::InitializeThemeManager();
     Uninstall::InitializeMainUnit();
     const int exitCode = Uninstall::RunUninstaller();
     Uninstall::FinalizeMainUnit();
+    Lumo::FinalizeThemeManager();
     return exitCode;
 }
