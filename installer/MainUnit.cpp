@@ -503,8 +503,8 @@ void TInstaller::BuildPages() {
     Installer_Logo->SetDrawMode(Tarn::TDrawMode::Fit);
     Program_Title =
         MakeText(this, Page_Welcome, "Program_Title", Mainui("welcome_title"), 20, 120, 460, 40, 17);
-    Program_Install_Description =
-        MakeText(this, Page_Welcome, "Program_Install_Description", Mainui("welcome_text"), 20, 168, 460, 80);
+    Program_Install_Description = MakeText(this, Page_Welcome, "Program_Install_Description",
+                                           Mainui("welcome_text"), 20, 168, 460, 120);
 
     Page_Processes = MakePage(this, c, "Page_Processes", 3);
     Processes_Title =

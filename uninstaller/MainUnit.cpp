@@ -520,10 +520,10 @@ void TUninstaller::Build() {
     Installer_Logo->SetDrawMode(Tarn::TDrawMode::Fit);
     Program_title =
         MakeText(this, Page_Welcome, "Program_title", Mainui("welcome_title"), 20, 120, 460, 40, 17);
-    Program_Install_Description =
-        MakeText(this, Page_Welcome, "Program_Install_Description", Mainui("welcome_text"), 20, 168, 460, 80);
+    Program_Install_Description = MakeText(this, Page_Welcome, "Program_Install_Description",
+                                           Mainui("welcome_text"), 20, 166, 460, 100);
     Option_RemoveProgramData =
-        Place<Lumo::FXCheckBox>(this, Page_Welcome, "Option_RemoveProgramData", 20, 260, 440, 30);
+        Place<Lumo::FXCheckBox>(this, Page_Welcome, "Option_RemoveProgramData", 20, 272, 440, 30);
     Option_RemoveProgramData->SetText(Mainui("remove_settings_data"));
     Option_RemoveProgramData->SetChecked(true);
 

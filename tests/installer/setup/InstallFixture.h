@@ -5,6 +5,8 @@
 
 #include "installer/InstallSteps.h"
 #include "installer/PackageConfig.h"
+#include "installer/shared/InstallerShared.h"
+#include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Params.h"
 #include "platform/win/DesktopSettings.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class InstallFixture : public ::testing::Test {
@@ -58,6 +61,11 @@ protected:
             return true;
         });
 
+        // A program of the package's name that another run on this machine started is not this
+        // test's: only the test's own children count as running.
+        InstallerShared::SetProcessScope([](const Tarn::TProcess& process) {
+            return process.ParentPID == static_cast<int32_t>(getpid());
+        });
         VarnelSetup::LoadPackageConfig();
         VarnelSetup::InstallFailed = false;
         VarnelSetup::InstallSuccess = false;
@@ -67,6 +75,7 @@ protected:
     }
 
     void TearDown() override {
+        InstallerShared::SetProcessScope(nullptr);
         VarnelSetup::SetQuitRoutine(nullptr);
         winapi::SetDefaultHandlerLauncher(nullptr);
         winapi::SetProgramSpawner(nullptr);
