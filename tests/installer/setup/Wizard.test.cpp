@@ -357,3 +357,28 @@ TEST_F(WizardTest, ThePackageInformationListsItsSectionsAndCopiesThem) {
         FinalizeMainUnit();
     }
 }
+
+TEST_F(WizardTest, OnlyTheSectionTitlesOfThePackageInformationAreBold) {
+    Open({"-user"});
+    TPackageInfo* info = vcl::Create<TPackageInfo>(Window);
+    FillPackageInfo(*info, vcl::clBlack);
+    const vcl::TRichText& text = info->DataSheet->Content();
+    int titles = 0, values = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.Length(); ++i) {
+        if (i < text.Length() && text.Text()[i] != u'\r')
+            continue;
+        if (i > start) {
+            const bool title = text.Text()[start] == 0xD83E; // the arrow U+1F882 begins a title
+            (title ? titles : values) += 1;
+            for (size_t at = start; at < i; ++at)
+                ASSERT_EQ((text.FormatAt(at).Style & vcl::fsBold) != 0, title) << "paragraph at " << start;
+        }
+        start = i + 1;
+    }
+    EXPECT_EQ(titles, 7);
+    EXPECT_GT(values, 20);
+    EXPECT_EQ(info->DataSheet->SelStart(), 0);
+    EXPECT_EQ(info->DataSheet->SelLength(), 0);
+    vcl::Free(info);
+}
