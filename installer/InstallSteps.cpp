@@ -16,6 +16,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ZipFile.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 #include "platform/win/ShellLink.h"
@@ -23,10 +24,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace VarnelSetup {
 
@@ -189,6 +197,7 @@ bool HoldsOnlyThePackage(const std::string& folder) {
     archive.Open(program);
     std::vector<std::string> package = ArchiveEntries(archive);
     package.push_back("Uninstall.exe");
+    package.push_back(IconFileName);
     for (const std::string& entry : InstallerShared::ListTree(folder))
         if (std::find(package.begin(), package.end(), EntryAsFound(folder, entry)) == package.end() &&
             std::find(package.begin(), package.end(), entry) == package.end())
@@ -328,10 +337,27 @@ void RegisterApplication() {
     registration.RegisterApp(InstallOptions.InstallPick == TInstallPick::AllUser);
 }
 
+// The package's logo as the program's icon in the install folder, for its links; a package without
+// a logo has links without an icon.
+void InstallIcon() {
+    std::string_view bytes;
+    if (!rtl::FindResource("applogo", bytes))
+        return;
+    Guarded([] {
+        if (std::find(Run.Entries.begin(), Run.Entries.end(), IconFileName) == Run.Entries.end())
+            Run.Entries.push_back(IconFileName);
+        if (!EntryExists(InstallFolder(), IconFileName))
+            Run.Created.push_back(IconFileName);
+        SaveResource(rtl::TResourceStream("applogo"),
+                     rtl::IncludeTrailingPathDelimiter(InstallFolder()) + IconFileName);
+    });
+}
+
 void Write() {
     const std::string zip = ZipFileName();
     if (rtl::FileExists(zip))
         rtl::DeleteFile(zip);
+    InstallIcon();
     if (InstallOptions.CreateStartMenu)
         CreateShortcutIn(PerUser() ? Tarn::GetUserShellFolder(UserPrograms)
                                    : Tarn::GetCommonShellFolder(CommonPrograms));
@@ -374,15 +400,82 @@ void Verify() {
         InstallSuccess = true;
 }
 
-void StartProgram() {
+// Tells the user why something did not happen: in a box over the shown window, else on the console.
+void TellUser(const std::string& text) {
+    vcl::TCustomForm* main = vcl::Application ? vcl::Application->MainForm() : nullptr;
+    if (main && main->Visible())
+        InstallerShared::ModalMessage(AppInfo.AppName, text, {Lumo::mbOK});
+    else
+        InstallerShared::ConsoleOutput(text);
+}
+
+// Starts exe as user, in its folder, with the user's environment; false when it could not be
+// started. The new process drops root's rights before it runs anything.
+bool StartAsUser(const TRequestingUser& user, const std::string& exe, const std::string& arguments) {
+    std::vector<std::string> args{exe};
+    for (const std::string& arg : winapi::ParseCommandLine(arguments))
+        args.push_back(arg);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> current;
+    for (char** e = environ; e && *e; ++e)
+        current.emplace_back(*e);
+    std::vector<std::string> env = UserEnvironment(user, current);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    if (getgrouplist(user.Name.c_str(), gid_t(user.Gid), groups.data(), &count) < 0) {
+        groups.resize(size_t(count));
+        if (getgrouplist(user.Name.c_str(), gid_t(user.Gid), groups.data(), &count) < 0)
+            count = 0;
+    }
+    groups.resize(size_t(std::max(count, 0)));
+    const std::string folder = rtl::ExtractFileDir(exe);
+
+    // Only async-signal-safe calls after the fork; the grandchild is adopted, so no zombie is left.
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (fork() != 0)
+            _exit(0);
+        setsid();
+        if (setgroups(groups.size(), groups.data()) != 0 || setgid(gid_t(user.Gid)) != 0 ||
+            setuid(uid_t(user.Uid)) != 0 || getuid() == 0)
+            _exit(126);
+        if (chdir(folder.c_str()) != 0 && chdir(user.Home.c_str()) != 0)
+            _exit(126);
+        execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts the installed program; false when it was not started.
+bool StartProgram() {
     const std::string exe = AppInfo.ExeLocation();
-    // An administrator's installer hands the start to the desktop, so the program does not inherit
-    // its rights.
-    if (!AppInfo.AppLaunchArguments.empty() || !Tarn::IsAdministrator())
+    if (!Tarn::IsAdministrator()) {
         winapi::ShellExecute(nullptr, "open", exe, AppInfo.AppLaunchArguments, rtl::ExtractFileDir(exe),
                              winapi::SW_SHOWNORMAL);
-    else
-        Tarn::OpenInExplorer(exe);
+        return true;
+    }
+    // An installation run as root starts the program as the user who asked for it, never as root.
+    const TRequestingUser user = RequestingUser();
+    if (!user.Found) {
+        TellUser(AppInfo.AppName +
+                 " was not started: the user who asked for the installation could not be found, and it is "
+                 "not started as the administrator.");
+        return false;
+    }
+    return StartAsUser(user, exe, AppInfo.AppLaunchArguments);
 }
 
 void Quit() {
@@ -504,7 +597,9 @@ void CreateShortcutIn(const std::string& folder) {
     rtl::ForceDirectories(folder);
     const std::string link = rtl::IncludeTrailingPathDelimiter(folder) + AppInfo.AppName + ".lnk";
     Run.Links.push_back(winapi::ShellLinkFileName(link));
-    Tarn::CreateShortcut(AppInfo.ExeLocation(), link, AppInfo.AppDescription, AppInfo.AppLaunchArguments);
+    const std::string icon = rtl::IncludeTrailingPathDelimiter(InstallFolder()) + IconFileName;
+    Tarn::CreateShortcut(AppInfo.ExeLocation(), link, AppInfo.AppDescription, AppInfo.AppLaunchArguments,
+                         rtl::FileExists(icon) ? icon : "", MenuCategories);
 }
 
 std::string ReplaceInstallDir(const std::string& text) {
@@ -516,10 +611,8 @@ void RunFinishAction() {
     if (FinishAction == 1) {
         Quit();
     } else if (FinishAction == 2) {
-        if (InstallOptions.CanBeRun && InstallSuccess) {
-            StartProgram();
+        if (InstallOptions.CanBeRun && InstallSuccess && StartProgram())
             rtl::Sleep(500);
-        }
         Quit();
     }
 }
@@ -530,6 +623,59 @@ void DeleteRegistryRecord() {
     auto registry = OpenRecordHive();
     if (registry->KeyExists(InstallOptions.RegistryRecord))
         registry->DeleteKey(InstallOptions.RegistryRecord);
+}
+
+TRequestingUser RequestingUser() {
+    TRequestingUser user;
+    for (const char* name : {"PKEXEC_UID", "SUDO_UID"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long uid = std::strtoul(value, &end, 10);
+        if (*end || errno || uid == 0 || uid > 0xFFFFFFFEul || value[0] == '-')
+            return user; // named, but not a user that may be asked for
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+            return user;
+        user.Found = true;
+        user.Uid = unsigned(entry.pw_uid);
+        user.Gid = unsigned(entry.pw_gid);
+        user.Name = entry.pw_name ? entry.pw_name : "";
+        user.Home = entry.pw_dir ? entry.pw_dir : "/";
+        user.Shell = entry.pw_shell && *entry.pw_shell ? entry.pw_shell : "/bin/sh";
+        return user;
+    }
+    return user;
+}
+
+std::vector<std::string> UserEnvironment(const TRequestingUser& user,
+                                         const std::vector<std::string>& current) {
+    static const char* const kept[] = {
+        "PATH",           "DISPLAY", "WAYLAND_DISPLAY",  "XAUTHORITY",          "LANG",
+        "LANGUAGE",       "TERM",    "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
+        "DESKTOP_SESSION"};
+    std::vector<std::string> env;
+    for (const std::string& entry : current) {
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(std::begin(kept), std::end(kept), name) != std::end(kept) || name.rfind("LC_", 0) == 0)
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + user.Home);
+    env.push_back("USER=" + user.Name);
+    env.push_back("LOGNAME=" + user.Name);
+    env.push_back("SHELL=" + user.Shell);
+    const std::string runtime = "/run/user/" + std::to_string(user.Uid);
+    std::error_code error;
+    if (fs::is_directory(runtime, error)) {
+        env.push_back("XDG_RUNTIME_DIR=" + runtime);
+        if (fs::exists(runtime + "/bus", error))
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus");
+    }
+    return env;
 }
 
 int InstallExitCode() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace VarnelSetup {
 
@@ -49,6 +50,20 @@ std::string ReplaceInstallDir(const std::string& text);
 void RunFinishAction();
 // Removes the record key of this installation when it exists.
 void DeleteRegistryRecord();
+
+// The user who asked for an installation that runs as root: the one pkexec's PKEXEC_UID or else
+// sudo's SUDO_UID names, when the system knows that user. Root itself never counts.
+struct TRequestingUser {
+    bool Found = false;
+    unsigned Uid = 0, Gid = 0;
+    std::string Name, Home, Shell;
+};
+TRequestingUser RequestingUser();
+// The environment a program started for that user gets, from the current one (NAME=value lines):
+// the user's HOME, USER, LOGNAME and SHELL, the session's display, language and desktop variables,
+// the user's runtime folder and session bus when they exist; nothing of root's own settings.
+std::vector<std::string> UserEnvironment(const TRequestingUser& user,
+                                         const std::vector<std::string>& current);
 
 // The exit code a run ends with: 0 after a successful installation, 2 after a failed one, else 1.
 int InstallExitCode();

@@ -1,15 +1,33 @@
 #include "installer/MainUnit.h"
 
+#include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.Edit.h"
+#include "design/controls/Lumo.Layouts.h"
+#include "design/controls/Lumo.PopupMenu.h"
+#include "design/controls/Lumo.Progress.h"
+#include "design/controls/Lumo.RadioButton.h"
+#include "design/controls/Lumo.TextBox.h"
+#include "design/core/Lumo.Animation.Component.h"
+#include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.Utilities.h"
 #include "installer/InstallSteps.h"
 #include "installer/PackageConfig.h"
+#include "installer/Package_u.h"
+#include "installer/shared/InstallManifest.h"
+#include "installer/shared/Lumo.Checkbox.h"
+#include "installer/shared/Lumo.Lists.Strings.h"
+#include "installer/shared/Tarn.Files.h"
 #include "installer/shared/Tarn.Instances.h"
 #include "installer/shared/Tarn.SysUtils.h"
+#include "installer/shared/Tarn.Visual.Image.h"
 #include "installer/shared/Tarn.Windows.h"
+#include "platform/resources/Resources.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/RichEdit.h"
 #include "platform/win/Shell.h"
 #include "utility/Tarn.Files.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
@@ -142,7 +160,7 @@ void ParseCommandLine() {
             for (const std::string& line : HelpLines())
                 ConsoleOutput(line);
         else
-            vcl::MessageBox(HelpText, "Help");
+            InstallerShared::ModalMessage("Help", HelpText, {Lumo::mbOK});
         rtl::Halt(0);
     }
     ConsoleOutput("");
@@ -239,10 +257,14 @@ void QuitInstaller() {
     Quitting = true;
     if (AutoDelete)
         winapi::DeleteFileLater(rtl::ParamStr(0), 3000);
+    if (Installer && Installer->Visible()) {
+        Installer->Close(); // the message loop ends; RunInstaller answers the exit code
+        return;
+    }
     rtl::Halt(InstallExitCode());
 }
 
-int RunInstaller() {
+int StartInstaller() {
     IsAdmin = Tarn::IsAdministrator();
     Force = HasParameter("force");
     SetQuitRoutine([] { QuitInstaller(); });
@@ -252,8 +274,726 @@ int RunInstaller() {
     LoadPackageConfig();
     CheckPreviousInstall();
     ParseCommandLine();
-    // The wizard window comes with its own unit; until then a run with a window ends here.
     return InstallExitCode();
+}
+
+int RunInstaller() {
+    StartInstaller();
+    Quitting = false;
+    vcl::Application->CreateForm<TInstaller>();
+    vcl::Application->Run();
+    return InstallExitCode();
+}
+
+// ---- the wizard window ----
+
+TInstaller* Installer = nullptr;
+
+namespace {
+
+// Icon-font glyphs of the window.
+constexpr const char* GlyphInformation = "\xEE\xA5\x86"; // U+E946
+constexpr const char* GlyphLanguage = "\xEE\x9D\xB4";    // U+E774
+constexpr const char* GlyphPeople = "\xEE\x9C\x96";      // U+E716
+constexpr const char* GlyphPerson = "\xEE\x9D\xBB";      // U+E77B
+constexpr const char* GlyphPlay = "\xEE\x9D\xA8";        // U+E768
+constexpr const char* GlyphDelete = "\xEE\x9D\x8D";      // U+E74D
+constexpr const char* GlyphStop = "\xEE\x9C\x9A";        // U+E71A
+
+constexpr int PageCount = 9;
+
+std::string Mainui(const char* key) {
+    return std::string("[[mainui@") + key + "]]";
+}
+
+// printf's %s (and the %S of the page texts) replaced by text.
+std::string FormatName(const std::string& pattern, const std::string& text) {
+    std::string out = pattern;
+    for (const char* spec : {"%s", "%S"})
+        for (size_t at = out.find(spec); at != std::string::npos; at = out.find(spec, at + text.size()))
+            out.replace(at, 2, text);
+    return out;
+}
+
+// Whether path is folder or lies below it (both absolute, compared by their names).
+bool PathWithin(const std::string& path, const std::string& folder) {
+    if (folder.empty())
+        return false;
+    const std::string base = rtl::ExcludeTrailingPathDelimiter(folder);
+    const std::string p = rtl::ExcludeTrailingPathDelimiter(path);
+    return p == base ||
+           (p.size() > base.size() && p.compare(0, base.size(), base) == 0 && p[base.size()] == '/');
+}
+
+template <class T>
+T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
+         int height) {
+    T* control = vcl::Create<T>(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+Lumo::FXLayout* MakePage(TInstaller* form, vcl::TWinControl* parent, const char* name, int tag) {
+    auto* page = Place<Lumo::FXLayout>(form, parent, name, 0, 0, 504, 365);
+    page->SetTag(tag);
+    page->SetAlign(vcl::alClient);
+    page->SetVisible(false);
+    return page;
+}
+
+Lumo::FXTextBox* MakeText(TInstaller* form, vcl::TWinControl* parent, const char* name,
+                          const std::string& text, int left, int top, int width, int height, int size = 0) {
+    auto* box = Place<Lumo::FXTextBox>(form, parent, name, left, top, width, height);
+    box->SetAutoSize(false);
+    box->SetWordWrap(true);
+    if (size)
+        box->Font().SetSize(size);
+    box->SetText(text);
+    return box;
+}
+
+Lumo::FXButton* MakeButton(TInstaller* form, vcl::TWinControl* parent, const char* name,
+                           const std::string& text, int left, int top, int width, int height,
+                           const char* glyph = nullptr) {
+    auto* button = Place<Lumo::FXButton>(form, parent, name, left, top, width, height);
+    button->SetText(text);
+    if (glyph) {
+        button->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
+        button->Image()->SetSelectSegoe(glyph);
+    }
+    return button;
+}
+
+Lumo::FXCheckBox* MakeCheck(TInstaller* form, vcl::TWinControl* parent, const char* name,
+                            const std::string& text, int top) {
+    auto* box = Place<Lumo::FXCheckBox>(form, parent, name, 10, top, 400, 30);
+    box->SetText(text);
+    return box;
+}
+
+} // namespace
+
+TInstaller::TInstaller(vcl::TComponent* AOwner) : Lumo::FXForm(AOwner) {
+    Installer = this;
+    vcl::ReadComponent(this, [this] { Build(); });
+}
+
+TInstaller::~TInstaller() {
+    if (InstallTick)
+        InstallTick->SetEnabled(false);
+    if (Installer == this)
+        Installer = nullptr;
+}
+
+void TInstaller::Build() {
+    SetName("Installer");
+    SetText(Mainui("caption"));
+    SetBorderStyle(vcl::bsSingle);
+    SetBorderIcons({vcl::biSystemMenu, vcl::biMinimize});
+    SetPosition(vcl::poScreenCenter);
+    SetClientWidth(734);
+    SetClientHeight(461);
+    Font().SetName("Segoe UI");
+    OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
+    OnCloseQuery = [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+
+    // The cover: the program's logo on a band of the theme's inner background.
+    Cover_Panel = vcl::Create<vcl::TPanel>(this);
+    Cover_Panel->SetName("Cover_Panel");
+    Cover_Panel->SetParent(this);
+    Cover_Panel->SetBounds(0, 0, 230, 461);
+    Cover_Panel->SetAlign(vcl::alLeft);
+    Cover_Panel->SetBevelOuter(vcl::TBevelCut::bvNone);
+    Cover_Panel->SetParentBackground(false);
+    Cover_Panel->SetCaption("");
+
+    Cover_Image = vcl::Create<Tarn::CImage>(this);
+    Cover_Image->SetName("Cover_Image");
+    Cover_Image->SetParent(Cover_Panel);
+    Cover_Image->SetBounds(0, 0, 230, 461);
+    Cover_Image->SetAlign(vcl::alClient);
+    Cover_Image->SetDrawMode(Tarn::TDrawMode::Center);
+
+    Main_Container = Place<Lumo::FXLayout>(this, this, "Main_Container", 230, 0, 504, 461);
+    Main_Container->SetAlign(vcl::alClient);
+
+    Buttons_Container = Place<Lumo::FXLayout>(this, Main_Container, "Buttons_Container", 0, 397, 504, 64);
+    Buttons_Container->SetAlign(vcl::alBottom);
+
+    Panels_Container = Place<Lumo::FXLayout>(this, Main_Container, "Panels_Container", 0, 0, 504, 397);
+    Panels_Container->SetAlign(vcl::alClient);
+
+    Navigation_Info =
+        MakeButton(this, Buttons_Container, "Navigation_Info", "", 16, 14, 38, 36, GlyphInformation);
+    Navigation_Info->SetShowText(false);
+    Navigation_Info->SetTag(6);
+    Navigation_Info->OnClick = [this](vcl::TObject* Sender) { Navigation_InfoClick(Sender); };
+
+    PickLang = vcl::Create<Lumo::FXPopupMenu>(this);
+    PickLang->SetName("PickLang");
+    PickLang->OnBeforePopup = [this](vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point) {
+        PickLangBeforePopup(Sender, CanPopup, Point);
+    };
+
+    FXButton2 = MakeButton(this, Buttons_Container, "FXButton2", "", 60, 14, 56, 36, GlyphLanguage);
+    FXButton2->SetButtonKind(Lumo::FXButtonKind::Dropdown);
+    FXButton2->SetShowText(false);
+    FXButton2->SetTag(1);
+    FXButton2->SetDropDown(PickLang);
+
+    Navigation_Previous =
+        MakeButton(this, Buttons_Container, "Navigation_Previous", Mainui("btn_previous"), 262, 14, 110, 36);
+    Navigation_Previous->SetAnchors({vcl::akRight, vcl::akTop});
+    Navigation_Previous->SetTag(1);
+    Navigation_Previous->OnClick = [this](vcl::TObject* Sender) { NavClicker(Sender); };
+
+    Navigation_Next =
+        MakeButton(this, Buttons_Container, "Navigation_Next", Mainui("btn_next"), 380, 14, 110, 36);
+    Navigation_Next->SetAnchors({vcl::akRight, vcl::akTop});
+    Navigation_Next->SetButtonKind(Lumo::FXButtonKind::Accent);
+    Navigation_Next->SetTag(2);
+    Navigation_Next->OnClick = [this](vcl::TObject* Sender) { NavClicker(Sender); };
+
+    InstallTick = vcl::Create<vcl::TTimer>(this);
+    InstallTick->SetName("InstallTick");
+    InstallTick->SetEnabled(false);
+    InstallTick->SetInterval(750);
+    InstallTick->SetOnTimer([this](vcl::TObject* Sender) { InstallTickTimer(Sender); });
+
+    PanelAnimate = vcl::Create<Lumo::FXIntAnim>(this);
+    PanelAnimate->SetName("PanelAnimate");
+    PanelAnimate->SetPropertyName("Left");
+    PanelAnimate->SetKind(Lumo::FXAnimationKind::ReverseExpo);
+    PanelAnimate->SetDuration(0.5f);
+    PanelAnimate->SetStartFromCurrent(true);
+    PanelAnimate->SetEndValue(0);
+    PanelAnimate->SetLatencyAdjustments(true);
+    PanelAnimate->SetOnStart([this](vcl::TObject* Sender) { PanelAnimateStart(Sender); });
+    PanelAnimate->SetOnFinish([this](vcl::TObject* Sender) { PanelAnimateFinish(Sender); });
+
+    BuildPages();
+}
+
+void TInstaller::BuildPages() {
+    vcl::TWinControl* c = Panels_Container;
+
+    Page_InstallPick = MakePage(this, c, "Page_InstallPick", 1);
+    InstallType_Title = MakeText(this, Page_InstallPick, "InstallType_Title", Mainui("installtype_title"), 20,
+                                 20, 460, 34, 15);
+    InstallType_Text =
+        MakeText(this, Page_InstallPick, "InstallType_Text", Mainui("installtype_text"), 20, 62, 460, 48);
+    InstallType_AllUser = MakeButton(this, Page_InstallPick, "InstallType_AllUser", Mainui("type_alluser"),
+                                     20, 130, 220, 90, GlyphPeople);
+    InstallType_ThisUser = MakeButton(this, Page_InstallPick, "InstallType_ThisUser",
+                                      Mainui("type_currentuser"), 260, 130, 220, 90, GlyphPerson);
+    for (Lumo::FXButton* b : {InstallType_AllUser, InstallType_ThisUser}) {
+        b->SetButtonKind(Lumo::FXButtonKind::Toggle);
+        b->SetImageLayout(Lumo::FXDrawLayout::Top);
+        b->SetWordWrap(true);
+        b->OnClick = [this](vcl::TObject* Sender) { InstallType_AllUserCheck(Sender); };
+    }
+
+    Page_Welcome = MakePage(this, c, "Page_Welcome", 2);
+    Installer_Logo = vcl::Create<Tarn::CImage>(this);
+    Installer_Logo->SetName("Installer_Logo");
+    Installer_Logo->SetParent(Page_Welcome);
+    Installer_Logo->SetBounds(20, 24, 80, 80);
+    Installer_Logo->SetDrawMode(Tarn::TDrawMode::Fit);
+    Program_Title =
+        MakeText(this, Page_Welcome, "Program_Title", Mainui("welcome_title"), 20, 120, 460, 40, 17);
+    Program_Install_Description = MakeText(this, Page_Welcome, "Program_Install_Description",
+                                           Mainui("welcome_text"), 20, 168, 460, 120);
+
+    Page_Processes = MakePage(this, c, "Page_Processes", 3);
+    Processes_Title =
+        MakeText(this, Page_Processes, "Processes_Title", Mainui("processes_title"), 20, 16, 460, 32, 14);
+    Processes_Text =
+        MakeText(this, Page_Processes, "Processes_Text", Mainui("processes_text"), 20, 52, 460, 48);
+    Process_Names =
+        Place<Lumo::FXLinearStringsList>(this, Page_Processes, "Process_Names", 20, 108, 460, 170);
+    Process_Names->ItemMargins()->SetAround(5);
+    Process_Names->SetFullLine(false);
+    Process_Names->SetItemWidth(150);
+    Process_Names->SetWrap(true);
+    Process_Names->SetSpacingRow(8);
+    Process_Names->SetSpacingColumn(8);
+    Process_Names->Items()->SetText("application.exe");
+    Navigation_Terminate = MakeButton(this, Page_Processes, "Navigation_Terminate",
+                                      Mainui("processes_killall"), 20, 290, 170, 36, GlyphStop);
+    Navigation_Terminate->OnClick = [this](vcl::TObject* Sender) { Navigation_TerminateClick(Sender); };
+
+    Page_License = MakePage(this, c, "Page_License", 4);
+    License_Title =
+        MakeText(this, Page_License, "License_Title", Mainui("license_title"), 20, 12, 460, 32, 14);
+    EULA = vcl::Create<vcl::TRichEdit>(this);
+    EULA->SetName("EULA");
+    EULA->SetParent(Page_License);
+    EULA->SetBounds(20, 50, 460, 240);
+    EULA->SetReadOnly(true);
+    EULA->SetScrollBars(vcl::ssVertical);
+    EULA->SetBorderStyle(vcl::bsNone);
+    License_Agree = Place<Lumo::FXRadioButton>(this, Page_License, "License_Agree", 20, 300, 200, 30);
+    License_Agree->SetText(Mainui("license_agree"));
+    License_Disagree = Place<Lumo::FXRadioButton>(this, Page_License, "License_Disagree", 240, 300, 200, 30);
+    License_Disagree->SetText(Mainui("license_disagree"));
+    License_Disagree->SetChecked(true);
+
+    BuildSettingsPage();
+
+    Page_Ready = MakePage(this, c, "Page_Ready", 6);
+    Ready_Title = MakeText(this, Page_Ready, "Ready_Title", Mainui("ready_title"), 20, 20, 460, 36, 15);
+    Ready_Text = MakeText(this, Page_Ready, "Ready_Text", Mainui("ready_text"), 20, 64, 460, 60);
+
+    Page_Installing = MakePage(this, c, "Page_Installing", 7);
+    FXTextBox2 =
+        MakeText(this, Page_Installing, "FXTextBox2", Mainui("installing_title"), 20, 60, 460, 36, 15);
+    FXTextBox2->SetLayoutHorizontal(Lumo::TLayout::Center);
+    Install_Progress = Place<Lumo::FXProgress>(this, Page_Installing, "Install_Progress", 20, 120, 460, 20);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "Installing_S" + std::to_string(i + 1);
+        Installing_Steps[i] =
+            MakeText(this, Page_Installing, name.c_str(),
+                     Mainui(("installing_s" + std::to_string(i + 1)).c_str()), 20 + i * 92, 150, 92, 26);
+        Installing_Steps[i]->SetLayoutHorizontal(Lumo::TLayout::Center);
+    }
+
+    Page_Success = MakePage(this, c, "Page_Success", 8);
+    Success_Title =
+        MakeText(this, Page_Success, "Success_Title", Mainui("success_title"), 20, 20, 460, 36, 15);
+    Success_Text = MakeText(this, Page_Success, "Success_Text", Mainui("success_text"), 20, 64, 460, 60);
+    Navigation_Run = MakeButton(this, Page_Success, "Navigation_Run", Mainui("success_openapp"), 20, 140, 210,
+                                38, GlyphPlay);
+    Navigation_Run->OnClick = [this](vcl::TObject* Sender) { Navigation_RunClick(Sender); };
+
+    Page_Error = MakePage(this, c, "Page_Error", 9);
+    Error_Title = MakeText(this, Page_Error, "Error_Title", Mainui("error_title"), 20, 20, 460, 36, 15);
+    Error_Text = MakeText(this, Page_Error, "Error_Text", Mainui("error_text"), 20, 64, 460, 80);
+    FXButton1 = MakeButton(this, Page_Error, "FXButton1", Mainui("success_deletetemp"), 20, 160, 230, 38,
+                           GlyphDelete);
+    FXButton1->OnClick = [this](vcl::TObject* Sender) { FXButton1Click(Sender); };
+}
+
+void TInstaller::BuildSettingsPage() {
+    Page_Settings = MakePage(this, Panels_Container, "Page_Settings", 5);
+    Settings_Text =
+        MakeText(this, Page_Settings, "Settings_Text", Mainui("settings_text"), 20, 12, 460, 32, 14);
+    Settings_Scroll = Place<Lumo::FXScrollLayout>(this, Page_Settings, "Settings_Scroll", 20, 50, 470, 300);
+
+    // The groups stack from the top; a hidden group leaves no gap.
+    Option_Extensions = Place<Lumo::FXLayout>(this, Settings_Scroll, "Option_Extensions", 0, 0, 450, 100);
+    Option_Extensions->SetAlign(vcl::alTop);
+    Extension_1 = MakeCheck(this, Option_Extensions, "Extension_1", "Extension 1", 0);
+    Extension_2 = MakeCheck(this, Option_Extensions, "Extension_2", "Extension 2", 32);
+    Extension_3 = MakeCheck(this, Option_Extensions, "Extension_3", "Extension 3", 64);
+
+    Option_Shortcut = Place<Lumo::FXLayout>(this, Settings_Scroll, "Option_Shortcut", 0, 100, 450, 100);
+    Option_Shortcut->SetAlign(vcl::alTop);
+    Shortcut_Title =
+        MakeText(this, Option_Shortcut, "Shortcut_Title", Mainui("settings_createshortcut"), 0, 4, 440, 26);
+    Create_Desktop =
+        MakeCheck(this, Option_Shortcut, "Create_Desktop", Mainui("settings_createshortcut_desktop"), 32);
+    Create_StartMenu =
+        MakeCheck(this, Option_Shortcut, "Create_StartMenu", Mainui("settings_createshortcut_startmenu"), 64);
+
+    Option_Path = Place<Lumo::FXLayout>(this, Settings_Scroll, "Option_Path", 0, 200, 450, 80);
+    Option_Path->SetAlign(vcl::alTop);
+    Path_Title = MakeText(this, Option_Path, "Path_Title", Mainui("settings_installpath"), 0, 4, 440, 26);
+    Option_SetPath = Place<Lumo::FXEdit>(this, Option_Path, "Option_SetPath", 10, 34, 420, 36);
+
+    Option_Options = Place<Lumo::FXLayout>(this, Settings_Scroll, "Option_Options", 0, 280, 450, 130);
+    Option_Options->SetAlign(vcl::alTop);
+    Options_Title =
+        MakeText(this, Option_Options, "Options_Title", Mainui("settings_extensions"), 0, 4, 440, 26);
+    Option_1 = MakeCheck(this, Option_Options, "Option_1", "Option 1", 32);
+    Option_2 = MakeCheck(this, Option_Options, "Option_2", "Option 2", 64);
+    Option_3 = MakeCheck(this, Option_Options, "Option_3", "Option 3", 96);
+}
+
+void TInstaller::FormCreate(vcl::TObject*) {
+    OnThemeChange = [this](vcl::TObject* Sender, Lumo::FXThemeType Type, bool Dark, vcl::TColor Accent) {
+        ThemeChange(Sender, Type, Dark, Accent);
+    };
+    if (Lumo::GlobalThemeManager)
+        Lumo::GlobalThemeManager->SetExceptionDisplayHalt(false);
+    Tarn::LangApplyToComponent(this, true);
+
+    // The package defines no option or extension texts.
+    for (Lumo::FXCheckBox* box : {Option_1, Option_2, Option_3, Extension_1, Extension_2, Extension_3})
+        box->SetText("");
+
+    SetText(FormatName(Tarn::LangStr("caption", "mainui"), AppInfo.AppFullName) + TitleSuffix);
+    Program_Title->SetText(FormatName(Program_Title->Text(), AppInfo.AppName));
+    Program_Install_Description->SetText(FormatName(Program_Install_Description->Text(), AppInfo.AppName));
+
+    Option_Shortcut->SetVisible(InstallOptions.AllowCreateShortcut && InstallOptions.CanBeRun);
+    Create_StartMenu->SetVisible(!AppInfo.HasAppModelID());
+    Option_Path->SetVisible(InstallOptions.AllowCustomPath);
+    Option_Options->SetVisible(InstallOptions.AllowOptions);
+    Option_Extensions->SetVisible(InstallOptions.AllowExtensions);
+    for (Lumo::FXCheckBox* box : {Option_1, Option_2, Option_3, Extension_1, Extension_2, Extension_3})
+        box->SetVisible(!box->Text().empty());
+    Navigation_Run->SetVisible(InstallOptions.CanBeRun);
+    if (Option_Shortcut->Visible()) {
+        Create_Desktop->SetChecked(true);
+        Create_StartMenu->SetChecked(true);
+    }
+
+    if (TempDir.empty())
+        SetupTempDir();
+
+    std::string_view logo;
+    if (rtl::FindResource("applogo", logo)) {
+        try {
+            vcl::TPicture picture;
+            picture.LoadFromMemory(reinterpret_cast<const uint8_t*>(logo.data()), logo.size());
+            Installer_Logo->SetPicture(&picture);
+            Cover_Image->SetPicture(&picture);
+        } catch (const std::exception&) {
+            // The window works without its pictures.
+        }
+    }
+
+    if (InstallOptions.HasEULA) {
+        try {
+            rtl::TResourceStream license("license");
+            EULA->Lines().LoadFromStream(license);
+        } catch (const std::exception&) {
+            InstallFailed = true;
+        }
+    }
+    ThemeChange(this, Lumo::FXThemeType::AppTheme,
+                Lumo::GlobalThemeManager && Lumo::GlobalThemeManager->GetDarkTheme(), 0);
+
+    if (StartPage == 2 && InstallOptions.InstallSupport == TInstallSupport::Both &&
+        InstallOptions.InstallPick == TInstallPick::Unset)
+        StartPage = 1;
+    GoToPage(StartPage);
+}
+
+void TInstaller::FormCloseQuery(vcl::TObject*, bool&) {
+    if (!Quitting)
+        QuitInstaller();
+}
+
+bool TInstaller::Animating() const {
+    return PanelAnimate->Status() != Lumo::FXTaskStatus::Stopped;
+}
+
+int TInstaller::NextPage(int Page) {
+    switch (Page) {
+    case 1:
+        if (InstallOptions.InstallPick == TInstallPick::AllUser && !IsAdmin)
+            InstallerShared::Relaunch("-alluser", true);
+        if (InstallOptions.InstallPick != TInstallPick::Unset) {
+            if (InstallOptions.InstallPath.empty())
+                InstallOptions.FetchInstallPath();
+            return 2;
+        }
+        InstallerShared::ModalMessage(Tarn::LangStr("installtype_title", "DIALOGS"),
+                                      Tarn::LangStr("installtype_text", "DIALOGS"), {Lumo::mbOK});
+        return 0;
+    case 2:
+    case 3:
+        if (IsProgramRunning()) {
+            Process_Names->Items()->SetText(AppInfo.ExeOfPath);
+            return Page == 2 ? 3 : 0;
+        }
+        return 4;
+    case 4:
+        if (License_Agree->Checked() || !InstallOptions.HasEULA)
+            return 5;
+        InstallerShared::ModalMessage(Tarn::LangStr("licenseagree_title", "DIALOGS"),
+                                      Tarn::LangStr("licenseagree_text", "DIALOGS"), {Lumo::mbOK});
+        return 0;
+    case 5: {
+        const std::string path = Option_SetPath->Text();
+        std::error_code error;
+        if (!PreviousInstall.Exists && std::filesystem::is_directory(path, error)) {
+            const std::string name = Tarn::ValidateFileName(AppInfo.AppName);
+            const vcl::TModalResult answer =
+                InstallerShared::ModalMessage(Tarn::LangStr("direxists_title", "DIALOGS"),
+                                              FormatName(Tarn::LangStr("direxists_text", "DIALOGS"), name),
+                                              {Lumo::mbYes, Lumo::mbNo, Lumo::mbCancel});
+            if (answer == vcl::mrYes) {
+                Option_SetPath->SetText(rtl::IncludeTrailingPathDelimiter(path) + name);
+                return 0;
+            }
+            if (answer != vcl::mrNo)
+                return 0;
+        }
+        return 6;
+    }
+    case 8:
+    case 9:
+        FinishAction = 1;
+        RunFinishAction();
+        return 0;
+    default:
+        return Page + 1;
+    }
+}
+
+int TInstaller::PreviousPage(int Page) const {
+    switch (Page) {
+    case 0:
+    case 2:
+        return 0;
+    case 4:
+        return 2;
+    default:
+        return Page - 1;
+    }
+}
+
+bool TInstaller::PageAllowed(int Page) const {
+    switch (Page) {
+    case 4:
+        return InstallOptions.HasEULA;
+    case 5:
+        return InstallOptions.AllowCustomPath || InstallOptions.AllowExtensions ||
+               InstallOptions.AllowOptions || (InstallOptions.AllowCreateShortcut && InstallOptions.CanBeRun);
+    default:
+        return true;
+    }
+}
+
+void TInstaller::NavClicker(vcl::TObject* Sender) {
+    const intptr_t tag = static_cast<vcl::TComponent*>(Sender)->Tag();
+    int p = FPage;
+    if (tag == 2) {
+        do
+            p = NextPage(p);
+        while (!PageAllowed(p));
+    } else if (tag == 1) {
+        do
+            p = PreviousPage(p);
+        while (!PageAllowed(p));
+    } else {
+        return;
+    }
+    GoToPage(p);
+}
+
+void TInstaller::GoToPage(int Page) {
+    if (Page <= 0 || Page > PageCount)
+        return;
+    if (Page == 7)
+        StartInstall();
+    if (Page == 5)
+        LoadSettings();
+    if (FPage == 5 && !ApplySettings())
+        return;
+
+    SetWindowUpdateLocked(true);
+    vcl::TControl* oldPage = nullptr;
+    vcl::TControl* newPage = nullptr;
+    for (int i = 0; i < Panels_Container->ControlCount(); ++i) {
+        vcl::TControl* control = Panels_Container->Controls(i);
+        if (!dynamic_cast<vcl::TWinControl*>(control))
+            continue;
+        if (control->Tag() == FPage)
+            oldPage = control;
+        else if (control->Tag() == Page)
+            newPage = control;
+        else
+            control->SetVisible(false);
+    }
+    FPage = Page;
+    FXButton2->SetVisible(Page == 1 || Page == 2);
+    Navigation_Previous->SetVisible(Page >= 3 && Page <= 6);
+    Navigation_Next->SetVisible(Page != 7);
+    Navigation_Next->SetText(Tarn::LangStr(Page >= 8   ? "btn_close"
+                                           : Page == 6 ? "btn_install"
+                                                       : "btn_next",
+                                           "mainui"));
+    AnimatePage(newPage, oldPage);
+    SetWindowUpdateLocked(false);
+}
+
+void TInstaller::AnimatePage(vcl::TControl* New, vcl::TControl* Old) {
+    if (!New)
+        return;
+    if (PanelAnimate->Running())
+        PanelAnimate->Stop();
+    New->BringToFront();
+    if (auto* layout = dynamic_cast<Lumo::FXWindowsControl*>(New))
+        layout->PaddingFill()->SetAround(5);
+    New->SetAlign(vcl::alNone);
+    New->SetBounds(Panels_Container->Width(), 0, Panels_Container->Width(), Panels_Container->Height());
+    New->SetVisible(true);
+    FAnimatedOld = Old;
+    PanelAnimate->SetComponent(New);
+    PanelAnimate->Start();
+}
+
+void TInstaller::PanelAnimateStart(vcl::TObject*) {
+    Navigation_Next->SetEnabled(false);
+    Navigation_Previous->SetEnabled(false);
+}
+
+void TInstaller::PanelAnimateFinish(vcl::TObject*) {
+    Navigation_Next->SetEnabled(true);
+    Navigation_Previous->SetEnabled(true);
+    if (auto* page = dynamic_cast<vcl::TControl*>(PanelAnimate->Component()))
+        page->SetAlign(vcl::alClient);
+    if (FAnimatedOld && FAnimatedOld != PanelAnimate->Component())
+        FAnimatedOld->SetVisible(false);
+    FAnimatedOld = nullptr;
+}
+
+void TInstaller::LoadSettings() {
+    Option_1->SetChecked(InstallOptions.Option1);
+    Option_2->SetChecked(InstallOptions.Option2);
+    Option_3->SetChecked(InstallOptions.Option3);
+    Extension_1->SetChecked(InstallOptions.Extension1);
+    Extension_2->SetChecked(InstallOptions.Extension2);
+    Extension_3->SetChecked(InstallOptions.Extension3);
+    Create_Desktop->SetChecked(InstallOptions.CreateDesktop);
+    Create_StartMenu->SetChecked(InstallOptions.CreateStartMenu);
+    Option_SetPath->SetText(InstallOptions.InstallPath);
+}
+
+bool TInstaller::ApplySettings() {
+    InstallOptions.Option1 = Option_1->Checked();
+    InstallOptions.Option2 = Option_2->Checked();
+    InstallOptions.Option3 = Option_3->Checked();
+    InstallOptions.Extension1 = Extension_1->Checked();
+    InstallOptions.Extension2 = Extension_2->Checked();
+    InstallOptions.Extension3 = Extension_3->Checked();
+    InstallOptions.CreateDesktop = Create_Desktop->Checked();
+    InstallOptions.CreateStartMenu = Create_StartMenu->Checked();
+
+    const std::string path = Tarn::ExpandPath(Option_SetPath->Text());
+    const auto refuse = [](const char* key) {
+        InstallerShared::ModalMessage(Tarn::LangStr("cantinstall_title", "DIALOGS"),
+                                      Tarn::LangStr(key, "DIALOGS"), {Lumo::mbOK});
+        return false;
+    };
+    if (path.empty() || path.front() != '/')
+        return refuse("cantinstall_txt_invalid");
+    const std::string parent = rtl::ExtractFileDir(rtl::ExcludeTrailingPathDelimiter(path));
+    try {
+        if (!rtl::DirectoryExists(parent))
+            rtl::ForceDirectories(parent);
+    } catch (const std::exception&) {
+    }
+    if (!rtl::DirectoryExists(parent))
+        return refuse("cantinstall_txt_invalid");
+    if (PathWithin(path, Tarn::ExpandPath("%PROGRAMFILES%")) && !IsAdmin)
+        return refuse("cantinstall_txt_adminrequired");
+    if (PathWithin(path, Tarn::ExpandPath("%SYSTEMROOT%")))
+        return refuse("cantinstall_txt_windowswillnotlikethat");
+    // A folder the installation may not take (one with other files, a home, a system folder) is
+    // refused here, before anything is installed.
+    if (!InstallFolderAllowed(path))
+        return refuse("cantinstall_txt_invalid");
+    InstallOptions.InstallPath = path;
+    return true;
+}
+
+void TInstaller::StartInstall() {
+    FStepCounter = 0;
+    InstallTick->SetEnabled(true);
+}
+
+void TInstaller::InstallTickTimer(vcl::TObject*) {
+    if (FStepCounter == 0 && IsProgramRunning()) {
+        FXTextBox2->SetText(Tarn::LangStr("installing_waitingforexit", "mainui"));
+        return;
+    }
+    FXTextBox2->SetText(Tarn::LangStr("installing_title", "mainui"));
+    Install_Progress->SetValue(Lumo::FXPercent(std::nearbyint(FStepCounter / 5.0 * 100)));
+    ++FStepCounter;
+    if (FStepCounter > 5 || InstallFailed)
+        InstallDone();
+    try {
+        DoInstallStep(FStepCounter);
+    } catch (const std::exception& error) {
+        // The step has set InstallFailed and taken back what the run made: the next tick ends on the
+        // error page.
+        ConsoleOutput(error.what());
+    }
+}
+
+void TInstaller::InstallDone() {
+    InstallTick->SetEnabled(false);
+    if (Visible())
+        GoToPage(InstallFailed ? 9 : 8);
+    RunFinishAction();
+}
+
+void TInstaller::InstallType_AllUserCheck(vcl::TObject* Sender) {
+    InstallType_AllUser->SetChecked(false);
+    InstallType_ThisUser->SetChecked(false);
+    static_cast<Lumo::FXButton*>(Sender)->SetChecked(true);
+    InstallOptions.InstallPick = InstallType_AllUser->Checked() ? TInstallPick::AllUser : TInstallPick::User;
+}
+
+void TInstaller::Navigation_InfoClick(vcl::TObject*) {
+    TPackageInfo* info = vcl::Create<TPackageInfo>(this);
+    FillPackageInfo(*info, FTextColor);
+    info->ShowModal();
+    vcl::Free(info);
+}
+
+void TInstaller::Navigation_RunClick(vcl::TObject*) {
+    FinishAction = 2;
+    RunFinishAction();
+}
+
+void TInstaller::Navigation_TerminateClick(vcl::TObject*) {
+    if (IsProgramRunning())
+        RunningProgram.KillProcess();
+}
+
+void TInstaller::FXButton1Click(vcl::TObject*) {
+    if (InstallerShared::ModalMessage(Tarn::LangStr("areyousure", "DIALOGS"),
+                                      Tarn::LangStr("deletetemp_text", "DIALOGS"),
+                                      {Lumo::mbYes, Lumo::mbNo}) != vcl::mrYes)
+        return;
+    if (!TempDir.empty() && rtl::FileExists(TempDir + "program.zip"))
+        rtl::DeleteFile(TempDir + "program.zip");
+    // The install folder goes by its manifest: what the user keeps there stays.
+    if (rtl::DirectoryExists(InstallOptions.InstallPath)) {
+        try {
+            InstallerShared::RemoveInstallation(InstallOptions.InstallPath, AppInfo.AppName);
+        } catch (const std::exception& error) {
+            ConsoleOutput(error.what());
+        }
+    }
+    DeleteRegistryRecord();
+}
+
+void TInstaller::PickLangBeforePopup(vcl::TObject*, bool&, vcl::TPoint) {
+    PickLang->Items()->Clear();
+    for (size_t i = 0; i < LanguageList.size(); ++i) {
+        Lumo::FXPopupItem* item = PickLang->Items()->AddNew();
+        item->SetText(std::string(Tarn::ISO639LanguageTable[size_t(LanguageList[i])].EnglishName));
+        item->SetTag(intptr_t(i));
+        item->SetChecked(LanguageList[i] == CurrentLanguage);
+        item->OnClick = [this](vcl::TObject* Sender) { PickLanguage(Sender); };
+    }
+}
+
+void TInstaller::PickLanguage(vcl::TObject* Sender) {
+    const intptr_t index = static_cast<vcl::TComponent*>(Sender)->Tag();
+    if (index < 0 || size_t(index) >= LanguageList.size())
+        return;
+    const Tarn::TLanguageISO639 language = LanguageList[size_t(index)];
+    InstallerShared::Relaunch(
+        "-language " + Tarn::LanguageCodeToText(Tarn::ISO639LanguageTable[size_t(language)].LanguageCode),
+        false);
+}
+
+void TInstaller::ThemeChange(vcl::TObject*, Lumo::FXThemeType, bool DarkTheme, vcl::TColor) {
+    FTextColor = DarkTheme ? vcl::clWhite : vcl::clBlack;
+    EULA->Font().SetColor(FTextColor);
+    if (Lumo::GlobalThemeManager) {
+        EULA->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
+        Cover_Panel->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
+    }
 }
 
 } // namespace VarnelSetup

@@ -4,12 +4,37 @@
 // the quit routine and the exit codes. The wizard window is created only after all of this; the
 // silent mode installs and ends the process before any window exists.
 
+#include "design/core/Lumo.Forms.h"
 #include "installer/shared/InstallerShared.h"
 #include "utility/Tarn.Languages.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Lumo {
+class FXButton;
+class FXCheckBox;
+class FXEdit;
+class FXIntAnim;
+class FXLayout;
+class FXLinearStringsList;
+class FXPopupMenu;
+class FXProgress;
+class FXRadioButton;
+class FXScrollLayout;
+class FXTextBox;
+} // namespace Lumo
+
+namespace Tarn {
+class CImage;
+}
+
+namespace vcl {
+class TPanel;
+class TRichEdit;
+class TTimer;
+} // namespace vcl
 
 namespace VarnelSetup {
 
@@ -42,10 +67,149 @@ bool IsProgramRunning();
 // An all-users installation without administrator rights starts the installer again elevated
 // (the process ends with 3).
 void EnsureElevation();
-// Sets the exit code from the run's outcome and ends the program.
-[[noreturn]] void QuitInstaller();
+// Sets the exit code from the run's outcome and ends the run: closes the shown wizard window (its
+// message loop then ends), else ends the process at once.
+void QuitInstaller();
 
-// The program block after the module's set-up: returns the exit code.
+// The start-up before the window: instance guard, package, earlier installation, command line.
+// Returns the exit code the run would end with (the silent mode and "-help" end the process).
+int StartInstaller();
+// The program block after the module's set-up: the start-up, then the wizard window until it
+// closes. Returns the exit code.
 int RunInstaller();
+
+// VarnelSetup's main window: a wizard of nine pages (told apart by their Tag) from the choice of
+// the scope through the running-program check, the licence and the settings to the installation,
+// which it drives with a 750 ms timer, one step per tick, ending on the success or the error page.
+class TInstaller : public Lumo::FXForm {
+public:
+    explicit TInstaller(vcl::TComponent* AOwner);
+    ~TInstaller() override;
+
+    vcl::TPanel* Cover_Panel = nullptr;
+    Tarn::CImage* Cover_Image = nullptr;
+    Lumo::FXLayout* Main_Container = nullptr;
+    Lumo::FXLayout* Panels_Container = nullptr;
+    Lumo::FXLayout* Buttons_Container = nullptr;
+    Lumo::FXButton* Navigation_Info = nullptr;
+    Lumo::FXButton* FXButton2 = nullptr;
+    Lumo::FXButton* Navigation_Previous = nullptr;
+    Lumo::FXButton* Navigation_Next = nullptr;
+    vcl::TTimer* InstallTick = nullptr;
+    Lumo::FXIntAnim* PanelAnimate = nullptr;
+    Lumo::FXPopupMenu* PickLang = nullptr;
+
+    Lumo::FXLayout* Page_InstallPick = nullptr;
+    Lumo::FXTextBox* InstallType_Title = nullptr;
+    Lumo::FXTextBox* InstallType_Text = nullptr;
+    Lumo::FXButton* InstallType_AllUser = nullptr;
+    Lumo::FXButton* InstallType_ThisUser = nullptr;
+
+    Lumo::FXLayout* Page_Welcome = nullptr;
+    Tarn::CImage* Installer_Logo = nullptr;
+    Lumo::FXTextBox* Program_Title = nullptr;
+    Lumo::FXTextBox* Program_Install_Description = nullptr;
+
+    Lumo::FXLayout* Page_Processes = nullptr;
+    Lumo::FXTextBox* Processes_Title = nullptr;
+    Lumo::FXTextBox* Processes_Text = nullptr;
+    Lumo::FXLinearStringsList* Process_Names = nullptr;
+    Lumo::FXButton* Navigation_Terminate = nullptr;
+
+    Lumo::FXLayout* Page_License = nullptr;
+    Lumo::FXTextBox* License_Title = nullptr;
+    vcl::TRichEdit* EULA = nullptr;
+    Lumo::FXRadioButton* License_Agree = nullptr;
+    Lumo::FXRadioButton* License_Disagree = nullptr;
+
+    Lumo::FXLayout* Page_Settings = nullptr;
+    Lumo::FXTextBox* Settings_Text = nullptr;
+    Lumo::FXScrollLayout* Settings_Scroll = nullptr;
+    Lumo::FXLayout* Option_Extensions = nullptr;
+    Lumo::FXCheckBox* Extension_1 = nullptr;
+    Lumo::FXCheckBox* Extension_2 = nullptr;
+    Lumo::FXCheckBox* Extension_3 = nullptr;
+    Lumo::FXLayout* Option_Shortcut = nullptr;
+    Lumo::FXTextBox* Shortcut_Title = nullptr;
+    Lumo::FXCheckBox* Create_Desktop = nullptr;
+    Lumo::FXCheckBox* Create_StartMenu = nullptr;
+    Lumo::FXLayout* Option_Path = nullptr;
+    Lumo::FXTextBox* Path_Title = nullptr;
+    Lumo::FXEdit* Option_SetPath = nullptr;
+    Lumo::FXLayout* Option_Options = nullptr;
+    Lumo::FXTextBox* Options_Title = nullptr;
+    Lumo::FXCheckBox* Option_1 = nullptr;
+    Lumo::FXCheckBox* Option_2 = nullptr;
+    Lumo::FXCheckBox* Option_3 = nullptr;
+
+    Lumo::FXLayout* Page_Ready = nullptr;
+    Lumo::FXTextBox* Ready_Title = nullptr;
+    Lumo::FXTextBox* Ready_Text = nullptr;
+
+    Lumo::FXLayout* Page_Installing = nullptr;
+    Lumo::FXTextBox* FXTextBox2 = nullptr;
+    Lumo::FXProgress* Install_Progress = nullptr;
+    Lumo::FXTextBox* Installing_Steps[5] = {};
+
+    Lumo::FXLayout* Page_Success = nullptr;
+    Lumo::FXTextBox* Success_Title = nullptr;
+    Lumo::FXTextBox* Success_Text = nullptr;
+    Lumo::FXButton* Navigation_Run = nullptr;
+
+    Lumo::FXLayout* Page_Error = nullptr;
+    Lumo::FXTextBox* Error_Title = nullptr;
+    Lumo::FXTextBox* Error_Text = nullptr;
+    Lumo::FXButton* FXButton1 = nullptr;
+
+    // The page shown (0 before the first).
+    int CurrentPage() const { return FPage; }
+    int StepCounter() const { return FStepCounter; }
+    // White in a dark theme, black in a light one.
+    vcl::TColor TextColor() const { return FTextColor; }
+    // Whether a page is still sliding in.
+    bool Animating() const;
+
+    // The page Next leads to from Page (0: stay); may ask the user or start the installer again.
+    int NextPage(int Page);
+    // The page Previous leads to from Page (0: stay).
+    int PreviousPage(int Page) const;
+    bool PageAllowed(int Page) const;
+    void GoToPage(int Page);
+
+private:
+    void Build();
+    void BuildPages();
+    void BuildSettingsPage();
+
+    void FormCreate(vcl::TObject* Sender);
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+    void NavClicker(vcl::TObject* Sender);
+    void Navigation_InfoClick(vcl::TObject* Sender);
+    void Navigation_RunClick(vcl::TObject* Sender);
+    void Navigation_TerminateClick(vcl::TObject* Sender);
+    void FXButton1Click(vcl::TObject* Sender);
+    void InstallType_AllUserCheck(vcl::TObject* Sender);
+    void InstallTickTimer(vcl::TObject* Sender);
+    void PanelAnimateStart(vcl::TObject* Sender);
+    void PanelAnimateFinish(vcl::TObject* Sender);
+    void PickLangBeforePopup(vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point);
+    void PickLanguage(vcl::TObject* Sender);
+    void ThemeChange(vcl::TObject* Sender, Lumo::FXThemeType ThemeChange, bool DarkTheme, vcl::TColor Accent);
+
+    void AnimatePage(vcl::TControl* New, vcl::TControl* Old);
+    void LoadSettings();
+    // Takes the settings page into the options; false (after telling why) refuses the path.
+    bool ApplySettings();
+    void StartInstall();
+    void InstallDone();
+
+    int FPage = 0;
+    int FStepCounter = 0;
+    vcl::TControl* FAnimatedOld = nullptr;
+    vcl::TColor FTextColor = 0;
+};
+
+// The wizard window while it exists.
+extern TInstaller* Installer;
 
 } // namespace VarnelSetup

@@ -67,6 +67,11 @@ struct TInstallOptions {
 extern TAppInfo AppInfo;
 extern TInstallOptions InstallOptions;
 
+// The menu categories of the program's links, and the file its icon is installed as (in the
+// install folder, from the package's logo).
+constexpr const char* MenuCategories = "Utility;Clock;";
+constexpr const char* IconFileName = "applogo.png";
+
 // The product's web page: help, updates and support.
 constexpr const char* ProductWebPage = "https://varnel.software/quellora";
 

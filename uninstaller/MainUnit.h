@@ -5,11 +5,32 @@
 // wizard window is created only after all of this; the silent mode removes and ends the process
 // before any window exists.
 
+#include "design/core/Lumo.Forms.h"
 #include "utility/Tarn.Languages.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Lumo {
+class FXButton;
+class FXCheckBox;
+class FXIntAnim;
+class FXLayout;
+class FXLinearStringsList;
+class FXPopupMenu;
+class FXProgress;
+class FXTextBox;
+} // namespace Lumo
+
+namespace Tarn {
+class CImage;
+}
+
+namespace vcl {
+class TPanel;
+class TTimer;
+} // namespace vcl
 
 namespace Uninstall {
 
@@ -47,13 +68,90 @@ bool IsProgramRunning();
 // An all-users installation without administrator rights starts Uninstall again elevated and waits
 // for it; the process then ends with 3.
 void EnsureElevation();
-// Deletes the own program file when asked, and ends the process with UninstallExitCode().
-[[noreturn]] void QuitUninstaller();
+// Deletes the own program file when asked and ends the run: closes the shown wizard window (its
+// message loop then ends), else ends the process with UninstallExitCode().
+void QuitUninstaller();
 // 0 after a successful removal, 2 after a failed one, else 1.
 int UninstallExitCode();
 
-// The program block after the module's set-up: returns the exit code.
+// The start-up before the window: the installation, the temporary copy, the command line. Returns
+// the exit code the run would end with (the silent mode and "-help" end the process).
+int StartUninstaller();
+// The end of every run: a temporary copy deletes its own file; returns the exit code.
+int FinishRun();
+// The program block after the module's set-up: the start-up, then the wizard window until it
+// closes. Returns the exit code.
 int RunUninstaller();
+
+// Uninstall's main window: a wizard of five pages (welcome, running program, removal, success,
+// error) that drives the removal steps with a 750 ms timer, one step per tick.
+class TUninstaller : public Lumo::FXForm {
+public:
+    explicit TUninstaller(vcl::TComponent* AOwner);
+    ~TUninstaller() override;
+
+    vcl::TPanel* Cover_Panel = nullptr;
+    Tarn::CImage* Cover_Image = nullptr;
+    Lumo::FXLayout* Main_Container = nullptr;
+    Lumo::FXLayout* Panels_Container = nullptr;
+    Lumo::FXLayout* Buttons_Container = nullptr;
+    Lumo::FXButton* FXButton2 = nullptr;
+    Lumo::FXButton* Navigation_Next = nullptr;
+    Lumo::FXPopupMenu* PickLang = nullptr;
+    vcl::TTimer* UninstallTick = nullptr;
+    Lumo::FXIntAnim* PanelAnimate = nullptr;
+
+    Lumo::FXLayout* Page_Welcome = nullptr;
+    Tarn::CImage* Installer_Logo = nullptr;
+    Lumo::FXTextBox* Program_title = nullptr;
+    Lumo::FXCheckBox* Option_RemoveProgramData = nullptr;
+    Lumo::FXTextBox* Program_Install_Description = nullptr;
+    Lumo::FXLayout* Page_Processes = nullptr;
+    Lumo::FXTextBox* Processes_Title = nullptr;
+    Lumo::FXTextBox* Processes_Text = nullptr;
+    Lumo::FXLinearStringsList* Process_Names = nullptr;
+    Lumo::FXButton* Navigation_Terminate = nullptr;
+    Lumo::FXLayout* Page_Uninstall = nullptr;
+    Lumo::FXTextBox* FXTextBox2 = nullptr;
+    Lumo::FXProgress* Uninstall_Progress = nullptr;
+    Lumo::FXTextBox* Uninstall_Steps[3] = {};
+    Lumo::FXLayout* Page_Success = nullptr;
+    Lumo::FXTextBox* Success_Title = nullptr;
+    Lumo::FXTextBox* Success_Text = nullptr;
+    Lumo::FXLayout* Page_Error = nullptr;
+    Lumo::FXTextBox* Error_Title = nullptr;
+    Lumo::FXTextBox* Error_Text = nullptr;
+
+    int CurrentPage() const { return FPage; }
+    bool Animating() const;
+    vcl::TColor TextColor() const { return FTextColor; }
+    // The page Next leads to from Page (0: stay); pages 4 and 5 quit.
+    int NextPage(int Page);
+    void GoToPage(int Page);
+
+private:
+    void Build();
+    void FormCreate(vcl::TObject* Sender);
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+    void NavClicker(vcl::TObject* Sender);
+    void Navigation_TerminateClick(vcl::TObject* Sender);
+    void UninstallTickTimer(vcl::TObject* Sender);
+    void PanelAnimateStart(vcl::TObject* Sender);
+    void PanelAnimateFinish(vcl::TObject* Sender);
+    void PickLangBeforePopup(vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point);
+    void PickLanguage(vcl::TObject* Sender);
+    void ThemeChange(vcl::TObject* Sender, Lumo::FXThemeType ThemeChange, bool DarkTheme, vcl::TColor Accent);
+    void AnimatePage(vcl::TControl* New, vcl::TControl* Old);
+    void UninstallDone();
+
+    int FPage = 0;
+    int FStepCounter = 0; // one removal per window
+    vcl::TColor FTextColor = 0;
+    vcl::TControl* FAnimatedOld = nullptr;
+};
+
+// The wizard window while it exists.
+extern TUninstaller* Uninstaller;
 
 // The program file this process runs from; tests name another one (empty: the real one).
 void SetOwnProgramFile(const std::string& path);

@@ -60,6 +60,41 @@ int SumLineHeights(TCanvas& Canvas, const std::vector<std::string>& Lines) {
     return total;
 }
 
+// Whether the UTF-8 sequence at Text[At] (of Length bytes) is a character of a script written
+// without spaces (Chinese, Japanese, Korean), after which a line may break.
+bool IsIdeographic(const std::string& Text, size_t At, size_t Length) {
+    if (Length < 3)
+        return false;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(Text[At + i]); };
+    char32_t c = Length == 3 ? (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F)
+                             : (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
+                                   (byte(3) & 0x3F);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Appends a piece of a word: every ideographic character an element of its own (a line may break
+// between them), the other characters together.
+void AppendCutAtIdeographs(std::vector<std::string>& Elements, const std::string& Piece) {
+    std::string run;
+    for (size_t i = 0; i < Piece.size();) {
+        const unsigned char lead = static_cast<unsigned char>(Piece[i]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, Piece.size() - i);
+        if (IsIdeographic(Piece, i, length)) {
+            if (!run.empty())
+                Elements.push_back(run);
+            run.clear();
+            Elements.push_back(Piece.substr(i, length));
+        } else {
+            run += Piece.substr(i, length);
+        }
+        i += length;
+    }
+    if (!run.empty())
+        Elements.push_back(run);
+}
+
 // Cuts a word at every carriage return: the text pieces with a "\r" element between them.
 void AppendCutAtBreaks(std::vector<std::string>& Elements, const std::string& Word) {
     size_t start = 0;
@@ -68,7 +103,7 @@ void AppendCutAtBreaks(std::vector<std::string>& Elements, const std::string& Wo
         const std::string piece =
             Word.substr(start, at == std::string::npos ? std::string::npos : at - start);
         if (!piece.empty())
-            Elements.push_back(piece);
+            AppendCutAtIdeographs(Elements, piece);
         if (at == std::string::npos)
             return;
         Elements.emplace_back("\r");

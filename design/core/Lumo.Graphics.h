@@ -37,7 +37,8 @@ vcl::TRect MeasureTextInRect(vcl::TCanvas& Canvas, vcl::TRect Rect, const std::s
                              FXTextFlags Flags, int Inset = 0);
 // Text broken into lines that fit Rect's width: at spaces (kept at the end of each word but the
 // last) and at line breaks: a CR, an LF and an LF CR pair are one break each, so CR LF gives two
-// (an empty line between). A word wider than the rectangle stands on a line of its own.
+// (an empty line between). Text written without spaces (Chinese, Japanese, Korean) may break
+// between any two of its characters. A word wider than the rectangle stands on a line of its own.
 std::vector<std::string> WrapTextLines(vcl::TCanvas& Canvas, const std::string& Text, const vcl::TRect& Rect);
 
 // Canvas: the text height of Text, or of "|" for an empty one, so that empty lines keep a height.

@@ -1,5 +1,9 @@
 #include "design/core/Lumo.Types.h"
 
+#include "design/core/Lumo.VarHelpers.h"
+#include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/Canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +62,49 @@ std::string ShortHex(int64_t Value) {
         text[size_t(i)] = digits[bits & 0xF];
     const size_t firstKept = std::min(text.find_first_not_of('0'), text.size() - 2);
     return text.substr(firstKept);
+}
+
+// ---- lines ----
+
+TLine MakeLine(vcl::TPoint P1, vcl::TPoint P2) {
+    return TLine{P1, P2};
+}
+
+vcl::TRect LineBounds(const TLine& Line) {
+    const int left = std::min(Line.Point1.X, Line.Point2.X), top = std::min(Line.Point1.Y, Line.Point2.Y);
+    return vcl::Bounds(left, top, std::abs(Line.Point2.X - Line.Point1.X),
+                       std::abs(Line.Point2.Y - Line.Point1.Y));
+}
+
+void ShortenLine(TLine& Line, float Percent) {
+    const double f = double(Percent) / 100;
+    Line.Point2.X = Line.Point1.X + int(std::nearbyint(f * (Line.Point2.X - Line.Point1.X)));
+    Line.Point2.Y = Line.Point1.Y + int(std::nearbyint(f * (Line.Point2.Y - Line.Point1.Y)));
+}
+
+void DrawLine(vcl::TCanvas& Canvas, const TLine& Line, const vcl::TGPPen* Pen, bool Buffered) {
+    if (Buffered) {
+        const int w = Pen ? int(Pen->GetWidth()) : 0;
+        const vcl::TRect bounds = LineBounds(Line);
+        vcl::TBitmap bitmap;
+        SetupAlphaBitmap(bitmap, bounds.Width() + 2 * w, bounds.Height() + 2 * w);
+        const vcl::TPoint shift{w - bounds.Left, w - bounds.Top};
+        const TLine moved{{Line.Point1.X + shift.X, Line.Point1.Y + shift.Y},
+                          {Line.Point2.X + shift.X, Line.Point2.Y + shift.Y}};
+        DrawLine(bitmap.Canvas(), moved, Pen, false);
+        Canvas.Draw(bounds.Left - w, bounds.Top - w, bitmap);
+        return;
+    }
+    vcl::TGPGraphics graphics(Canvas.Handle());
+    graphics.SetSmoothingMode(vcl::SmoothingMode::AntiAlias);
+    if (Pen)
+        graphics.DrawLine(*Pen, float(Line.Point1.X), float(Line.Point1.Y), float(Line.Point2.X),
+                          float(Line.Point2.Y));
+    Canvas.Changed();
+}
+
+void DrawLineBuffered(vcl::TCanvas& Canvas, const TLine& Line, const vcl::TGPPen* Pen) {
+    DrawLine(Canvas, Line, Pen, true);
 }
 
 } // namespace Lumo

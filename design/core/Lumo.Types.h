@@ -89,6 +89,22 @@ using FXThemeChange =
 // The handler may change Action.
 using FXOnOtherInstance = std::function<void(vcl::TObject* Sender, FXOtherInstanceAction& Action)>;
 
+// A line between two points, for the animated strokes of the controls.
+struct TLine {
+    vcl::TPoint Point1;
+    vcl::TPoint Point2;
+};
+
+TLine MakeLine(vcl::TPoint P1, vcl::TPoint P2);
+// The rectangle from the smaller coordinates, as wide and high as the line's extent.
+vcl::TRect LineBounds(const TLine& Line);
+// Moves Point2 towards Point1 so that Percent per cent of the line is left (0 leaves a point).
+void ShortenLine(TLine& Line, float Percent);
+// Draws the line antialiased with the pen (nothing without one). Buffered draws it on a transparent
+// bitmap first and blends that onto the canvas.
+void DrawLine(vcl::TCanvas& Canvas, const TLine& Line, const vcl::TGPPen* Pen, bool Buffered);
+void DrawLineBuffered(vcl::TCanvas& Canvas, const TLine& Line, const vcl::TGPPen* Pen);
+
 // A rectangle with the diameters (width and height) of the elliptic arc at each corner.
 struct FXRoundRect {
     vcl::TRect Rect;

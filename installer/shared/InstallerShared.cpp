@@ -66,11 +66,19 @@ TPreviousInstall GetPreviousInstall(const std::string& appName, TInstallSupport 
     return result;
 }
 
+namespace {
+std::function<bool(const Tarn::TProcess&)> ProcessScope;
+}
+
+void SetProcessScope(std::function<bool(const Tarn::TProcess&)> accept) {
+    ProcessScope = std::move(accept);
+}
+
 bool FindProcess(const std::string& exeName, Tarn::TProcess& process) {
     if (exeName.empty())
         return false;
     for (Tarn::TProcess& running : Tarn::GetRunningProcesses())
-        if (running.Module == exeName) {
+        if (running.Module == exeName && (!ProcessScope || ProcessScope(running))) {
             process = std::move(running);
             return true;
         }

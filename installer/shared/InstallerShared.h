@@ -8,6 +8,7 @@
 #include "utility/Tarn.Languages.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace InstallerShared {
@@ -37,6 +38,8 @@ TPreviousInstall GetPreviousInstall(const std::string& appName, TInstallSupport 
 
 // The first running process whose program file's name is exactly exeName (with case).
 bool FindProcess(const std::string& exeName, Tarn::TProcess& process);
+// Limits FindProcess to the processes accept takes (tests: their own children); nullptr: all.
+void SetProcessScope(std::function<bool(const Tarn::TProcess&)> accept);
 
 // Starts the own program again with extra (when not empty), "-force" and the arguments it was
 // started with, elevated ("runas") or not, waits 500 ms and ends the process with exit code 3

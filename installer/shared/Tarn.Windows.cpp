@@ -128,12 +128,15 @@ std::vector<TProcess> GetRunningProcesses() {
 }
 
 void CreateShortcut(const std::string& target, const std::string& linkFile, const std::string& description,
-                    const std::string& arguments) {
+                    const std::string& arguments, const std::string& icon, const std::string& categories) {
     winapi::TShellLink link;
     link.SetPath(target);
     link.SetDescription(description);
     link.SetArguments(arguments);
     link.SetWorkingDirectory(rtl::ExtractFileDir(target));
+    if (!icon.empty())
+        link.SetIconLocation(icon);
+    link.SetCategories(categories);
     link.Save(linkFile);
 }
 

@@ -40,9 +40,11 @@ bool IsAdministrator();
 std::vector<TProcess> GetRunningProcesses();
 
 // A shell link to target (a .desktop file; see winapi::ShellLinkFileName for the name it gets),
-// started in the target's folder. Raises when the file cannot be written.
+// started in the target's folder, with an icon (an absolute picture file) and menu categories when
+// given. Raises when the file cannot be written.
 void CreateShortcut(const std::string& target, const std::string& linkFile, const std::string& description,
-                    const std::string& arguments);
+                    const std::string& arguments, const std::string& icon = "",
+                    const std::string& categories = "");
 // Opens the path with the desktop's default handler, as the desktop shell would.
 void OpenInExplorer(const std::string& path);
 

@@ -90,6 +90,8 @@ std::string TShellLink::ToDesktopEntry(const std::string& name) const {
             text += "X-IconIndex=" + std::to_string(FIconIndex) + "\n";
     }
     text += "Terminal=false\n";
+    if (!FCategories.empty())
+        text += "Categories=" + EscapeValue(FCategories) + "\n";
     if (!FAppUserModelID.empty())
         text += "X-AppUserModelID=" + EscapeValue(FAppUserModelID) + "\n";
     return text;

@@ -22,6 +22,8 @@ public:
         FIcon = icon;
         FIconIndex = index;
     }
+    // The menu categories of the entry ("Categories", each followed by ";"); none when empty.
+    void SetCategories(const std::string& categories) { FCategories = categories; }
     // The property store's application user-model identifier ("X-AppUserModelID"). False, with the
     // link unchanged, for an identifier the store does not take: one holding a NUL character.
     bool SetAppUserModelID(const std::string& id);
@@ -39,7 +41,7 @@ public:
     void Save(const std::string& linkFile) const;
 
 private:
-    std::string FPath, FArguments, FDescription, FWorkingDirectory, FIcon, FAppUserModelID;
+    std::string FPath, FArguments, FDescription, FWorkingDirectory, FIcon, FAppUserModelID, FCategories;
     int FIconIndex = 0;
 };
 

@@ -44,7 +44,8 @@ protected:
         testing::internal::CaptureStdout();
         TRun run;
         try {
-            run.ExitCode = RunUninstaller();
+            StartUninstaller();
+            run.ExitCode = FinishRun(); // where the window would follow
         } catch (const THalted& halted) {
             run.ExitCode = halted.Code;
         }

@@ -18,8 +18,8 @@ std::string Lower(std::string s) {
 // idea. Sorted by code point for the binary search.
 constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE001, 0xE5CA}, // check mark (legacy)          -> check
-    {0xE003, 0xE5CA}, // check box mark (legacy)      -> check
-    {0xE005, 0xE15B}, // indeterminate (legacy)       -> remove
+    {0xE003, 0xE835}, // empty check box (legacy)     -> check_box_outline_blank
+    {0xE005, 0xE834}, // ticked check box (legacy)    -> check_box
     {0xE0B4, 0xE043}, // random                       -> shuffle
     {0xE10A, 0xE5CD}, // cancel (legacy)              -> close
     {0xE118, 0xE2C4}, // download (legacy)            -> file_download
@@ -32,6 +32,7 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE711, 0xE5CD}, // cancel                       -> close
     {0xE712, 0xE5D3}, // more                         -> more_horiz
     {0xE713, 0xE8B8}, // settings                     -> settings
+    {0xE716, 0xE7EF}, // people                       -> group
     {0xE71A, 0xE047}, // stop                         -> stop
     {0xE71B, 0xE157}, // link                         -> link
     {0xE71C, 0xE152}, // filter                       -> filter_list
@@ -49,6 +50,8 @@ constexpr std::pair<char32_t, char32_t> IconGlyphs[] = {
     {0xE769, 0xE034}, // pause                        -> pause
     {0xE76B, 0xE5CB}, // chevron left                 -> chevron_left
     {0xE76C, 0xE5CC}, // chevron right                -> chevron_right
+    {0xE774, 0xE894}, // globe                        -> language
+    {0xE77B, 0xE7FD}, // contact                      -> person
     {0xE77F, 0xE14F}, // paste                        -> content_paste
     {0xE783, 0xE001}, // error                        -> error_outline
     {0xE7A7, 0xE166}, // undo                         -> undo

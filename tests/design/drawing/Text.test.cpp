@@ -63,6 +63,17 @@ TEST_F(LumoText, WrapsAtSpacesAndLineBreaks) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(WrapTextLines(Canvas(), c.Text, TRect(0, 0, c.Width, 50)), c.Lines);
     }
+    // Text written without spaces breaks between its characters; other words stay whole.
+    const int two = Canvas().TextWidth("日本");
+    const Case ideographic[] = {
+        {"between ideographs", "日本語の文", two + 1, {"日本", "語の", "文"}},
+        {"a word before ideographs", "abc日本", Canvas().TextWidth("abc日本"), {"abc日本"}},
+        {"a word after them moves whole", "日本abc", Canvas().TextWidth("日本ab"), {"日本", "abc"}},
+    };
+    for (const Case& c : ideographic) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(WrapTextLines(Canvas(), c.Text, TRect(0, 0, c.Width, 50)), c.Lines);
+    }
 }
 
 TEST_F(LumoText, EmptyTextDrawsNothingAndMeasuresEmpty) {

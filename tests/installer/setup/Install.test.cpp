@@ -46,8 +46,20 @@ std::set<std::string> PackagedTree() {
     return tree;
 }
 
-bool DesktopFileIsValid(const std::string& file) {
-    return system(("desktop-file-validate '" + file + "' >/dev/null 2>&1").c_str()) == 0;
+// What desktop-file-validate says about the file (errors, warnings and hints); "exit N" is added
+// when it fails. Empty for a file without a remark.
+std::string DesktopFileRemarks(const std::string& file) {
+    std::string said;
+    FILE* pipe = popen(("desktop-file-validate '" + file + "' 2>&1").c_str(), "r");
+    if (!pipe)
+        return "cannot run desktop-file-validate";
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        said += buffer;
+    const int status = pclose(pipe);
+    if (status != 0)
+        said += "exit " + std::to_string(status);
+    return said;
 }
 
 class InstallTest : public InstallFixture {
@@ -82,6 +94,7 @@ TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
 
     std::set<std::string> expected = PackagedTree();
     expected.insert("Uninstall.exe");
+    expected.insert("applogo.png"); // the package's logo, the links' icon
     // The manifest lists every file and folder the installation made, and nothing else.
     InstallerShared::TManifest manifest;
     ASSERT_TRUE(InstallerShared::ReadManifest(folder, manifest));
@@ -122,8 +135,10 @@ TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
         const std::string text = rtl::ReadFileBytes(link);
         EXPECT_NE(text.find("Exec=" + folder + "/Quellora.exe"), std::string::npos) << text;
         EXPECT_NE(text.find("Path=" + folder), std::string::npos) << text;
+        EXPECT_NE(text.find("Icon=" + folder + "/applogo.png\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Categories=Utility;Clock;\n"), std::string::npos) << text;
         if (validator) {
-            EXPECT_TRUE(DesktopFileIsValid(link)) << text;
+            EXPECT_EQ(DesktopFileRemarks(link), "") << text;
         }
     }
 }

@@ -5,6 +5,8 @@
 
 #include "installer/InstallSteps.h"
 #include "installer/PackageConfig.h"
+#include "installer/shared/InstallerShared.h"
+#include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Params.h"
 #include "platform/win/DesktopSettings.h"
@@ -21,15 +23,19 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class InstallFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "PLATFORM_SYSTEM_ROOT"})
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "PLATFORM_SYSTEM_ROOT", "PKEXEC_UID", "SUDO_UID"})
             Saved[name] = std::getenv(name) ? std::getenv(name) : "";
+        // No user asked for this run through pkexec or sudo unless a test says so.
+        unsetenv("PKEXEC_UID");
+        unsetenv("SUDO_UID");
         Home = Dir / "home";
         System = Dir / "system";
         for (const std::string& folder :
@@ -55,6 +61,11 @@ protected:
             return true;
         });
 
+        // A program of the package's name that another run on this machine started is not this
+        // test's: only the test's own children count as running.
+        InstallerShared::SetProcessScope([](const Tarn::TProcess& process) {
+            return process.ParentPID == static_cast<int32_t>(getpid());
+        });
         VarnelSetup::LoadPackageConfig();
         VarnelSetup::InstallFailed = false;
         VarnelSetup::InstallSuccess = false;
@@ -64,6 +75,7 @@ protected:
     }
 
     void TearDown() override {
+        InstallerShared::SetProcessScope(nullptr);
         VarnelSetup::SetQuitRoutine(nullptr);
         winapi::SetDefaultHandlerLauncher(nullptr);
         winapi::SetProgramSpawner(nullptr);

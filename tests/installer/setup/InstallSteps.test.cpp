@@ -159,10 +159,15 @@ TEST_F(InstallStepsTest, FinishActionStartsTheProgramOnlyAfterSuccess) {
         bool Spawns, Explorer;
     };
     const Case cases[] = {
-        {0, true, true, false, "", 0, false, false},  {1, true, true, false, "", 1, false, false},
-        {2, true, true, false, "", 1, true, false},   {2, true, true, false, "-x \"a b\"", 1, true, false},
-        {2, true, true, true, "", 1, false, true},    {2, true, true, true, "-x", 1, true, false},
-        {2, true, false, false, "", 1, false, false}, {2, false, true, false, "", 1, false, false},
+        {0, true, true, false, "", 0, false, false},
+        {1, true, true, false, "", 1, false, false},
+        {2, true, true, false, "", 1, true, false},
+        {2, true, true, false, "-x \"a b\"", 1, true, false},
+        // As the administrator without a user who asked for the run: not started at all.
+        {2, true, true, true, "", 1, false, false},
+        {2, true, true, true, "-x", 1, false, false},
+        {2, true, false, false, "", 1, false, false},
+        {2, false, true, false, "", 1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "action " << c.Action << " success " << c.Success << " run "

@@ -46,7 +46,7 @@ protected:
         testing::internal::CaptureStdout();
         TRun run;
         try {
-            run.ExitCode = RunInstaller();
+            run.ExitCode = StartInstaller();
         } catch (const THalted& halted) {
             run.ExitCode = halted.Code;
         }

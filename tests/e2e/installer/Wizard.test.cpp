@@ -1,0 +1,213 @@
+// VarnelSetup's wizard on a real X server (Xvfb) with a real window manager (openbox), through the
+// GTK backend, in the sandbox of the installer tests: every page reached by real clicks (xdotool),
+// an installation made through it, and a screenshot of each page left in the build folder
+// (screenshots/installer, light and dark). Skipped when Xvfb or openbox cannot start.
+
+#include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.RadioButton.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "installer/MainUnit.h"
+#include "installer/Package_u.h"
+#include "installer/shared/Tarn.Instances.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Gtk.h"
+#include "tests/installer/setup/InstallFixture.h"
+#include "tests/support/XServer.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+extern char** environ;
+
+using namespace VarnelSetup;
+using testing_support::TXServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ScreenWidth = 1024, ScreenHeight = 640;
+
+class WizardOnX : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        SavedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+        fs::create_directories(Dir / "run");
+        setenv("XDG_RUNTIME_DIR", (Dir / "run").c_str(), 1);
+        fs::create_directories(SCREENSHOT_DIR);
+    }
+    void TearDown() override {
+        Tarn::ReleaseInstanceGuard();
+        rtl::SetCommandLine(std::vector<std::string>{});
+        setenv("XDG_RUNTIME_DIR", SavedRuntime.c_str(), 1);
+        InstallFixture::TearDown();
+    }
+
+    // The start-up with these arguments, then the wizard, shown as the main window.
+    void Open(std::vector<std::string> args, Lumo::FXDarkSetting theme) {
+        rtl::SetCommandLine(std::move(args));
+        Lumo::InitializeThemeManager();
+        Lumo::GlobalThemeManager->SetDarkThemeMode(theme);
+        InitializeMainUnit();
+        StartInstaller();
+        Window = vcl::Application->CreateForm<TInstaller>();
+        Window->Show();
+    }
+    void Close() {
+        FinalizeMainUnit();
+        Lumo::FinalizeThemeManager();
+    }
+
+    // Waits until the page is shown and painted.
+    bool OnPage(int page) {
+        const bool reached = rtl::MainLoop::RunUntil(
+            [&] {
+                return Window->CurrentPage() == page && !Window->Animating() &&
+                       X.WindowViewable(Window->NativeWindow() ? Window->NativeWindow()->NativeHandle() : 0);
+            },
+            10000);
+        rtl::MainLoop::RunUntil([] { return false; }, 300);
+        return reached;
+    }
+    void ClickOn(vcl::TControl* control) {
+        const vcl::TPoint at =
+            control->ClientToScreen(vcl::TPoint{control->Width() / 2, control->Height() / 2});
+        X.Click(at.X, at.Y);
+    }
+    // The window's area of the screen as a PNG in the screenshot folder.
+    void Shoot(const std::string& name) {
+        if (cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(Window->BoundsRect())) {
+            cairo_surface_write_to_png(shot, (std::string(SCREENSHOT_DIR) + "/" + name + ".png").c_str());
+            cairo_surface_destroy(shot);
+        }
+    }
+
+    TXServer X;
+    TInstaller* Window = nullptr;
+    std::string SavedRuntime;
+};
+
+} // namespace
+
+TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
+    std::string why;
+    if (!X.Start(ScreenWidth, ScreenHeight, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(X.UseGtk()) << "GTK cannot open " << X.DisplayName();
+    // Program starts go nowhere: the finish action is not what this test is about.
+    auto app = vcl::Make<vcl::TApplication>();
+
+    // A running program of the package's name, for the processes page.
+    const std::string fake = Dir / "Quellora.exe";
+    fs::copy_file("/bin/sleep", fake);
+    std::vector<std::string> argv{fake, "60"};
+    std::vector<char*> cargv{argv[0].data(), argv[1].data(), nullptr};
+    pid_t running = 0;
+    ASSERT_EQ(posix_spawn(&running, fake.c_str(), nullptr, nullptr, cargv.data(), environ), 0);
+
+    Open({}, Lumo::FXDarkSetting::ForceLight);
+    ASSERT_TRUE(OnPage(1));
+    Shoot("light-1-scope");
+    ClickOn(Window->InstallType_ThisUser);
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(2));
+    EXPECT_EQ(InstallOptions.InstallPick, TInstallPick::User);
+    Shoot("light-2-welcome");
+
+    // The package information, over the window; closed from a timer while it runs modally.
+    auto* closer = vcl::Create<vcl::TTimer>(app.get());
+    closer->SetInterval(800);
+    bool sawInfo = false;
+    closer->SetOnTimer([&](vcl::TObject*) {
+        for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+            if (auto* info = dynamic_cast<TPackageInfo*>(vcl::Screen->Forms(i)); info && info->Visible()) {
+                sawInfo = true;
+                if (cairo_surface_t* shot =
+                        vcl::backend::CurrentBackend().CaptureScreen(info->BoundsRect())) {
+                    cairo_surface_write_to_png(shot,
+                                               (std::string(SCREENSHOT_DIR) + "/light-info.png").c_str());
+                    cairo_surface_destroy(shot);
+                }
+                ClickOn(info->Navigation_Close);
+                closer->SetEnabled(false);
+            }
+    });
+    ClickOn(Window->Navigation_Info);
+    ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return sawInfo && !closer->Enabled(); }, 10000));
+    rtl::MainLoop::RunUntil([] { return false; }, 500);
+    EXPECT_EQ(Window->CurrentPage(), 2);
+
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(3));
+    Shoot("light-3-processes");
+    ClickOn(Window->Navigation_Terminate);
+    int status = 0;
+    EXPECT_TRUE(
+        rtl::MainLoop::RunUntil([&] { return waitpid(running, &status, WNOHANG) == running; }, 10000));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(4));
+    Shoot("light-4-licence");
+    ClickOn(Window->License_Agree);
+    rtl::MainLoop::RunUntil([&] { return Window->License_Agree->Checked(); }, 3000);
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(5));
+    Shoot("light-5-settings");
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(6));
+    Shoot("light-6-ready");
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(7));
+    rtl::MainLoop::RunUntil([&] { return Window->StepCounter() >= 3; }, 5000);
+    Shoot("light-7-installing");
+    ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return Window->CurrentPage() == 8; }, 15000));
+    ASSERT_TRUE(OnPage(8));
+    Shoot("light-8-success");
+    EXPECT_TRUE(InstallSuccess);
+    const std::string folder = DataHome() + "/Brightvane/Quellora";
+    EXPECT_TRUE(fs::exists(folder + "/Quellora.exe"));
+    EXPECT_TRUE(fs::exists(folder + "/Uninstall.exe"));
+    EXPECT_TRUE(fs::exists(UserPrograms() + "/Quellora.desktop"));
+    EXPECT_TRUE(fs::exists(Home + "/Desktop/Quellora.desktop"));
+    EXPECT_TRUE(RecordExists(winapi::HKEY_CURRENT_USER));
+
+    // Close ends the run: the window goes, the exit code is 0.
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return !Window->Visible(); }, 5000));
+    EXPECT_EQ(InstallExitCode(), 0);
+    Close();
+}
+
+// The pages in the dark theme and in Japanese, and the error page, reached directly.
+TEST_F(WizardOnX, PagesInTheDarkTheme) {
+    std::string why;
+    if (!X.Start(ScreenWidth, ScreenHeight, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(X.UseGtk()) << "GTK cannot open " << X.DisplayName();
+    auto app = vcl::Make<vcl::TApplication>();
+    Open({"-language", "ja"}, Lumo::FXDarkSetting::ForceDark);
+    ASSERT_TRUE(OnPage(1));
+    Shoot("dark-ja-1-scope");
+    // The scope, so that the settings page has its folder.
+    ClickOn(Window->InstallType_ThisUser);
+    ClickOn(Window->Navigation_Next);
+    ASSERT_TRUE(OnPage(2));
+    const std::pair<int, const char*> pages[] = {{2, "welcome"},  {3, "processes"}, {4, "licence"},
+                                                 {5, "settings"}, {6, "ready"},     {9, "error"}};
+    for (const auto& [page, name] : pages) {
+        Window->GoToPage(page);
+        ASSERT_TRUE(OnPage(page)) << name;
+        Shoot("dark-ja-" + std::to_string(page) + "-" + name);
+    }
+    Window->Hide();
+    Close();
+}

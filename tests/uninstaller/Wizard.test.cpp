@@ -1,0 +1,167 @@
+// Uninstall's wizard window on the offscreen backend, over installations made by VarnelSetup's
+// steps: the removal by clicks with its progress, the data folder's box, the running program, the
+// start and auto-close switches.
+
+#include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.Progress.h"
+#include "design/controls/Lumo.TextBox.h"
+#include "design/core/Lumo.ThemeManager.h"
+#include "installer/shared/Lumo.Checkbox.h"
+#include "installer/shared/Lumo.Lists.Strings.h"
+#include "platform/rtl/MainLoop.h"
+#include "platform/rtl/MainThread.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Offscreen.h"
+#include "tests/design/animation/StepClock.h"
+#include "tests/uninstaller/UninstallFixture.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace Uninstall;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UninstallWizardTest : public UninstallFixture {
+protected:
+    void SetUp() override {
+        UninstallFixture::SetUp();
+        rtl::SetCurrentClock(&Fast);
+        auto backend = std::make_unique<vcl::backend::TOffscreenBackend>();
+        Backend = backend.get();
+        vcl::backend::SetBackend(std::move(backend));
+        rtl::SetCurrentTimerService(&Timers);
+        App = vcl::Make<vcl::TApplication>();
+        Lumo::InitializeThemeManager();
+        Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
+    }
+    void TearDown() override {
+        App.reset();
+        Lumo::FinalizeThemeManager();
+        FinalizeMainUnit();
+        rtl::SetCurrentTimerService(nullptr);
+        vcl::backend::SetBackend(nullptr);
+        rtl::SetCommandLine(std::vector<std::string>{});
+        UninstallFixture::TearDown();
+    }
+    void Open(std::vector<std::string> args = {}) {
+        rtl::SetCommandLine(std::move(args));
+        InitializeMainUnit();
+        ResetUninstall();
+        StartUninstaller();
+        Window = App->CreateForm<TUninstaller>();
+        Window->Show();
+        Settle();
+    }
+    void Settle() {
+        rtl::MainThreadWaitUntil([this] { return !Window || !Window->Animating(); });
+        App->ProcessMessages();
+    }
+    void Click(vcl::TControl* control) {
+        Backend->Click(control->ClientToScreen(vcl::TPoint{control->Width() / 2, control->Height() / 2}));
+        Settle();
+    }
+    void Tick() {
+        Timers.Advance(750);
+        Settle();
+    }
+
+    TStepClock Fast;
+    rtl::ManualTimerService Timers;
+    vcl::backend::TOffscreenBackend* Backend = nullptr;
+    vcl::TOwned<vcl::TApplication> App;
+    TUninstaller* Window = nullptr;
+};
+
+} // namespace
+
+TEST_F(UninstallWizardTest, TheRemovalByClicksShowsItsProgressAndEndsOnSuccess) {
+    struct Case {
+        const char* Name;
+        bool Uncheck;
+        bool DataKept;
+    } cases[] = {
+        {"the data removed", false, false},
+        {"the box unchecked keeps the data", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Install(true);
+        Open();
+        ASSERT_EQ(Window->CurrentPage(), 1);
+        EXPECT_EQ(Window->Text(), "Quellora Uninstaller");
+        EXPECT_EQ(Window->Program_title->Text(), "Welcome to the Quellora uninstaller");
+        EXPECT_EQ(Window->Navigation_Next->Text(), "Uninstall");
+        EXPECT_TRUE(Window->Option_RemoveProgramData->Visible());
+        EXPECT_TRUE(Window->Option_RemoveProgramData->Checked());
+        if (c.Uncheck)
+            Click(Window->Option_RemoveProgramData);
+        Click(Window->Navigation_Next);
+        ASSERT_EQ(Window->CurrentPage(), 3);
+        EXPECT_FALSE(Window->Navigation_Next->Visible());
+        std::vector<int> progress;
+        for (int tick = 0; tick < 4; ++tick) {
+            Tick();
+            progress.push_back(int(Window->Uninstall_Progress->Value()));
+        }
+        EXPECT_EQ(progress, (std::vector<int>{0, 33, 67, 100}));
+        EXPECT_EQ(Window->CurrentPage(), 4);
+        EXPECT_TRUE(IsRemoved());
+        EXPECT_EQ(fs::exists(DataFolder() + "/settings.ini"), c.DataKept);
+        EXPECT_EQ(Window->Navigation_Next->Text(), "Close");
+        Click(Window->Navigation_Next);
+        EXPECT_FALSE(Window->Visible());
+        EXPECT_EQ(UninstallExitCode(), 0);
+        vcl::Free(Window);
+        Window = nullptr;
+        FinalizeMainUnit();
+        fs::remove_all(DataFolder());
+    }
+}
+
+TEST_F(UninstallWizardTest, WithoutTheDataFolderTheBoxIsHidden) {
+    Install(true);
+    fs::remove_all(DataFolder());
+    Open();
+    EXPECT_FALSE(Window->Option_RemoveProgramData->Visible());
+}
+
+TEST_F(UninstallWizardTest, ARunningProgramIsListedUntilItEnds) {
+    Install(true);
+    const std::string fake = Dir / "Quellora.exe";
+    fs::copy_file("/bin/sleep", fake);
+    std::vector<std::string> argv{fake, "60"};
+    std::vector<char*> cargv{argv[0].data(), argv[1].data(), nullptr};
+    pid_t running = 0;
+    ASSERT_EQ(posix_spawn(&running, fake.c_str(), nullptr, nullptr, cargv.data(), environ), 0);
+    Open();
+    Click(Window->Navigation_Next);
+    EXPECT_EQ(Window->CurrentPage(), 2);
+    EXPECT_EQ(Window->Process_Names->Items()->Text(), "Quellora.exe\r\n");
+    Click(Window->Navigation_Next);
+    EXPECT_EQ(Window->CurrentPage(), 2) << "still running";
+    Click(Window->Navigation_Terminate);
+    int status = 0;
+    waitpid(running, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    Click(Window->Navigation_Next);
+    EXPECT_EQ(Window->CurrentPage(), 3);
+    EXPECT_TRUE(Window->UninstallTick->Enabled());
+}
+
+TEST_F(UninstallWizardTest, StartOpensOnTheRemovalAndAutoCloseClosesOnSuccess) {
+    Install(true);
+    Open({"-start", "-auto-close"});
+    EXPECT_EQ(Window->CurrentPage(), 3);
+    for (int tick = 0; tick < 4 && Window->Visible(); ++tick)
+        Tick();
+    EXPECT_FALSE(Window->Visible()) << "closed by itself";
+    EXPECT_TRUE(Quitting);
+    EXPECT_TRUE(IsRemoved());
+    EXPECT_EQ(UninstallExitCode(), 0);
+}
