@@ -140,7 +140,7 @@ void CheckPreviousInstall() {
     TitleSuffix += " - Update to new version";
     InstallOptions.InstallSupport = PreviousInstall.Kind;
     if (PreviousInstall.Kind == TInstallSupport::AllUser && !IsAdmin)
-        InstallerShared::Relaunch("-alluser", true);
+        InstallerShared::RelaunchAndWait("-alluser", true);
     InstallOptions.InstallPick =
         PreviousInstall.Kind == TInstallSupport::AllUser ? TInstallPick::AllUser : TInstallPick::User;
 }
@@ -151,7 +151,7 @@ bool IsProgramRunning() {
 
 void EnsureElevation() {
     if (InstallOptions.InstallPick == TInstallPick::AllUser && !IsAdmin)
-        InstallerShared::Relaunch("-alluser", true);
+        InstallerShared::RelaunchAndWait("-alluser", true);
 }
 
 void ParseCommandLine() {
@@ -685,7 +685,7 @@ int TInstaller::NextPage(int Page) {
     switch (Page) {
     case 1:
         if (InstallOptions.InstallPick == TInstallPick::AllUser && !IsAdmin)
-            InstallerShared::Relaunch("-alluser", true);
+            InstallerShared::RelaunchAndWait("-alluser", true);
         if (InstallOptions.InstallPick != TInstallPick::Unset) {
             if (InstallOptions.InstallPath.empty())
                 InstallOptions.FetchInstallPath();

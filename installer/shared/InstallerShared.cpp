@@ -93,8 +93,13 @@ void Relaunch(const std::string& extra, bool elevated) {
 }
 
 void RelaunchAndWait(const std::string& extra, bool elevated) {
-    winapi::ShellExecuteAndWait(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0),
-                                RelaunchArguments(extra), "", winapi::SW_SHOWNORMAL);
+    const int started = winapi::ShellExecuteAndWait(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0),
+                                                    RelaunchArguments(extra), "", winapi::SW_SHOWNORMAL);
+    // Without pkexec nothing was started again: that is no relaunch, and the user is told why.
+    if (elevated && started <= 32)
+        FatalError("Administrator rights are needed for this, but they cannot be asked for: pkexec is "
+                   "not available.",
+                   1);
     rtl::Halt(elevated ? 3 : 4);
 }
 

@@ -45,8 +45,9 @@ void SetProcessScope(std::function<bool(const Tarn::TProcess&)> accept);
 // started with, elevated ("runas") or not, waits 500 ms and ends the process with exit code 3
 // (elevated) or 4. Whether the new process started is not checked.
 [[noreturn]] void Relaunch(const std::string& extra, bool elevated);
-// The same, but the process stays until the new one has ended (an elevation prompt keeps the
-// console it was started from), then ends with exit code 3 (elevated) or 4.
+// The same, but the process stays until the new one has ended (pkexec refuses a caller whose parent
+// has gone, and the console it was started from stays), then ends with exit code 3 (elevated) or
+// 4. Where elevation cannot be asked for (no pkexec), a fatal error with exit code 1 instead.
 [[noreturn]] void RelaunchAndWait(const std::string& extra, bool elevated);
 
 // The language setup of both programs: the languages of the embedded archive "localizations", the

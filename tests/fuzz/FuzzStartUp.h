@@ -99,6 +99,8 @@ inline TMachine& Machine(const char* target) {
             made->Spawned.push_back(argv);
             return winapi::ShellExecuteSucceeded;
         });
+        // An elevation program that exists whatever the machine has: the spawner records its start.
+        winapi::SetElevationProgram("/bin/true");
         winapi::SetDefaultHandlerLauncher([target](const std::string&) -> bool {
             Check(false, target, "a document or web page was opened");
             return false;

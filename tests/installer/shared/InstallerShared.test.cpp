@@ -173,6 +173,19 @@ TEST_F(RelaunchTest, AndWaitEndsOnlyAfterTheNewProcessHasEnded) {
     EXPECT_TRUE(Clock.Sleeps.empty()); // no time is guessed for the start
 }
 
+TEST_F(RelaunchTest, AndWaitWithoutAnElevationProgramSaysSoAndClaimsNoRelaunch) {
+    winapi::SetElevationProgram("/nonexistent/pkexec");
+    rtl::SetCommandLine({"-silent"});
+    int code = -1;
+    try {
+        RelaunchAndWait("-alluser", true);
+    } catch (const THalted& halted) {
+        code = halted.Code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(Started.empty());
+}
+
 TEST_F(RelaunchTest, EveryArgumentSurvivesUnchanged) {
     const std::vector<std::string> given = {"say \"hi\"", "C:\\trailing\\", "tab\there", "",
                                             "two words",  "back\\\"slash",  "/tmp"};
