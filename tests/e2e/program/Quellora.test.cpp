@@ -262,17 +262,19 @@ protected:
         EXPECT_TRUE(SaveWindow(X, main, name));
     }
 
-    // Closes the main window as the window manager's close does and waits for the program to end.
-    void CloseMain(TProgram& program, const TPlace& main) {
-        // The close button of the window's own title bar, at its top right.
-        X.Click(main.X + main.Width - 23, main.Y + 15);
-        if (program.WaitForExit(10000) < 0) {
-            SaveScreen(X, 0, 0, ScreenWidth, ScreenHeight, "close-failed-" + std::to_string(main.Window));
-            ADD_FAILURE() << "the close button did not end the program";
+    // Closes the main window, by the close button of its own title bar (top right) or by the window
+    // manager's close (Alt+F4 on the active window: WM_DELETE_WINDOW), and waits for the program to
+    // end.
+    void CloseMain(TProgram& program, const TPlace& main, bool byWindowManager) {
+        if (byWindowManager) {
             X.XdoTool({"windowactivate", "--sync", std::to_string(main.Window)});
             X.XdoTool({"key", "alt+F4"});
+        } else {
+            X.Click(main.X + main.Width - 23, main.Y + 15);
         }
-        EXPECT_EQ(program.WaitForExit(20000), 0) << "the program did not end after its window closed";
+        if (program.WaitForExit(20000) < 0)
+            SaveScreen(X, 0, 0, ScreenWidth, ScreenHeight, "close-failed");
+        EXPECT_EQ(program.WaitForExit(100), 0) << "the program did not end after its window closed";
     }
 
     TPlace WaitForWindow(const std::string& title) {
@@ -445,7 +447,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
             ShowPage(main, page, PageNames[page - 1] + "-light");
         ShowPage(main, 1, "home-light");
 
-        CloseMain(program, main);
+        CloseMain(program, main, false);
     }
 
     const std::string actions = ReadFile(Data / "Database" / "actions.json");
@@ -467,7 +469,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         for (int page = 2; page <= 4; ++page)
             ShowPage(main, page, PageNames[page - 1] + "-dark");
         ShowPage(main, 1, "home-dark");
-        CloseMain(program, main);
+        CloseMain(program, main, true);
     }
     EXPECT_EQ(ReadFile(Data / "Database" / "actions.json"), actions);
 }
