@@ -1,0 +1,329 @@
+// Quellora as a program on a private X server (Xvfb with openbox), in a sandboxed home folder whose
+// settings have the licence accepted:
+// - cold start to the main window mapped, against a bare GTK 3 window built with the benchmarks
+//   (goal: at most 1.5 times as long);
+// - resident memory with the main window shown and the shipped assets listed (goal: 35 MB);
+// - CPU use over 10 seconds with no session, and with a session of 10 actions that fire in hours
+//   (goal: under 0.1 % of one core).
+
+#include "tests/support/XServer.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: the X headers define macros (None, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+testing_support::TXServer X;
+fs::path Home;
+constexpr int Rounds = 5;
+
+fs::path DataFolder() {
+    return Home / ".config" / "Brightvane" / "Quellora";
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The id of a shipped asset: the MD5 of its path beside the program.
+std::string ShippedAssetId(const std::string& name) {
+    const std::string path = fs::path(QUELLORA_EXE).parent_path().string() + "/Assets/" + name;
+    gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_MD5, path.c_str(), -1);
+    std::string id = digest;
+    g_free(digest);
+    return id;
+}
+
+// A fresh data folder with the licence accepted and the given number of timers showing a shipped
+// picture, each due in ten hours (an action without an asset ends at once).
+void PrepareData(int actions) {
+    fs::remove_all(DataFolder());
+    WriteFile(DataFolder() / "settings.ini", "[General]\nEula accepted=1\nTheme=2\n");
+    const std::string action =
+        R"({"k":2,"ta":0,"tw":36000,"d":60,"a":")" + ShippedAssetId("Drink Water.png") + R"("})";
+    std::string list = "[";
+    for (int i = 0; i < actions; ++i)
+        list += (i ? "," : "") + action;
+    WriteFile(DataFolder() / "Database" / "actions.json", list + "]");
+}
+
+// The viewable window with this title among the root's children and their children (the window
+// manager's frames); 0 when none.
+unsigned long MappedWindow(const std::string& title, int& left, int& top) {
+    Display* display = X.Connection();
+    const Window root = DefaultRootWindow(display);
+    std::vector<Window> windows;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        windows.push_back(children[i]);
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (XQueryTree(display, children[i], &rootReturn, &parent, &inner, &innerCount) && inner) {
+            windows.insert(windows.end(), inner, inner + innerCount);
+            XFree(inner);
+        }
+    }
+    if (children)
+        XFree(children);
+    for (const Window window : windows) {
+        char* name = nullptr;
+        if (!XFetchName(display, window, &name) || !name)
+            continue;
+        const bool same = title == name;
+        XFree(name);
+        XWindowAttributes attributes{};
+        if (same && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable) {
+            Window child = 0;
+            XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child);
+            return window;
+        }
+    }
+    return 0;
+}
+
+// A program started with its output discarded; ended (SIGTERM, then SIGKILL) when it goes.
+class TChild {
+public:
+    explicit TChild(const std::string& program) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string path = program;
+        char* argv[] = {path.data(), nullptr};
+        if (posix_spawn(&Pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
+            Pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TChild() {
+        if (Pid <= 0)
+            return;
+        kill(Pid, SIGTERM);
+        const auto limit = Clock::now() + std::chrono::seconds(10);
+        while (waitpid(Pid, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > limit) {
+                kill(Pid, SIGKILL);
+                waitpid(Pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    pid_t Pid = 0;
+};
+
+// Starts the program and waits (at most 60 s) for its window; the milliseconds it took, or -1.
+double StartAndWait(TChild& child, const std::string& title, int& left, int& top) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+        if (MappedWindow(title, left, top))
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (waitpid(child.Pid, nullptr, WNOHANG) == child.Pid) {
+            child.Pid = 0;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// utime + stime of a process (or of one of its threads) in clock ticks.
+long long CpuTicks(pid_t pid, pid_t thread = 0) {
+    std::ifstream in(thread ? "/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/stat"
+                            : "/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoll(field);
+        if (i == 15) {
+            stime = std::stoll(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+// A number field of /proc/PID/status ("VmRSS" in kB, "Threads"); -1 when missing.
+double StatusField(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stod(line.substr(name.size() + 1));
+    return -1;
+}
+
+double ResidentMegabytes(pid_t pid) {
+    return StatusField(pid, "VmRSS") / 1024.0;
+}
+
+void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The main window from its top-left corner: the sidebar's Assets button, the session's Start.
+constexpr int AssetsButtonX = 125, AssetsButtonY = 31 + 100 + 45 + 20;
+constexpr int StartButtonX = 330, StartButtonY = 318;
+
+void ColdStart(benchmark::State& state) {
+    std::vector<double> program, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            int left = 0, top = 0;
+            PrepareData(0);
+            {
+                TChild child(QUELLORA_EXE);
+                program.push_back(StartAndWait(child, "Quellora", left, top));
+            }
+            {
+                TChild child(BARE_GTK_WINDOW);
+                bare.push_back(StartAndWait(child, "Bare GTK window", left, top));
+            }
+        }
+    }
+    const double ratio = Median(program) / Median(bare);
+    state.counters["quellora_ms"] = Median(program);
+    state.counters["bare_gtk_ms"] = Median(bare);
+    state.counters["ratio"] = ratio;
+    std::printf("cold start to the mapped main window (median of %d): Quellora %.0f ms, bare GTK %.0f ms, "
+                "ratio %.2f (goal <= 1.5)\n",
+                Rounds, Median(program), Median(bare), ratio);
+}
+BENCHMARK(ColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ResidentMemory(benchmark::State& state) {
+    double megabytes = -1, home = -1;
+    for (auto _ : state) {
+        PrepareData(0);
+        TChild child(QUELLORA_EXE);
+        int left = 0, top = 0;
+        if (StartAndWait(child, "Quellora", left, top) < 0)
+            continue;
+        Pause(1000);
+        home = ResidentMegabytes(child.Pid);
+        MappedWindow("Quellora", left, top); // where the window settled
+        X.Click(left + AssetsButtonX, top + AssetsButtonY);
+        Pause(3000); // the thumbnails
+        megabytes = ResidentMegabytes(child.Pid);
+    }
+    state.counters["rss_mb"] = megabytes;
+    state.counters["home_rss_mb"] = home;
+    std::printf("resident memory, asset page shown: %.1f MB (goal <= 35; %.1f MB on the home page)\n",
+                megabytes, home);
+}
+BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void IdleCpu(benchmark::State& state) {
+    const int actions = static_cast<int>(state.range(0));
+    double percent = -1, mainThread = -1, workers = 0;
+    for (auto _ : state) {
+        PrepareData(actions);
+        TChild child(QUELLORA_EXE);
+        int left = 0, top = 0;
+        if (StartAndWait(child, "Quellora", left, top) < 0)
+            continue;
+        Pause(2000);
+        const double threads = StatusField(child.Pid, "Threads");
+        MappedWindow("Quellora", left, top); // where the window settled
+        if (actions > 0)
+            X.Click(left + StartButtonX, top + StartButtonY);
+        Pause(2000);
+        // One worker thread an action while the session runs.
+        workers = StatusField(child.Pid, "Threads") - threads;
+        const long long before = CpuTicks(child.Pid), mainBefore = CpuTicks(child.Pid, child.Pid);
+        const auto start = Clock::now();
+        Pause(10000);
+        const long long ticks = CpuTicks(child.Pid) - before;
+        const long long mainTicks = CpuTicks(child.Pid, child.Pid) - mainBefore;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        percent = 100.0 * ticks / sysconf(_SC_CLK_TCK) / seconds;
+        mainThread = 100.0 * mainTicks / sysconf(_SC_CLK_TCK) / seconds;
+    }
+    state.counters["cpu_percent"] = percent;
+    state.counters["main_thread_percent"] = mainThread;
+    state.counters["session_threads"] = workers;
+    std::printf("idle CPU over 10 s, %s: %.3f %% of one core, %.3f %% on the main thread (goal < 0.1; %.0f "
+                "threads more after Start)\n",
+                actions ? "session of 10 actions running" : "no session", percent, mainThread, workers);
+}
+BENCHMARK(IdleCpu)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    char folder[] = "/tmp/quellora-program-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    Home = folder;
+    // The programs' home, data, cache and run-time folders in the sandbox; no desktop session.
+    for (const auto& [name, sub] : {std::pair{"HOME", ""},
+                                    {"XDG_CONFIG_HOME", ".config"},
+                                    {"XDG_DATA_HOME", ".local/share"},
+                                    {"XDG_CACHE_HOME", ".cache"},
+                                    {"XDG_RUNTIME_DIR", "run"}}) {
+        fs::create_directories(Home / sub);
+        setenv(name, (Home / sub).c_str(), 1);
+    }
+    chmod((Home / "run").c_str(), 0700);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string why;
+    if (!X.Start(1600, 1000, why)) {
+        std::printf("program bench skipped: %s\n", why.c_str());
+        fs::remove_all(Home);
+        return 0;
+    }
+    // Windows may go while they are looked at (the programs' short-lived ones): ignore such errors.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    X.Stop();
+    fs::remove_all(Home);
+    return 0;
+}
