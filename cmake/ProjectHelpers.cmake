@@ -17,11 +17,12 @@ function(quellora_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quellora_test(<name> <dir> [THREADS] [DEPS <targets...>])
+# quellora_test(<name> <dir> [THREADS] [LOCK <resource>] [DEPS <targets...>])
 # One GoogleTest executable of every *.test.cpp in <dir>, registered with CTest.
 # THREADS labels its tests "threads" (else "unit") so that `./dev test --tsan` runs them.
+# LOCK keeps its tests from running at the same time as other tests holding the same resource.
 function(quellora_test name dir)
-    cmake_parse_arguments(ARG "THREADS" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS" "LOCK" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.test.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest GTest::gmock)
@@ -29,7 +30,11 @@ function(quellora_test name dir)
     if(ARG_THREADS)
         set(label threads)
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    set(lock)
+    if(ARG_LOCK)
+        set(lock RESOURCE_LOCK ${ARG_LOCK})
+    endif()
+    gtest_discover_tests(${name} PROPERTIES LABELS ${label} ${lock} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # quellora_bench(<name> <source> [DEPS <targets...>]): a Google Benchmark executable <name>.bench

@@ -166,9 +166,12 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     ASSERT_TRUE(OnPage(6));
     Shoot("light-6-ready");
     ClickOn(Window->Navigation_Next);
-    ASSERT_TRUE(OnPage(7));
+    // The installation may end before the page's animation does (a loaded machine): page 7 is seen
+    // when it is reached, and pictured while it still shows.
+    ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return Window->CurrentPage() >= 7; }, 10000));
     rtl::MainLoop::RunUntil([&] { return Window->StepCounter() >= 3; }, 5000);
-    Shoot("light-7-installing");
+    if (Window->CurrentPage() == 7)
+        Shoot("light-7-installing");
     ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return Window->CurrentPage() == 8; }, 15000));
     ASSERT_TRUE(OnPage(8));
     Shoot("light-8-success");

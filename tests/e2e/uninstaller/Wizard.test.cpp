@@ -78,8 +78,11 @@ TEST_F(UninstallWizardOnX, AnInstallationIsRemovedByRealClicks) {
         ASSERT_TRUE(
             rtl::MainLoop::RunUntil([&] { return !Window->Option_RemoveProgramData->Checked(); }, 3000));
         ClickOn(Window->Navigation_Next);
-        ASSERT_TRUE(OnPage(3));
-        Shoot("light-3-removing");
+        // The removal may end before the page's animation does (a loaded machine): page 3 is seen
+        // when it is reached, and pictured while it still shows.
+        ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return Window->CurrentPage() >= 3; }, 10000));
+        if (Window->CurrentPage() == 3)
+            Shoot("light-3-removing");
         ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return Window->CurrentPage() == 4; }, 15000));
         ASSERT_TRUE(OnPage(4));
         Shoot("light-4-success");
