@@ -305,7 +305,6 @@ void TMain::BuildSettingsPage() {
     Place(FXButton11, vcl::alLeft, 300, 0, 0, 0, 0);
     FXButton11->SetButtonKind(Lumo::FXButtonKind::Dropdown);
     FXButton11->SetLayoutHorizontal(Lumo::TLayout::Beginning);
-    FXButton11->SetMargin(12);
     SetGlyph(FXButton11, 0xF2B7);
     FXButton11->SetDropDown(PickLanguage);
     FXButton11->OnClick = [this](vcl::TObject* Sender) { FXButton11Click(Sender); };
