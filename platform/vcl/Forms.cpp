@@ -1421,7 +1421,8 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 }
 
 void TApplication::Run() {
-    if (FMainForm && ShowMainForm)
+    // An application ended during its start-up (a second instance told to close) shows nothing.
+    if (FMainForm && ShowMainForm && !FTerminated)
         FMainForm->Show();
     while (!FTerminated) {
         rtl::MainLoop::Run();

@@ -360,7 +360,7 @@ public:
     }
     TCustomForm* MainForm() const { return FMainForm; }
     void SetMainForm(TCustomForm* form) { FMainForm = form; }
-    // Shows the main form and runs the main loop until Terminate.
+    // Shows the main form and runs the main loop until Terminate; after Terminate it does neither.
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }

@@ -141,6 +141,13 @@ TEST_F(FormTest, RunShowsTheMainFormAndEndsWhenItCloses) {
     EXPECT_FALSE(other->Visible());
 }
 
+TEST_F(FormTest, RunAfterTerminateShowsNothingAndReturns) {
+    auto* main = App->CreateForm<TForm>();
+    App->Terminate();
+    App->Run();
+    EXPECT_FALSE(main->Visible());
+}
+
 TEST_F(FormTest, OverlayStaysOnTopTakesNoFocusAndLetsClicksThrough) {
     TForm* main = ShowForm();
     int mainClicks = 0;
