@@ -21,6 +21,7 @@
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Visual.Image.h"
 #include "installer/shared/Tarn.Windows.h"
+#include "installer/shared/WizardBuilder.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -38,6 +39,10 @@
 namespace VarnelSetup {
 
 using InstallerShared::ConsoleOutput;
+using InstallerShared::FormatName;
+using InstallerShared::MakePage;
+using InstallerShared::MakeText;
+using InstallerShared::Place;
 using Lumo::HasParameter;
 using Tarn::GetParameterValue;
 
@@ -307,14 +312,6 @@ std::string Mainui(const char* key) {
 }
 
 // printf's %s (and the %S of the page texts) replaced by text.
-std::string FormatName(const std::string& pattern, const std::string& text) {
-    std::string out = pattern;
-    for (const char* spec : {"%s", "%S"})
-        for (size_t at = out.find(spec); at != std::string::npos; at = out.find(spec, at + text.size()))
-            out.replace(at, 2, text);
-    return out;
-}
-
 // Whether path is folder or lies below it (both absolute, compared by their names).
 bool PathWithin(const std::string& path, const std::string& folder) {
     if (folder.empty())
@@ -323,35 +320,6 @@ bool PathWithin(const std::string& path, const std::string& folder) {
     const std::string p = rtl::ExcludeTrailingPathDelimiter(path);
     return p == base ||
            (p.size() > base.size() && p.compare(0, base.size(), base) == 0 && p[base.size()] == '/');
-}
-
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    T* control = vcl::Create<T>(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-Lumo::FXLayout* MakePage(TInstaller* form, vcl::TWinControl* parent, const char* name, int tag) {
-    auto* page = Place<Lumo::FXLayout>(form, parent, name, 0, 0, 504, 365);
-    page->SetTag(tag);
-    page->SetAlign(vcl::alClient);
-    page->SetVisible(false);
-    return page;
-}
-
-Lumo::FXTextBox* MakeText(TInstaller* form, vcl::TWinControl* parent, const char* name,
-                          const std::string& text, int left, int top, int width, int height, int size = 0) {
-    auto* box = Place<Lumo::FXTextBox>(form, parent, name, left, top, width, height);
-    box->SetAutoSize(false);
-    box->SetWordWrap(true);
-    if (size)
-        box->Font().SetSize(size);
-    box->SetText(text);
-    return box;
 }
 
 Lumo::FXButton* MakeButton(TInstaller* form, vcl::TWinControl* parent, const char* name,

@@ -14,6 +14,7 @@
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Visual.Image.h"
 #include "installer/shared/Tarn.Windows.h"
+#include "installer/shared/WizardBuilder.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
@@ -41,6 +42,10 @@
 namespace Uninstall {
 
 using InstallerShared::ConsoleOutput;
+using InstallerShared::FormatName;
+using InstallerShared::MakePage;
+using InstallerShared::MakeText;
+using InstallerShared::Place;
 using Lumo::HasParameter;
 
 bool IsAdmin = false;
@@ -395,43 +400,6 @@ constexpr const char* GlyphStop = "\xEE\x9C\x9A";     // U+E71A
 
 std::string Mainui(const char* key) {
     return std::string("[[mainui@") + key + "]]";
-}
-
-std::string FormatName(const std::string& pattern, const std::string& text) {
-    std::string out = pattern;
-    for (const char* spec : {"%s", "%S"})
-        for (size_t at = out.find(spec); at != std::string::npos; at = out.find(spec, at + text.size()))
-            out.replace(at, 2, text);
-    return out;
-}
-
-template <class T>
-T* Place(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top, int width,
-         int height) {
-    T* control = vcl::Create<T>(owner);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
-Lumo::FXLayout* MakePage(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int tag) {
-    auto* page = Place<Lumo::FXLayout>(owner, parent, name, 0, 0, 504, 365);
-    page->SetTag(tag);
-    page->SetAlign(vcl::alClient);
-    page->SetVisible(false);
-    return page;
-}
-
-Lumo::FXTextBox* MakeText(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
-                          const std::string& text, int left, int top, int width, int height, int size = 0) {
-    auto* box = Place<Lumo::FXTextBox>(owner, parent, name, left, top, width, height);
-    box->SetAutoSize(false);
-    box->SetWordWrap(true);
-    if (size)
-        box->Font().SetSize(size);
-    box->SetText(text);
-    return box;
 }
 
 } // namespace
