@@ -115,7 +115,8 @@ std::unique_ptr<vcl::TPicture> LoadWallpaper() {
 }
 
 std::unique_ptr<vcl::TBitmap> FilledBitmap(int Width, int Height, vcl::TColor Color) {
-    auto bitmap = std::make_unique<vcl::TBitmap>(Width, Height, vcl::pf24bit);
+    // 32-bit: drawn and shown through views of its pixels, never through converted copies.
+    auto bitmap = std::make_unique<vcl::TBitmap>(Width, Height, vcl::pf32bit);
     vcl::TCanvas& canvas = bitmap->Canvas();
     canvas.Brush().SetColor(Color);
     canvas.FillRect(canvas.ClipRect());
@@ -190,7 +191,57 @@ int32_t WallpaperFingerprint() {
     return int32_t(uint32_t(hash ^ (hash >> 32)));
 }
 
-void RebuildWallpaperImage() {
+namespace {
+
+// The wallpaper picture in its arrangement over the whole virtual desktop, on the plain colour.
+std::unique_ptr<vcl::TBitmap> RenderWallpaper(vcl::TScreen& screen, const TRect& desktop, vcl::TColor color,
+                                              const vcl::TGraphic* graphic) {
+    auto full = FilledBitmap(desktop.Width(), desktop.Height(), color);
+    if (!graphic)
+        return full;
+    const FXWallpaperStyle style = ReadWallpaperStyle();
+    const Tarn::TDrawMode mode = DrawModeOf(style);
+    vcl::TCanvas& canvas = full->Canvas();
+    if (style == FXWallpaperStyle::Span) {
+        DrawGraphicMode(canvas, canvas.ClipRect(), graphic, mode, 0, false, 255);
+        return full;
+    }
+    for (int i = 0; i < screen.MonitorCount(); ++i) {
+        TRect r = screen.Monitors(i)->BoundsRect();
+        r.Offset(-desktop.Left, -desktop.Top);
+        const auto rects =
+            CalculateDrawRects(vcl::TSize{graphic->Width(), graphic->Height()}, r, DrawModeToOptions(mode));
+        if (style == FXWallpaperStyle::Fit || style == FXWallpaperStyle::Stretch) {
+            for (const TRect& rect : rects)
+                DrawGraphicTranslucent(canvas, rect, graphic, 255);
+        } else {
+            // Drawn through a monitor-sized picture: what overflows a monitor never reaches its
+            // neighbour.
+            auto monitor = FilledBitmap(r.Width(), r.Height(), color);
+            for (TRect rect : rects) {
+                rect.Offset(-r.Left, -r.Top);
+                DrawGraphicTranslucent(monitor->Canvas(), rect, graphic, 255);
+            }
+            DrawGraphicTranslucent(canvas, r, monitor.get(), 255);
+        }
+    }
+    return full;
+}
+
+// A blurred picture is kept at a tenth (an eighth for captures) of the desktop's size and scaled
+// up where it is shown: blurred, it looks the same and takes a hundredth of the memory.
+constexpr int WallpaperBlurFactor = 10, ScreenshotBlurFactor = 8;
+
+std::unique_ptr<vcl::TBitmap> SmallBlurred(const vcl::TBitmap& Full, double Radius, int Factor) {
+    auto small = BlurredSmallCopy(Full, Radius, Factor, false);
+    // Shown through a view of its pixels, without a converted copy at each paint.
+    small->SetPixelFormat(vcl::pf32bit);
+    return small;
+}
+
+} // namespace
+
+void RebuildWallpaperImage(FXBlurVersion Version) {
     TSharedImages& shared = Shared();
     if (shared.Busy)
         return;
@@ -199,54 +250,32 @@ void RebuildWallpaperImage() {
     vcl::TScreen& screen = CurrentScreen(own);
     const TRect desktop = screen.DesktopRect();
     const vcl::TColor color = WallpaperColor();
-    // Where no picture lies the desktop shows its plain colour.
-    auto blurred = FilledBitmap(desktop.Width(), desktop.Height(), color);
-
-    const FXWallpaperStyle style = ReadWallpaperStyle();
-    const Tarn::TDrawMode mode = DrawModeOf(style);
-    if (const auto picture = LoadWallpaper()) {
-        const vcl::TGraphic* graphic = picture->Graphic();
-        vcl::TCanvas& canvas = blurred->Canvas();
-        if (style == FXWallpaperStyle::Span) {
-            DrawGraphicMode(canvas, canvas.ClipRect(), graphic, mode, 0, false, 255);
-        } else {
-            for (int i = 0; i < screen.MonitorCount(); ++i) {
-                TRect r = screen.Monitors(i)->BoundsRect();
-                r.Offset(-desktop.Left, -desktop.Top);
-                const auto rects = CalculateDrawRects(vcl::TSize{graphic->Width(), graphic->Height()}, r,
-                                                      DrawModeToOptions(mode));
-                if (style == FXWallpaperStyle::Fit || style == FXWallpaperStyle::Stretch) {
-                    for (const TRect& rect : rects)
-                        DrawGraphicTranslucent(canvas, rect, graphic, 255);
-                } else {
-                    // Drawn through a monitor-sized picture: what overflows a monitor never
-                    // reaches its neighbour.
-                    auto monitor = FilledBitmap(r.Width(), r.Height(), color);
-                    for (TRect rect : rects) {
-                        rect.Offset(-r.Left, -r.Top);
-                        DrawGraphicTranslucent(monitor->Canvas(), rect, graphic, 255);
-                    }
-                    DrawGraphicTranslucent(canvas, r, monitor.get(), 255);
-                }
-            }
-        }
+    const int32_t fingerprint = WallpaperFingerprint();
+    if (shared.Fingerprint != fingerprint) {
+        shared.Blurred.reset();
+        shared.Plain.reset();
     }
-
-    auto plain = std::make_unique<vcl::TBitmap>();
-    plain->Assign(*blurred);
-    BlurScaledCopy(*blurred, 8.0, 10, false);
-    shared.Plain = std::move(plain);
-    shared.Blurred = std::move(blurred);
-    shared.Fingerprint = WallpaperFingerprint();
+    const auto picture = LoadWallpaper();
+    const vcl::TGraphic* graphic = picture ? picture->Graphic() : nullptr;
+    if (Version == FXBlurVersion::Wallpaper) {
+        shared.Plain = RenderWallpaper(screen, desktop, color, graphic);
+    } else if (graphic) {
+        shared.Blurred =
+            SmallBlurred(*RenderWallpaper(screen, desktop, color, graphic), 8.0, WallpaperBlurFactor);
+    } else {
+        // A plain colour stays itself under the blur.
+        shared.Blurred = FilledBitmap(std::max(desktop.Width() / WallpaperBlurFactor, 4),
+                                      std::max(desktop.Height() / WallpaperBlurFactor, 4), color);
+    }
+    shared.Fingerprint = fingerprint;
     shared.LastRebuildMs = rtl::MonotonicMs();
 }
 
 void RebuildScreenshotImage() {
     TBusyScope busy;
-    auto screenshot = std::make_unique<vcl::TBitmap>(0, 0, vcl::pf24bit);
-    CaptureScreenArea(*screenshot, -2);
-    BlurScaledCopy(*screenshot, 3.0, 8, false);
-    Shared().Screenshot = std::move(screenshot);
+    vcl::TBitmap screenshot(0, 0, vcl::pf24bit);
+    CaptureScreenArea(screenshot, -2);
+    Shared().Screenshot = screenshot.Empty() ? nullptr : SmallBlurred(screenshot, 3.0, ScreenshotBlurFactor);
     Shared().LastRebuildMs = rtl::MonotonicMs();
 }
 
@@ -327,7 +356,7 @@ void FXBlurMaterial::RebuildImage() {
     switch (FVersion) {
     case FXBlurVersion::WallpaperBlurred:
     case FXBlurVersion::Wallpaper:
-        RebuildWallpaperImage();
+        RebuildWallpaperImage(FVersion);
         break;
     case FXBlurVersion::Screenshot:
         RebuildScreenshotImage();
@@ -342,7 +371,7 @@ void FXBlurMaterial::SyncroniseImage() {
     switch (FVersion) {
     case FXBlurVersion::WallpaperBlurred:
     case FXBlurVersion::Wallpaper:
-        if (!shared.Fingerprint || *shared.Fingerprint != WallpaperFingerprint())
+        if (!ImageOf(FVersion) || shared.Fingerprint != WallpaperFingerprint())
             RebuildImage();
         break;
     case FXBlurVersion::Screenshot:
@@ -436,12 +465,11 @@ void FXBlurMaterial::PaintContent() {
         const TRect desktop = CurrentScreen(own).DesktopRect();
         const TRect dest = ClientRect();
         const vcl::TPoint origin = ClientToScreen(dest.TopLeft());
-        const TRect source =
-            vcl::Bounds(origin.X - desktop.Left, origin.Y - desktop.Top, dest.Width(), dest.Height());
-
-        vcl::TBitmap part(Width(), Height(), vcl::pf24bit);
-        part.Canvas().CopyRect(dest, image->Canvas(), source);
-        DrawHighQuality(canvas, canvas.ClipRect(), part, 255, false);
+        // The picture lies over the whole desktop (scaled up when it is kept small); the control
+        // shows the part under it.
+        canvas.StretchDraw(vcl::Bounds(dest.Left + desktop.Left - origin.X, dest.Top + desktop.Top - origin.Y,
+                                       desktop.Width(), desktop.Height()),
+                           *image);
 
         if (FEnableTinting) {
             TRect tint = dest;

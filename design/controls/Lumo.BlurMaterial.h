@@ -85,9 +85,10 @@ std::string WallpaperPath();
 vcl::TColor WallpaperColor();
 // Changes whenever the wallpaper file (its name or size), its arrangement or the plain colour does.
 int32_t WallpaperFingerprint();
-// The blurred and plain wallpaper pictures over the whole virtual desktop.
-void RebuildWallpaperImage();
-// A blurred capture of the whole virtual desktop.
+// The wallpaper picture over the whole virtual desktop that a version shows: blurred (kept small)
+// or plain.
+void RebuildWallpaperImage(FXBlurVersion Version);
+// A blurred capture of the whole virtual desktop (kept small).
 void RebuildScreenshotImage();
 // The shared picture a version shows (nullptr before it was built, and for None).
 const vcl::TBitmap* BlurMaterialImage(FXBlurVersion Version);

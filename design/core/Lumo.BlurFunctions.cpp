@@ -108,18 +108,25 @@ void GaussBlur24(TBitmap& Bitmap, double Radius) {
     Bitmap.Modified();
 }
 
+std::unique_ptr<TBitmap> BlurredSmallCopy(const TBitmap& Bitmap, double Radius, int Factor,
+                                          bool HighQualityDownscale) {
+    Factor = std::max(Factor, 1);
+    auto small = std::make_unique<TBitmap>(std::max(Bitmap.Width() / Factor, 4),
+                                           std::max(Bitmap.Height() / Factor, 4), pf24bit);
+    const TRect smallRect(0, 0, small->Width(), small->Height());
+    if (HighQualityDownscale)
+        DrawBitmapHighQuality(small->Canvas(), smallRect, Bitmap, 255, false, true);
+    else
+        small->Canvas().StretchDraw(smallRect, Bitmap);
+    GaussBlur24(*small, Radius);
+    return small;
+}
+
 void BlurScaledCopy(TBitmap& Bitmap, double Radius, int Factor, bool HighQualityDownscale) {
     if (Bitmap.Empty())
         return;
-    Factor = std::max(Factor, 1);
-    TBitmap small(std::max(Bitmap.Width() / Factor, 4), std::max(Bitmap.Height() / Factor, 4), pf24bit);
-    const TRect smallRect(0, 0, small.Width(), small.Height());
-    if (HighQualityDownscale)
-        DrawBitmapHighQuality(small.Canvas(), smallRect, Bitmap, 255, false, true);
-    else
-        small.Canvas().StretchDraw(smallRect, Bitmap);
-    GaussBlur24(small, Radius);
-    DrawBitmapHighQuality(Bitmap.Canvas(), TRect(0, 0, Bitmap.Width(), Bitmap.Height()), small, 255, false,
+    const auto small = BlurredSmallCopy(Bitmap, Radius, Factor, HighQualityDownscale);
+    DrawBitmapHighQuality(Bitmap.Canvas(), TRect(0, 0, Bitmap.Width(), Bitmap.Height()), *small, 255, false,
                           true);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vcl {
 class TBitmap;
@@ -33,5 +34,10 @@ void GaussBlur24(vcl::TBitmap& Bitmap, double Radius);
 // with high-quality interpolation or the plain stretch, then drawn back over the whole bitmap. Any
 // pixel format works.
 void BlurScaledCopy(vcl::TBitmap& Bitmap, double Radius, int Factor, bool HighQualityDownscale);
+
+// The blurred, Factor times smaller 24-bit copy that BlurScaledCopy draws back: for a picture that
+// is shown scaled up anyway, it costs a hundredth of the memory of the full one.
+std::unique_ptr<vcl::TBitmap> BlurredSmallCopy(const vcl::TBitmap& Bitmap, double Radius, int Factor,
+                                               bool HighQualityDownscale);
 
 } // namespace Lumo

@@ -153,12 +153,7 @@ FXWindowsControl::FXWindowsControl(vcl::TComponent* AOwner) : FXCustomControl(AO
     FSize = std::make_unique<FXControlSize>(this);
     FPosition = std::make_unique<FXControlPosition>(this);
     FBackground = std::make_unique<vcl::TBitmap>(0, 0, vcl::pf32bit);
-    FBuffer1 = std::make_unique<vcl::TBitmap>(0, 0, vcl::pf32bit);
-    FBuffer2 = std::make_unique<vcl::TBitmap>(0, 0, vcl::pf32bit);
-    // Both buffers start at the control's size.
-    SwapBuffers();
-    ResizeBuffer();
-    SwapBuffers();
+    FBuffer = std::make_unique<vcl::TBitmap>(0, 0, vcl::pf32bit);
     ResizeBuffer();
 }
 
@@ -226,7 +221,6 @@ void FXWindowsControl::ResizeBuffer() {
     if (drawing.Width() == w && drawing.Height() == h)
         return;
     drawing.SetSize(w, h);
-    FBackground->SetSize(w, h);
 }
 
 void FXWindowsControl::Redraw(bool RedrawAbove) {
@@ -252,7 +246,6 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
         ResizeBuffer();
         FillWhole(DrawingBuffer().Canvas(), Color());
         PaintContent();
-        SwapBuffers();
     }
     if (Flags.Contains(FXRedrawFlag::Paint))
         PresentBuffer();
@@ -284,6 +277,10 @@ void FXWindowsControl::PresentBuffer() {
         if (alpha == 255)
             Canvas().Draw(0, 0, PresentedBuffer());
         else {
+            if (FBackground->Width() != Width() || FBackground->Height() != Height()) {
+                FBackground->SetSize(Width(), Height());
+                ComposeBackground(*FBackground, false);
+            }
             vcl::TBitmap mixed(Width(), Height(), vcl::pf32bit);
             mixed.Canvas().Draw(0, 0, *FBackground);
             mixed.Canvas().Draw(0, 0, PresentedBuffer(), alpha);
@@ -310,6 +307,13 @@ void FXWindowsControl::PaintContent() {
 }
 
 void FXWindowsControl::PaintBackground(bool Solid) {
+    if (PercentToAlpha(EffectiveOpacity()) == 255) {
+        // An opaque control presents its picture alone: no copy of its background is kept.
+        FBackground->SetSize(0, 0);
+        ComposeBackground(DrawingBuffer(), Solid);
+        return;
+    }
+    FBackground->SetSize(std::max(Width(), 0), std::max(Height(), 0));
     ComposeBackground(*FBackground, Solid);
     DrawingBuffer().Canvas().Draw(0, 0, *FBackground);
 }

@@ -242,10 +242,10 @@ protected:
     void MouseLeave() override;
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
-    // The drawing buffer and the presented one.
-    vcl::TBitmap& DrawingBuffer() const { return BufferSecondary ? *FBuffer2 : *FBuffer1; }
-    vcl::TBitmap& PresentedBuffer() const { return BufferSecondary ? *FBuffer1 : *FBuffer2; }
-    vcl::TBitmap& BackgroundBitmap() const { return *FBackground; }
+    // The control's picture: drawn in place by a redraw, presented by a paint. One buffer does
+    // both, as nothing reads a control's own picture while it is being drawn.
+    vcl::TBitmap& DrawingBuffer() const { return *FBuffer; }
+    vcl::TBitmap& PresentedBuffer() const { return *FBuffer; }
 
     bool FAutoFocusLine = false;
     bool FHasEnteredTab = false;
@@ -255,7 +255,6 @@ protected:
 
 private:
     void ResizeBuffer();
-    void SwapBuffers() { BufferSecondary = !BufferSecondary; }
     bool FocusLineVisible() const;
     // Redraw(False) on each transparent, visible design-system control of the list with a size.
     static void RedrawControls(std::vector<vcl::TControl*> Controls);
@@ -264,6 +263,7 @@ private:
     FXControlState FInteraction = FXControlState::None;
     FXControlState FPreviousInteraction = FXControlState::None;
     float FOpacity = 100;
+    // What lies under a translucent control, kept only while the control is translucent.
     std::unique_ptr<vcl::TBitmap> FBackground;
     std::unique_ptr<vcl::TFont> FTextFont;
     FXFocusFlags FFocusFlags;
@@ -275,9 +275,7 @@ private:
     std::unique_ptr<FXSideValues> FPadding;
     std::unique_ptr<FXControlSize> FSize;
     std::unique_ptr<FXControlPosition> FPosition;
-    std::unique_ptr<vcl::TBitmap> FBuffer1;
-    std::unique_ptr<vcl::TBitmap> FBuffer2;
-    bool BufferSecondary = false;
+    std::unique_ptr<vcl::TBitmap> FBuffer;
 };
 
 // The base of the layouts: holds child controls, opaque, no tab stop.

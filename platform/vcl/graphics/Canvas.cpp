@@ -481,7 +481,7 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic, uint8_t op
 }
 
 namespace {
-// A snapshot of a canvas surface (so that a canvas can copy onto itself), as premultiplied or opaque.
+// A copy of a canvas surface, for a canvas that copies onto itself.
 cairo_surface_t* Snapshot(cairo_surface_t* surface, bool opaque) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
@@ -496,17 +496,32 @@ cairo_surface_t* Snapshot(cairo_surface_t* surface, bool opaque) {
     cairo_surface_mark_dirty(copy);
     return copy;
 }
+
+// What a copy from one canvas surface to another reads, as premultiplied or opaque: the surface
+// itself, a view of its pixels that ignores alpha, or a snapshot when both are the same surface.
+// The result is released with cairo_surface_destroy.
+cairo_surface_t* CopySource(cairo_surface_t* source, cairo_surface_t* target, bool opaque) {
+    if (source == target)
+        return Snapshot(source, opaque);
+    cairo_surface_flush(source);
+    if (!opaque || cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24)
+        return cairo_surface_reference(source);
+    return cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(source), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(source),
+        cairo_image_surface_get_height(source), cairo_image_surface_get_stride(source));
+}
 } // namespace
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
     cairo_surface_t* surface = source.Surface();
-    if (!surface || !Surface())
+    cairo_surface_t* target = Surface();
+    if (!surface || !target)
         return;
-    cairo_surface_t* snapshot = Snapshot(surface, false);
+    cairo_surface_t* copy = CopySource(surface, target, false);
     TRect src = sourceRect;
     src.Offset(source.FOrigin.X, source.FOrigin.Y);
-    PaintSurface(snapshot, src, dest, 1.0, true);
-    cairo_surface_destroy(snapshot);
+    PaintSurface(copy, src, dest, 1.0, true);
+    cairo_surface_destroy(copy);
 }
 
 bool BitBlt(TCanvas& dest, int x, int y, int width, int height, TCanvas& source, int sx, int sy,
@@ -518,14 +533,10 @@ bool BitBlt(TCanvas& dest, int x, int y, int width, int height, TCanvas& source,
     if (rop != SRCINVERT)
         return false;
     cairo_surface_t* srcSurface = source.Surface();
-    if (!srcSurface)
-        return false;
-    cairo_surface_t* snapshot = Snapshot(srcSurface, false);
     cairo_surface_t* dstSurface = dest.Surface();
-    if (!dstSurface) {
-        cairo_surface_destroy(snapshot);
+    if (!srcSurface || !dstSurface)
         return false;
-    }
+    cairo_surface_t* snapshot = CopySource(srcSurface, dstSurface, false);
     dest.Changing();
     cairo_surface_flush(dstSurface);
     const TRect clip = dest.ClipRect();
@@ -563,9 +574,10 @@ bool BitBlt(TCanvas& dest, int x, int y, int width, int height, TCanvas& source,
 bool AlphaBlend(TCanvas& dest, int x, int y, int width, int height, TCanvas& source, int sx, int sy, int sw,
                 int sh, BLENDFUNCTION blend) {
     cairo_surface_t* srcSurface = source.Surface();
-    if (!srcSurface || !dest.Surface() || sw <= 0 || sh <= 0)
+    cairo_surface_t* dstSurface = dest.Surface();
+    if (!srcSurface || !dstSurface || sw <= 0 || sh <= 0)
         return false;
-    cairo_surface_t* snapshot = Snapshot(srcSurface, !(blend.AlphaFormat & AC_SRC_ALPHA));
+    cairo_surface_t* snapshot = CopySource(srcSurface, dstSurface, !(blend.AlphaFormat & AC_SRC_ALPHA));
     TRect src = Bounds(sx, sy, sw, sh);
     src.Offset(source.Origin().X, source.Origin().Y);
     dest.PaintSurface(snapshot, src, Bounds(x, y, width, height), blend.SourceConstantAlpha / 255.0);
