@@ -2,8 +2,7 @@
 
 #include "platform/audio/Bass.h"
 #include "platform/audio/SoundDecoder.h"
-
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,7 +39,8 @@ struct TDownload {
     bool Failed = false;
     long Status = 0;
     bool Cancelled = false;
-    void* Handle = nullptr; // the CURL handle, for the download thread's callbacks
+    const net::TCurlLibrary* Curl = nullptr; // the HTTP library, for the download thread
+    void* Handle = nullptr;                  // the CURL handle, for the download thread's callbacks
 
     int64_t End() const { return DataStart + static_cast<int64_t>(Data.size()); }
     // A stream without a length (a live stream) is never kept whole. Lock held.
@@ -80,8 +80,8 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
         auto* download = static_cast<TDownload*>(user);
         long status = 0;
         curl_off_t contentLength = -1;
-        curl_easy_getinfo(download->Handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(download->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+        download->Curl->EasyGetinfo(download->Handle, CURLINFO_RESPONSE_CODE, &status);
+        download->Curl->EasyGetinfo(download->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
         // A redirection's headers are followed by those of the answer itself.
         if (status >= 200 && status < 300) {
             std::lock_guard<std::mutex> lock(download->Lock);
@@ -94,31 +94,32 @@ size_t Header(char* data, size_t size, size_t count, void* user) {
 }
 
 void RunDownload(const std::string& url, TDownload* download) {
-    CURL* curl = curl_easy_init();
+    const net::TCurlLibrary& lib = *download->Curl;
+    CURL* curl = lib.EasyInit();
     CURLcode result = CURLE_FAILED_INIT;
     long status = 0;
     if (curl) {
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteData);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, download);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Header);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, download);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, download);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        lib.EasySetopt(curl, CURLOPT_URL, url.c_str());
+        lib.EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib.EasySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        lib.EasySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        lib.EasySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+        lib.EasySetopt(curl, CURLOPT_FAILONERROR, 1L);
+        lib.EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+        lib.EasySetopt(curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+        lib.EasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib.EasySetopt(curl, CURLOPT_LOW_SPEED_TIME, StallTimeoutSeconds);
+        lib.EasySetopt(curl, CURLOPT_WRITEFUNCTION, &WriteData);
+        lib.EasySetopt(curl, CURLOPT_WRITEDATA, download);
+        lib.EasySetopt(curl, CURLOPT_HEADERFUNCTION, &Header);
+        lib.EasySetopt(curl, CURLOPT_HEADERDATA, download);
+        lib.EasySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+        lib.EasySetopt(curl, CURLOPT_XFERINFODATA, download);
+        lib.EasySetopt(curl, CURLOPT_NOPROGRESS, 0L);
         download->Handle = curl;
-        result = curl_easy_perform(curl);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
+        result = lib.EasyPerform(curl);
+        lib.EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib.EasyCleanup(curl);
     }
     std::lock_guard<std::mutex> lock(download->Lock);
     download->Done = true;
@@ -197,13 +198,17 @@ private:
     std::thread FDownloader;
 };
 
-std::once_flag CurlStarted;
-
 } // namespace
 
 std::unique_ptr<TChannelSource> OpenUrlSource(const std::string& url, bool block, int* error) {
-    std::call_once(CurlStarted, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const net::TCurlLibrary* curl = net::CurlLibrary();
+    if (!curl) {
+        // Without the HTTP library no address can be opened.
+        *error = BASS_ERROR_FILEOPEN;
+        return nullptr;
+    }
     auto download = std::make_shared<TDownload>();
+    download->Curl = curl;
     download->Block = block;
     std::thread downloader([url, download] { RunDownload(url, download.get()); });
     auto reader = std::make_unique<TDownloadReader>(download);

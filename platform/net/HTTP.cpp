@@ -1,8 +1,7 @@
 #include "platform/net/HTTP.h"
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/rtl/Streams.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <exception>
@@ -20,23 +19,27 @@ std::mutex DefaultsLock;
 TTimeouts Defaults;
 std::string TrustedCertificates;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw EIdException("The HTTP transport could not be initialised");
-    });
+// The HTTP library's functions; raises EIdException when it cannot be had.
+const TCurlLibrary& Curl() {
+    std::string error;
+    const TCurlLibrary* curl = CurlLibrary(&error);
+    if (!curl)
+        throw EIdException(error);
+    return *curl;
 }
 
 struct CurlCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const TCurlLibrary* Curl;
+    void operator()(CURL* handle) const { Curl->EasyCleanup(handle); }
 };
 struct SlistCleanup {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const TCurlLibrary* Curl;
+    void operator()(curl_slist* list) const { Curl->SlistFreeAll(list); }
 };
 
 // What the callbacks of one transfer share.
 struct TTransfer {
+    const TCurlLibrary* Curl = nullptr;
     CURL* Handle = nullptr;
     std::string* Text = nullptr;
     rtl::TStream* Stream = nullptr;
@@ -52,7 +55,7 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<TTransfer*>(user);
     const size_t length = size * count;
     long code = 0;
-    curl_easy_getinfo(transfer.Handle, CURLINFO_RESPONSE_CODE, &code);
+    transfer.Curl->EasyGetinfo(transfer.Handle, CURLINFO_RESPONSE_CODE, &code);
     if (code >= 300) {
         // An error reply or a redirect being followed: never part of the result.
         const size_t room = MaxErrorBody - std::min(MaxErrorBody, transfer.ErrorBody.size());
@@ -96,10 +99,10 @@ int TransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-template <typename T> void SetOption(CURL* handle, CURLoption option, T value) {
-    const CURLcode result = curl_easy_setopt(handle, option, value);
+template <typename T> void SetOption(const TCurlLibrary& curl, CURL* handle, CURLoption option, T value) {
+    const CURLcode result = curl.EasySetopt(handle, option, value);
     if (result != CURLE_OK)
-        throw EIdException(std::string("HTTP option refused: ") + curl_easy_strerror(result));
+        throw EIdException(std::string("HTTP option refused: ") + curl.EasyStrerror(result));
 }
 
 } // namespace
@@ -144,23 +147,24 @@ std::string TIdHTTP::Post(const std::string& url, const std::string& body) {
 
 void TIdHTTP::Perform(const std::string& method, const std::string& url, const std::string* body,
                       std::string* text, rtl::TStream* stream) {
-    InitCurlOnce();
     FResponseCode = 0;
-    std::unique_ptr<CURL, CurlCleanup> handle(curl_easy_init());
+    const TCurlLibrary& lib = Curl();
+    std::unique_ptr<CURL, CurlCleanup> handle(lib.EasyInit(), CurlCleanup{&lib});
     if (!handle)
         throw EIdException("The HTTP transport could not be initialised");
     CURL* curl = handle.get();
 
     TTransfer transfer;
+    transfer.Curl = &lib;
     transfer.Handle = curl;
     transfer.Text = text;
     transfer.Stream = stream;
     transfer.Cancelled = &Cancelled;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    std::unique_ptr<curl_slist, SlistCleanup> headers;
-    auto addHeader = [&headers](const std::string& header) {
-        curl_slist* list = curl_slist_append(headers.get(), header.c_str());
+    std::unique_ptr<curl_slist, SlistCleanup> headers(nullptr, SlistCleanup{&lib});
+    auto addHeader = [&lib, &headers](const std::string& header) {
+        curl_slist* list = lib.SlistAppend(headers.get(), header.c_str());
         if (!list)
             throw EIdException("Out of memory");
         headers.release();
@@ -172,50 +176,50 @@ void TIdHTTP::Perform(const std::string& method, const std::string& url, const s
         addHeader("Cache-Control: " + Request.CacheControl);
     addHeader("Expect:"); // send a body at once, without waiting for "100 Continue"
 
-    SetOption(curl, CURLOPT_URL, url.c_str());
-    SetOption(curl, CURLOPT_ERRORBUFFER, errorText);
-    SetOption(curl, CURLOPT_NOSIGNAL, 1L);
-    SetOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    SetOption(curl, CURLOPT_FOLLOWLOCATION, HandleRedirects ? 1L : 0L);
-    SetOption(curl, CURLOPT_MAXREDIRS, static_cast<long>(RedirectMaximum));
-    SetOption(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetOption(lib, curl, CURLOPT_URL, url.c_str());
+    SetOption(lib, curl, CURLOPT_ERRORBUFFER, errorText);
+    SetOption(lib, curl, CURLOPT_NOSIGNAL, 1L);
+    SetOption(lib, curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetOption(lib, curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    SetOption(lib, curl, CURLOPT_FOLLOWLOCATION, HandleRedirects ? 1L : 0L);
+    SetOption(lib, curl, CURLOPT_MAXREDIRS, static_cast<long>(RedirectMaximum));
+    SetOption(lib, curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    SetOption(lib, curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    SetOption(lib, curl, CURLOPT_SSL_VERIFYHOST, 2L);
     std::string trusted;
     {
         std::lock_guard guard(DefaultsLock);
         trusted = TrustedCertificates;
     }
     if (!trusted.empty())
-        SetOption(curl, CURLOPT_CAINFO, trusted.c_str());
-    SetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
-    SetOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeout));
+        SetOption(lib, curl, CURLOPT_CAINFO, trusted.c_str());
+    SetOption(lib, curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectTimeout));
+    SetOption(lib, curl, CURLOPT_TIMEOUT_MS, static_cast<long>(Timeout));
     if (ReadTimeout > 0) {
-        SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        SetOption(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ReadTimeout + 999) / 1000));
+        SetOption(lib, curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        SetOption(lib, curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ReadTimeout + 999) / 1000));
     }
-    SetOption(curl, CURLOPT_HTTPHEADER, headers.get());
-    SetOption(curl, CURLOPT_WRITEFUNCTION, &ReceiveBody);
-    SetOption(curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
-    SetOption(curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
-    SetOption(curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
+    SetOption(lib, curl, CURLOPT_HTTPHEADER, headers.get());
+    SetOption(lib, curl, CURLOPT_WRITEFUNCTION, &ReceiveBody);
+    SetOption(lib, curl, CURLOPT_WRITEDATA, static_cast<void*>(&transfer));
+    SetOption(lib, curl, CURLOPT_HEADERFUNCTION, &ReceiveHeader);
+    SetOption(lib, curl, CURLOPT_HEADERDATA, static_cast<void*>(&transfer));
     if (Cancelled) {
-        SetOption(curl, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
-        SetOption(curl, CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
-        SetOption(curl, CURLOPT_NOPROGRESS, 0L);
+        SetOption(lib, curl, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
+        SetOption(lib, curl, CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
+        SetOption(lib, curl, CURLOPT_NOPROGRESS, 0L);
     }
     if (method == "POST") {
-        SetOption(curl, CURLOPT_POST, 1L);
-        SetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-        SetOption(curl, CURLOPT_POSTFIELDS, body->data());
+        SetOption(lib, curl, CURLOPT_POST, 1L);
+        SetOption(lib, curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        SetOption(lib, curl, CURLOPT_POSTFIELDS, body->data());
     } else {
-        SetOption(curl, CURLOPT_HTTPGET, 1L);
+        SetOption(lib, curl, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = lib.EasyPerform(curl);
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    lib.EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     FResponseCode = static_cast<int>(code);
 
     if (transfer.StreamError)
@@ -225,7 +229,7 @@ void TIdHTTP::Perform(const std::string& method, const std::string& url, const s
     if (transfer.TooLarge)
         throw EIdException("The reply is too large");
     if (result != CURLE_OK) {
-        std::string message = errorText[0] ? errorText : curl_easy_strerror(result);
+        std::string message = errorText[0] ? errorText : lib.EasyStrerror(result);
         if (result == CURLE_OPERATION_TIMEDOUT)
             throw EIdTimeout(message);
         if (result == CURLE_UNSUPPORTED_PROTOCOL && code >= 300 && code < 400)

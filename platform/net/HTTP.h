@@ -1,5 +1,6 @@
 #pragma once
-// The HTTP client: GET into text or a stream, POST of a body, over libcurl. HTTPS uses TLS 1.2 or
+// The HTTP client: GET into text or a stream, POST of a body, over libcurl (loaded on the first
+// request; when it cannot be, requests raise EIdException saying why). HTTPS uses TLS 1.2 or
 // newer with the system's certificates checked; redirects are followed only when asked for and only
 // to https addresses; every request has connect, idle and total timeouts and can be cancelled; a
 // reply status of 300 or above raises EIdHTTPProtocolException. One object may be used from one

@@ -1,4 +1,5 @@
 #include "platform/audio/Bass.h"
+#include "platform/net/CurlLibrary.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 #include "tests/platform/audio/LoopbackServer.h"
 
@@ -96,6 +97,21 @@ TEST_F(UrlStream, FailuresGiveNoStream) {
         EXPECT_EQ(BASS_StreamCreateURL(c.url, 0, 0, nullptr, nullptr), 0u) << c.url;
         EXPECT_EQ(BASS_ErrorGetCode(), c.error) << c.url;
     }
+}
+
+TEST_F(UrlStream, NoHTTPLibraryGivesNoStream) {
+    Server.Add("/tone.wav", WavHeader(44100, 1, 100) + Samples(std::vector<float>(100, 0.0f)));
+    struct TRestore {
+        ~TRestore() { net::SetCurlLibraryFile(""); }
+    } restore;
+    net::SetCurlLibraryFile("libquellora-missing.so.4");
+    EXPECT_EQ(BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+    net::SetCurlLibraryFile("");
+    const HSTREAM stream =
+        BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, BASS_STREAM_DECODE, nullptr, nullptr);
+    EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+    EXPECT_TRUE(BASS_StreamFree(stream));
 }
 
 TEST_F(UrlStream, ALiveStreamOpensAfterItsFirstBlockAndPlaysAsItComes) {

@@ -1,4 +1,5 @@
 #include "platform/net/HTTP.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/LoopbackServer.h"
@@ -204,4 +205,37 @@ TEST(HTTP, ClientsOnSeveralThreadsWorkAtOnce) {
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(answered.load(), 20);
+}
+
+TEST(HTTP, RequestsFailWithAClearMessageWhenTheLibraryCannotBeHad) {
+    TLoopbackServer server(Answer(TLoopbackServer::Reply(200, "OK", "pong", "text/plain")));
+    struct Case {
+        const char* file;
+        std::string message; // the start of the message
+    };
+    const Case cases[] = {
+        {"libquellora-missing.so.4", "The HTTP library (libquellora-missing.so.4) could not be loaded: "},
+        // A library that loads but has none of the functions.
+        {"libm.so.6", "The HTTP library (libm.so.6) has no function curl_global_init"},
+    };
+    struct TRestore {
+        ~TRestore() { SetCurlLibraryFile(""); }
+    } restore;
+    for (const Case& c : cases) {
+        SetCurlLibraryFile(c.file);
+        std::string error;
+        EXPECT_EQ(CurlLibrary(&error), nullptr) << c.file;
+        EXPECT_TRUE(error.starts_with(c.message)) << error;
+        TIdHTTP http = ShortClient();
+        try {
+            http.Get(server.URL());
+            ADD_FAILURE() << c.file << ": the request succeeded";
+        } catch (const EIdException& e) {
+            EXPECT_EQ(e.Message(), error);
+        }
+        EXPECT_EQ(http.ResponseCode(), 0);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    SetCurlLibraryFile("");
+    EXPECT_EQ(ShortClient().Get(server.URL()), "pong");
 }
