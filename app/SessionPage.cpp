@@ -48,6 +48,8 @@ constexpr int ListAreaHeight = 300;
 // Room of the add and delete buttons (Sequence mode only) and of the state column.
 constexpr int ButtonColumn = 100;
 constexpr int StateColumn = 35;
+// The gap right of each editable column (cells and headers alike).
+constexpr int ColumnGap = 4;
 constexpr int PageMargin = 20;
 
 template <class T>
@@ -102,6 +104,8 @@ Lumo::FXLayout* MakeColumnHeader(vcl::TComponent* owner, vcl::TWinControl* paren
                                  const std::string& text, const std::string& key) {
     auto* column = Place<Lumo::FXLayout>(owner, parent, name, vcl::alLeft);
     column->SetBounds(parent->ControlCount() * 200, 0, 200, 36);
+    // The same gap as the cells below, so that each header stays over its column.
+    SetMargins(column, 0, 0, ColumnGap, 0);
     auto* hint = Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Key").c_str(), vcl::alRight);
     hint->SetAutoSize(false);
     hint->SetWidth(34);
@@ -134,8 +138,8 @@ TSessionControlStates SessionControlStates(bool running, bool paused, bool stopp
     return s;
 }
 
-int SessionColumnWidth(int headerWidth, bool sequenceMode) {
-    return (headerWidth + (sequenceMode ? 0 : ButtonColumn) - ButtonColumn - StateColumn) / 3;
+int SessionColumnWidth(int rowWidth, bool sequenceMode) {
+    return (rowWidth + (sequenceMode ? 0 : ButtonColumn) - ButtonColumn - StateColumn - 3 * ColumnGap) / 3;
 }
 
 bool SessionListAreaFixed(int scrollLayoutHeight, int descriptionBottom) {
@@ -304,7 +308,7 @@ void TSessionPage::BuildList() {
         nextLeft += 200;
         layout->SetCursor(vcl::crHandPoint);
         layout->SetBackgroundColor(Lumo::FXBackgroundColor::Content);
-        SetMargins(layout, 0, 6, 4, 6);
+        SetMargins(layout, 0, 6, ColumnGap, 6);
         layout->OnMouseEnter = [this](vcl::TObject* Sender) { FXLayout29MouseEnter(Sender); };
         layout->OnMouseLeave = [this](vcl::TObject* Sender) { FXLayout29MouseLeave(Sender); };
         return layout;
@@ -341,6 +345,8 @@ void TSessionPage::BuildList() {
 
     FXLayout35 = Place<Lumo::FXLayout>(this, row, "FXLayout35", vcl::alRight);
     FXLayout35->SetWidth(StateColumn);
+    // Only a holder of the glyph: the row's colour (hovered, selected) shows behind it.
+    FXLayout35->SetTransparent(true);
     FXIconView5 = Place<Lumo::FXIconView>(this, FXLayout35, "FXIconView5", vcl::alClient);
     FXIconView5->SetScale(0.6);
     SetGlyph(FXIconView5->Image(), 0xF5B0);
@@ -374,7 +380,11 @@ void TSessionPage::FormResize() {
 }
 
 void TSessionPage::LayoutColumns() {
-    const int width = std::max(SessionColumnWidth(FXLayout9->Width(), SequenceMode), 0);
+    // The list and the header row share the list area's width, but the list keeps room for its
+    // vertical scroll bar, shown or not: its rows are that much narrower than the header row.
+    const int scrollRoom =
+        FXLinearControlList2->ShowScrollbars() ? FXLinearControlList2->VertScrollBar()->Width() : 0;
+    const int width = std::max(SessionColumnWidth(FXLayout9->Width() - scrollRoom, SequenceMode), 0);
     for (Lumo::FXLayout* column : {FXLayout10, FXLayout20, FXLayout28, FXLayout29, FXLayout30, FXLayout31})
         column->SetWidth(width);
     FXLinearControlList2->Redraw();
