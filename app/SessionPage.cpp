@@ -9,6 +9,7 @@
 #include "design/controls/Lumo.Lists.Linear.h"
 #include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.TextBox.h"
+#include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.QuickDialogs.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/FormatSettings.h"
@@ -17,10 +18,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StringList.h"
+#include "platform/vcl/graphics/Canvas.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 #include "utility/Tarn.TimeUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Quellora {
 
@@ -119,6 +122,49 @@ Lumo::FXLayout* MakeColumnHeader(vcl::TComponent* owner, vcl::TWinControl* paren
     caption->SetLayoutVertical(Lumo::TLayout::Center);
     SetMargins(caption, 10, 0, 6, 0);
     return column;
+}
+
+// Whether Text, broken at spaces into lines in the canvas font, fits Room: every line as wide as
+// it at most (the space a line ends with does not count) and all lines as high.
+bool WrappedTextFits(vcl::TCanvas& canvas, const std::string& text, const vcl::TRect& room) {
+    int height = 0;
+    for (std::string line : Lumo::WrapTextLines(canvas, text, room)) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (canvas.TextWidth(line) > room.Width())
+            return false;
+        height += Lumo::LineHeight(canvas, line);
+    }
+    return height <= room.Height();
+}
+
+// Puts a text into a cell's label so that it shows whole where it can: on one line in the cells'
+// font (FontHeight), else wrapped onto the lines the label holds, in a smaller font (down to three
+// quarters) when the cells' one needs more lines; a text that fits none of these is cut with an
+// ellipsis on one line.
+void ShowCellText(Lumo::FXTextBox* box, const std::string& text, int fontHeight) {
+    box->SetText(text);
+    vcl::TCanvas& canvas = box->Canvas();
+    canvas.Font().Assign(box->TextFont());
+    canvas.Font().SetHeight(fontHeight);
+    const vcl::TRect room = box->TextRect();
+    int fitting = 0;
+    bool wrap = false;
+    if (canvas.TextWidth(text) <= room.Width()) {
+        fitting = fontHeight;
+    } else {
+        const int normal = std::abs(fontHeight);
+        for (int size = normal; size * 4 >= normal * 3 && fitting == 0; --size) {
+            const int height = fontHeight < 0 ? -size : size;
+            canvas.Font().SetHeight(height);
+            if (WrappedTextFits(canvas, text, room)) {
+                fitting = height;
+                wrap = true;
+            }
+        }
+    }
+    box->SetWordWrap(wrap);
+    box->TextFont().SetHeight(fitting != 0 ? fitting : fontHeight);
 }
 
 } // namespace
@@ -581,16 +627,18 @@ void TSessionPage::FXLinearControlList2BeforeDrawItem(vcl::TObject*, int AIndex,
         }
     }
 
+    // The duration cell's short text never needs a smaller font: its label keeps the cells' one.
+    const int fontHeight = FXTextBox33->TextFont().Height();
     TCellContent kind;
     if (KindCellContent(action, kind)) {
         SetGlyph(FXIconView3->Image(), kind.Glyph);
-        FXTextBox31->SetText(kind.Text);
+        ShowCellText(FXTextBox31, kind.Text, fontHeight);
     }
 
     const TCellContent asset = AssetCellContent(action);
     FXTextBox32->SetUseAccentAsForeground(asset.Accent);
     FXIconView4->SetUseAccentAsForeground(asset.Accent);
-    FXTextBox32->SetText(asset.Text);
+    ShowCellText(FXTextBox32, asset.Text, fontHeight);
     SetGlyph(FXIconView4->Image(), asset.Glyph);
 
     FXTextBox33->SetText(DurationCellText(action));
