@@ -9,6 +9,7 @@
 #include "design/controls/Lumo.Lists.Linear.h"
 #include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.TextBox.h"
+#include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.QuickDialogs.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/FormatSettings.h"
@@ -17,10 +18,12 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StringList.h"
+#include "platform/vcl/graphics/Canvas.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 #include "utility/Tarn.TimeUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Quellora {
 
@@ -48,6 +51,8 @@ constexpr int ListAreaHeight = 300;
 // Room of the add and delete buttons (Sequence mode only) and of the state column.
 constexpr int ButtonColumn = 100;
 constexpr int StateColumn = 35;
+// The gap right of each editable column (cells and headers alike).
+constexpr int ColumnGap = 4;
 constexpr int PageMargin = 20;
 
 template <class T>
@@ -102,6 +107,8 @@ Lumo::FXLayout* MakeColumnHeader(vcl::TComponent* owner, vcl::TWinControl* paren
                                  const std::string& text, const std::string& key) {
     auto* column = Place<Lumo::FXLayout>(owner, parent, name, vcl::alLeft);
     column->SetBounds(parent->ControlCount() * 200, 0, 200, 36);
+    // The same gap as the cells below, so that each header stays over its column.
+    SetMargins(column, 0, 0, ColumnGap, 0);
     auto* hint = Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Key").c_str(), vcl::alRight);
     hint->SetAutoSize(false);
     hint->SetWidth(34);
@@ -115,6 +122,49 @@ Lumo::FXLayout* MakeColumnHeader(vcl::TComponent* owner, vcl::TWinControl* paren
     caption->SetLayoutVertical(Lumo::TLayout::Center);
     SetMargins(caption, 10, 0, 6, 0);
     return column;
+}
+
+// Whether Text, broken at spaces into lines in the canvas font, fits Room: every line as wide as
+// it at most (the space a line ends with does not count) and all lines as high.
+bool WrappedTextFits(vcl::TCanvas& canvas, const std::string& text, const vcl::TRect& room) {
+    int height = 0;
+    for (std::string line : Lumo::WrapTextLines(canvas, text, room)) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (canvas.TextWidth(line) > room.Width())
+            return false;
+        height += Lumo::LineHeight(canvas, line);
+    }
+    return height <= room.Height();
+}
+
+// Puts a text into a cell's label so that it shows whole where it can: on one line in the cells'
+// font (FontHeight), else wrapped onto the lines the label holds, in a smaller font (down to three
+// quarters) when the cells' one needs more lines; a text that fits none of these is cut with an
+// ellipsis on one line.
+void ShowCellText(Lumo::FXTextBox* box, const std::string& text, int fontHeight) {
+    box->SetText(text);
+    vcl::TCanvas& canvas = box->Canvas();
+    canvas.Font().Assign(box->TextFont());
+    canvas.Font().SetHeight(fontHeight);
+    const vcl::TRect room = box->TextRect();
+    int fitting = 0;
+    bool wrap = false;
+    if (canvas.TextWidth(text) <= room.Width()) {
+        fitting = fontHeight;
+    } else {
+        const int normal = std::abs(fontHeight);
+        for (int size = normal; size * 4 >= normal * 3 && fitting == 0; --size) {
+            const int height = fontHeight < 0 ? -size : size;
+            canvas.Font().SetHeight(height);
+            if (WrappedTextFits(canvas, text, room)) {
+                fitting = height;
+                wrap = true;
+            }
+        }
+    }
+    box->SetWordWrap(wrap);
+    box->TextFont().SetHeight(fitting != 0 ? fitting : fontHeight);
 }
 
 } // namespace
@@ -134,8 +184,8 @@ TSessionControlStates SessionControlStates(bool running, bool paused, bool stopp
     return s;
 }
 
-int SessionColumnWidth(int headerWidth, bool sequenceMode) {
-    return (headerWidth + (sequenceMode ? 0 : ButtonColumn) - ButtonColumn - StateColumn) / 3;
+int SessionColumnWidth(int rowWidth, bool sequenceMode) {
+    return (rowWidth + (sequenceMode ? 0 : ButtonColumn) - ButtonColumn - StateColumn - 3 * ColumnGap) / 3;
 }
 
 bool SessionListAreaFixed(int scrollLayoutHeight, int descriptionBottom) {
@@ -304,7 +354,7 @@ void TSessionPage::BuildList() {
         nextLeft += 200;
         layout->SetCursor(vcl::crHandPoint);
         layout->SetBackgroundColor(Lumo::FXBackgroundColor::Content);
-        SetMargins(layout, 0, 6, 4, 6);
+        SetMargins(layout, 0, 6, ColumnGap, 6);
         layout->OnMouseEnter = [this](vcl::TObject* Sender) { FXLayout29MouseEnter(Sender); };
         layout->OnMouseLeave = [this](vcl::TObject* Sender) { FXLayout29MouseLeave(Sender); };
         return layout;
@@ -341,6 +391,8 @@ void TSessionPage::BuildList() {
 
     FXLayout35 = Place<Lumo::FXLayout>(this, row, "FXLayout35", vcl::alRight);
     FXLayout35->SetWidth(StateColumn);
+    // Only a holder of the glyph: the row's colour (hovered, selected) shows behind it.
+    FXLayout35->SetTransparent(true);
     FXIconView5 = Place<Lumo::FXIconView>(this, FXLayout35, "FXIconView5", vcl::alClient);
     FXIconView5->SetScale(0.6);
     SetGlyph(FXIconView5->Image(), 0xF5B0);
@@ -374,7 +426,11 @@ void TSessionPage::FormResize() {
 }
 
 void TSessionPage::LayoutColumns() {
-    const int width = std::max(SessionColumnWidth(FXLayout9->Width(), SequenceMode), 0);
+    // The list and the header row share the list area's width, but the list keeps room for its
+    // vertical scroll bar, shown or not: its rows are that much narrower than the header row.
+    const int scrollRoom =
+        FXLinearControlList2->ShowScrollbars() ? FXLinearControlList2->VertScrollBar()->Width() : 0;
+    const int width = std::max(SessionColumnWidth(FXLayout9->Width() - scrollRoom, SequenceMode), 0);
     for (Lumo::FXLayout* column : {FXLayout10, FXLayout20, FXLayout28, FXLayout29, FXLayout30, FXLayout31})
         column->SetWidth(width);
     FXLinearControlList2->Redraw();
@@ -571,16 +627,18 @@ void TSessionPage::FXLinearControlList2BeforeDrawItem(vcl::TObject*, int AIndex,
         }
     }
 
+    // The duration cell's short text never needs a smaller font: its label keeps the cells' one.
+    const int fontHeight = FXTextBox33->TextFont().Height();
     TCellContent kind;
     if (KindCellContent(action, kind)) {
         SetGlyph(FXIconView3->Image(), kind.Glyph);
-        FXTextBox31->SetText(kind.Text);
+        ShowCellText(FXTextBox31, kind.Text, fontHeight);
     }
 
     const TCellContent asset = AssetCellContent(action);
     FXTextBox32->SetUseAccentAsForeground(asset.Accent);
     FXIconView4->SetUseAccentAsForeground(asset.Accent);
-    FXTextBox32->SetText(asset.Text);
+    ShowCellText(FXTextBox32, asset.Text, fontHeight);
     SetGlyph(FXIconView4->Image(), asset.Glyph);
 
     FXTextBox33->SetText(DurationCellText(action));

@@ -59,8 +59,10 @@ struct TSessionControlStates {
 };
 TSessionControlStates SessionControlStates(bool running, bool paused, bool stopping);
 
-// Width of each of the three editable columns for the width of the header row.
-int SessionColumnWidth(int headerWidth, bool sequenceMode);
+// Width of each of the three editable columns for the width a list row gets (the header row less
+// the list's scroll-bar room): the delete button (Sequence mode only), the three columns with
+// their gaps and the state column fill the row.
+int SessionColumnWidth(int rowWidth, bool sequenceMode);
 // Whether the list area keeps its fixed height (too little room below the description).
 bool SessionListAreaFixed(int scrollLayoutHeight, int descriptionBottom);
 

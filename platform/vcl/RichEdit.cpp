@@ -17,6 +17,20 @@ namespace {
 
 constexpr int ScrollBarWidth = 16;
 constexpr int MinThumbHeight = 16;
+// How far the scroll bar's track and thumb go from the edit's colour toward its text colour (of 255).
+constexpr int TrackShade = 20;
+constexpr int ThumbShade = 100;
+
+// A colour Amount/255 of the way from From to To.
+TColor Shade(TColor from, TColor to, int amount) {
+    from = ColorToRGB(from);
+    to = ColorToRGB(to);
+    const auto channel = [amount](uint8_t a, uint8_t b) {
+        return static_cast<uint8_t>(a + (static_cast<int>(b) - a) * amount / 255);
+    };
+    return RGB(channel(GetRValue(from), GetRValue(to)), channel(GetGValue(from), GetGValue(to)),
+               channel(GetBValue(from), GetBValue(to)));
+}
 
 bool IsHighSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -643,11 +657,13 @@ void TRichEdit::Paint() {
     }
 
     if (HasScrollBar()) {
-        canvas.Brush().SetColor(clBtnFace);
+        // The bar is drawn in shades between the edit's own colours, so it follows them (a dark
+        // edit gets a dark bar).
+        canvas.Brush().SetColor(Shade(Color(), Font().Color(), TrackShade));
         canvas.FillRect(ScrollBarRect());
         const TRect thumb = ThumbRect();
         if (!thumb.IsEmpty()) {
-            canvas.Brush().SetColor(clBtnShadow);
+            canvas.Brush().SetColor(Shade(Color(), Font().Color(), ThumbShade));
             canvas.FillRect(Rect(thumb.Left + 3, thumb.Top + 1, thumb.Right - 3, thumb.Bottom - 1));
         }
     }

@@ -79,8 +79,8 @@ public:
     // On: loading never interprets RTF.
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool value) { FPlainText = value; }
-    // ssVertical and ssBoth show a vertical scroll bar; the text always wraps, so there is no
-    // horizontal one.
+    // ssVertical and ssBoth show a vertical scroll bar, drawn in shades between Color and the
+    // font's colour; the text always wraps, so there is no horizontal one.
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle value);
     TBorderStyle BorderStyle() const { return FBorderStyle; }

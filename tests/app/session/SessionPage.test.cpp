@@ -14,6 +14,7 @@
 #include "platform/vcl/TimePicker.h"
 #include "tests/app/session/SessionPageFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -67,18 +68,19 @@ TEST_F(SessionPageTest, ModeOnLoadPicksTheSelectorItemAndTheButtons) {
     }
 }
 
-TEST_F(SessionPageTest, ColumnsFollowTheHeaderRowAndTheMode) {
+TEST_F(SessionPageTest, ColumnsFollowTheRowsAndTheMode) {
     Load({MakeAction(TActionKind::Timer, 60), MakeAction(TActionKind::Timer, 60)});
-    const int header = Page->FXLayout9->Width();
-    ASSERT_GT(header, 400);
-    const int sequenceWidth = SessionColumnWidth(header, true);
+    // The rows are the header row less the list's scroll-bar room.
+    const int row = Page->FXLayout9->Width() - Page->FXLinearControlList2->VertScrollBar()->Width();
+    ASSERT_GT(row, 400);
+    const int sequenceWidth = SessionColumnWidth(row, true);
     for (Lumo::FXLayout* column : {Page->FXLayout10, Page->FXLayout20, Page->FXLayout28, Page->FXLayout29,
                                    Page->FXLayout30, Page->FXLayout31})
         EXPECT_EQ(column->Width(), sequenceWidth) << column->Name();
     Answer("Yes");
     Page->FXSelector1->SetSelectedItem(0);
     Page->FXSelector1Change(Page->FXSelector1);
-    EXPECT_EQ(Page->FXLayout29->Width(), SessionColumnWidth(header, false));
+    EXPECT_EQ(Page->FXLayout29->Width(), SessionColumnWidth(row, false));
     // A tall page lets the list fill the room; a short one keeps 300 pixels.
     EXPECT_EQ(Page->FXLayout7->Align(), vcl::alClient);
     Host->SetBounds(100, 50, 834, 420);
@@ -86,6 +88,74 @@ TEST_F(SessionPageTest, ColumnsFollowTheHeaderRowAndTheMode) {
     Page->FormResize();
     EXPECT_EQ(Page->FXLayout7->Align(), vcl::alTop);
     EXPECT_EQ(Page->FXLayout7->Height(), 300);
+}
+
+TEST_F(SessionPageTest, CellsStayInsideTheirRowUnderTheirHeaders) {
+    struct Case {
+        int HostWidth;
+        int Actions; // one loads Standard mode, more Sequence mode
+        bool ScrollBar;
+    };
+    const Case cases[] = {{834, 2, false}, {834, 1, false}, {834, 12, true},
+                          {560, 12, true}, {560, 1, false}, {1400, 12, true}};
+    for (const Case& c : cases) {
+        const std::string name =
+            std::to_string(c.HostWidth) + " wide, " + std::to_string(c.Actions) + " rows";
+        Host->SetBounds(100, 50, c.HostWidth, 760);
+        Load(std::vector<TActionData>(c.Actions, MakeAction(TActionKind::Timer, 60)));
+        // A running session shows the state glyphs.
+        Page->FXButton4Click(Page->FXButton4);
+        ASSERT_TRUE(IsSessionRunning()) << name;
+        Lumo::FXLinearControlList* list = Page->FXLinearControlList2;
+        list->Redraw();
+        App->ProcessMessages();
+        ASSERT_EQ(list->VertScrollBar()->Visible(), c.ScrollBar) << name;
+        ASSERT_TRUE(Page->FXIconView5->Visible()) << name;
+
+        // Left to right: the delete button (Sequence mode), the three cells, the state cell; none
+        // over another and all inside the row.
+        const vcl::TRect row = list->GetItemDisplayRect(0);
+        std::vector<vcl::TControl*> shown;
+        for (vcl::TControl* child : list->Container()->ControlList())
+            if (child->Visible())
+                shown.push_back(child);
+        std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->Left() < b->Left(); });
+        ASSERT_EQ(shown.size(), c.Actions > 1 ? 5u : 4u) << name;
+        EXPECT_EQ(shown.back(), Page->FXLayout35) << name;
+        int right = 0;
+        for (vcl::TControl* child : shown) {
+            EXPECT_GE(child->Left(), right) << name << ": " << child->Name();
+            right = child->Left() + child->Width();
+            EXPECT_LE(right, row.Width()) << name << ": " << child->Name();
+            EXPECT_GE(child->Top(), 0) << name << ": " << child->Name();
+            EXPECT_LE(child->Top() + child->Height(), row.Height()) << name << ": " << child->Name();
+        }
+        // The state cell closes the row.
+        EXPECT_GE(Page->FXLayout35->Left() + Page->FXLayout35->Width(), row.Width() - 4) << name;
+        // Each header stands over its column.
+        const std::pair<vcl::TControl*, vcl::TControl*> columns[] = {{Page->FXLayout10, Page->FXLayout29},
+                                                                     {Page->FXLayout20, Page->FXLayout30},
+                                                                     {Page->FXLayout28, Page->FXLayout31}};
+        for (const auto& [header, cell] : columns) {
+            EXPECT_EQ(header->Left(), cell->Left()) << name << ": " << header->Name();
+            EXPECT_EQ(header->Width(), cell->Width()) << name << ": " << header->Name();
+        }
+        // The selected row's colour shows behind the state glyph as in the gaps between the cells.
+        list->SetItemIndex(0);
+        list->Redraw();
+        App->ProcessMessages();
+        const auto pixel = [&](int x) {
+            const vcl::TRect r = list->GetItemDisplayRect(0);
+            const vcl::TPoint p = Host->ScreenToClient(list->ClientToScreen({r.Left + x, r.Top + 10}));
+            return Host->PresentedPixel(p.X, p.Y);
+        };
+        EXPECT_EQ(pixel(Page->FXLayout35->Left() + 2),
+                  pixel(Page->FXLayout29->Left() + Page->FXLayout29->Width() + 2))
+            << name;
+        Page->FXButton6Click(Page->FXButton6);
+        ASSERT_TRUE(Settle([] { return !IsSessionRunning(); })) << name;
+        ASSERT_TRUE(Settle([this] { return Page->FXButton4->Enabled(); })) << name;
+    }
 }
 
 TEST_F(SessionPageTest, SwitchingToStandardAsksWithSeveralActions) {

@@ -14,17 +14,18 @@ using namespace session_test;
 
 TEST(SessionRules, ColumnWidth) {
     struct Case {
-        int HeaderWidth;
+        int RowWidth;
         bool Sequence;
         int Width;
     };
+    // The row holds the delete button (100, Sequence mode), the state column (35) and a gap of 4
+    // after each of the three columns.
     const Case cases[] = {
-        {794, true, 219}, {794, false, 253}, {435, true, 100}, {435, false, 133},
-        {136, true, 0},   {134, true, 0},    {0, false, -11},
+        {782, true, 211}, {782, false, 245}, {435, true, 96}, {435, false, 129},
+        {148, true, 0},   {146, true, 0},    {0, false, -15},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SessionColumnWidth(c.HeaderWidth, c.Sequence), c.Width)
-            << c.HeaderWidth << " " << c.Sequence;
+        EXPECT_EQ(SessionColumnWidth(c.RowWidth, c.Sequence), c.Width) << c.RowWidth << " " << c.Sequence;
 }
 
 TEST(SessionRules, ListAreaFixedBelow200PixelsOfRoom) {

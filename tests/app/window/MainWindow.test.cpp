@@ -1,10 +1,14 @@
 // The main window's start-up, pages, settings, update reminder, licence and close request, headless.
 
+#include "app/SessionPage.h"
 #include "design/controls/Lumo.Layouts.h"
+#include "design/controls/Lumo.Lists.Linear.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Selector.h"
+#include "design/core/Lumo.Graphics.h"
 #include "platform/rtl/Params.h"
 #include "platform/vcl/RichEdit.h"
+#include "platform/vcl/graphics/Canvas.h"
 #include "tests/app/window/MainWindowFixture.h"
 #include "utility/Tarn.System.DelayedTask.h"
 
@@ -161,6 +165,65 @@ TEST_F(MainWindowTest, TheSavedLanguageIsUsedWhenItIsAvailable) {
         EXPECT_EQ(Tarn::GlobalLanguageManager()->GetLanguage(), c.Expected) << c.Value;
         EXPECT_EQ(main->FXButton1->Text(), c.Home) << c.Value;
         vcl::Free(main);
+    }
+}
+
+namespace {
+
+// Whether a label's text fits its room in the label's font: on one line, or with word wrap in lines
+// that each fit the width and together the height.
+bool TextFitsLabel(Lumo::FXCustomTextBox* label) {
+    vcl::TCanvas& canvas = label->Canvas();
+    canvas.Font().Assign(label->TextFont());
+    const vcl::TRect room = label->TextRect();
+    if (!label->WordWrap())
+        return canvas.TextWidth(label->Text()) <= room.Width();
+    int height = 0;
+    for (std::string line : Lumo::WrapTextLines(canvas, label->Text(), room)) {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (canvas.TextWidth(line) > room.Width())
+            return false;
+        height += canvas.TextHeight(line);
+    }
+    return height <= room.Height();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheActionListShowsWholeTextsAtTheDefaultSizeInEveryLanguage) {
+    for (const Tarn::TLanguageISO639 language : {Tarn::ISO_en, Tarn::ISO_de}) {
+        Settings("[Language]\nLanguage=" + std::to_string(language) + "\n");
+        TMain* main = Start();
+        ASSERT_EQ(Tarn::GlobalLanguageManager()->GetLanguage(), language);
+        ASSERT_EQ(main->ClientWidth(), 1084);
+        TSessionPage* page = main->SessionPage;
+        // A new action has neither kind nor asset: its row asks for both.
+        page->FXSelector1->SetSelectedItem(1);
+        page->FXSelector1Change(page->FXSelector1);
+        page->FXButton17Click(page->FXButton17);
+        ASSERT_EQ(SessionActions.size(), 1u);
+        for (const bool sequence : {true, false}) {
+            const std::string name =
+                std::string(language == Tarn::ISO_de ? "de" : "en") + (sequence ? " Sequence" : " Standard");
+            page->FXSelector1->SetSelectedItem(sequence ? 1 : 0);
+            page->FXSelector1Change(page->FXSelector1);
+            page->FXLinearControlList2->Redraw();
+            App->ProcessMessages();
+            EXPECT_EQ(page->FXTextBox31->Text(), Tarn::LangStr("click_to_select_kind", "home")) << name;
+            EXPECT_EQ(page->FXTextBox32->Text(), Tarn::LangStr("click_to_select_asset", "home")) << name;
+            for (Lumo::FXCustomTextBox* label : {page->FXTextBox31, page->FXTextBox32, page->FXTextBox33})
+                EXPECT_TRUE(TextFitsLabel(label))
+                    << name << ": " << label->Name() << " \"" << label->Text() << "\"";
+            // The column headers keep their room.
+            for (const char* header : {"FXLayout10Text", "FXLayout20Text", "FXLayout28Text"}) {
+                auto* label = dynamic_cast<Lumo::FXCustomTextBox*>(page->FindComponent(header));
+                ASSERT_NE(label, nullptr) << header;
+                EXPECT_TRUE(TextFitsLabel(label)) << name << ": " << header << " \"" << label->Text() << "\"";
+            }
+        }
+        vcl::Free(main);
+        SessionActions.clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/EndUserLicenseUI.h"
 #include "app/MainUI.h"
 #include "app/SessionModel.h"
+#include "app/SessionPage.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Selector.h"
@@ -80,8 +81,8 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
             Lumo::FinalizeAppManager();
             Lumo::FinalizeInstances();
             Lumo::InitializeAppManager();
-            const std::string settings =
-                rtl::IncludeTrailingPathDelimiter(Lumo::ExpandPath("%APPDATA%")) + "Brightvane/Quellora/settings.ini";
+            const std::string settings = rtl::IncludeTrailingPathDelimiter(Lumo::ExpandPath("%APPDATA%")) +
+                                         "Brightvane/Quellora/settings.ini";
             rtl::ForceDirectories(rtl::ExtractFilePath(settings));
             rtl::DeleteFile(settings);
             Tarn::TSettingsManager(settings).Put<int>("Language", "Language", language);
@@ -109,6 +110,8 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
             ASSERT_TRUE(SettingsFile->Get<bool>("Eula accepted", "General", false));
 
             main->Show();
+            // A new action on the home page: its row asks for a kind and an asset.
+            main->SessionPage->FXButton17Click(main->SessionPage->FXButton17);
             Wait(1500);
             // The settings page's language menu, opened by a click on its button, closed by a click
             // beside it.
@@ -135,6 +138,7 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
                 }
             }
             vcl::Free(main);
+            SessionActions.clear();
         }
         Lumo::FinalizeThemeManager();
     }

@@ -251,6 +251,42 @@ TEST_F(RichEditTest, ScrollsWithTheWheelAndTheThumb) {
     EXPECT_EQ(edit->ScrollTop(), 0);
 }
 
+TEST_F(RichEditTest, TheScrollBarFollowsTheEditsColours) {
+    TForm* form = ShowForm();
+    TRichEdit* edit = MakeEdit(form, 200, 80);
+    edit->SetScrollBars(ssVertical);
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    edit->SetText(text);
+    struct Case {
+        const char* Name;
+        TColor Background, Text;
+        bool Dark;
+    };
+    const Case cases[] = {{"light", clWhite, clBlack, false},
+                          {"dark", RGB(0x2B, 0x2B, 0x2B), RGB(0xFF, 0xFF, 0xFF), true},
+                          {"system", clWindow, clWindowText, false}};
+    const auto grey = [](uint32_t p) { return (GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3; };
+    for (const Case& c : cases) {
+        edit->SetColor(c.Background);
+        edit->Font().SetColor(c.Text);
+        App->ProcessMessages();
+        // The thumb is at the top of the bar, the track below it.
+        const int x = edit->Left() + edit->Width() - 9;
+        const uint32_t thumb = form->PresentedPixel(x, edit->Top() + 8);
+        const uint32_t track = form->PresentedPixel(x, edit->Top() + edit->Height() - 4);
+        const int background = grey(ColorToRGB(c.Background));
+        const int ink = grey(ColorToRGB(c.Text));
+        EXPECT_EQ(grey(track) < 0x80, c.Dark) << c.Name;
+        // The track is a shade off the background, the thumb between the background and the text.
+        EXPECT_NE(grey(track), background) << c.Name;
+        EXPECT_LE(std::abs(grey(track) - background), 0x20) << c.Name;
+        EXPECT_GT(std::abs(grey(thumb) - background), 0x40) << c.Name;
+        EXPECT_GT(std::abs(grey(thumb) - ink), 0x40) << c.Name;
+    }
+}
+
 TEST_F(RichEditTest, BoldAndColouredTextReachTheScreen) {
     TForm* form = ShowForm();
     form->SetColor(clWhite);
