@@ -260,6 +260,7 @@ FXLinearControlList::FXLinearControlList(vcl::TComponent* AOwner) : FXCustomLine
     SetControlStyle(ControlStyle() + vcl::csCaptureMouse + vcl::csOpaque + vcl::csDoubleClicks +
                     vcl::csNeedsBorderPaint + vcl::csPannable + vcl::csGestures);
     FContainer = vcl::Create<FXControlContainer>(this, this);
+    FContainer->SetDrawnWhileHidden(true);
     FContainer->SetVisible(IsDesigning());
 }
 

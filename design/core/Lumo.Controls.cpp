@@ -232,7 +232,7 @@ void FXWindowsControl::Redraw(bool RedrawAbove) {
 
 void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (!Flags.Contains(FXRedrawFlag::Force) &&
-        (!FBufferedComponent || !Parent() || IsReading() || !HandleAllocated()))
+        (!FBufferedComponent || !Parent() || IsReading() || !HandleAllocated() || InHiddenBranch()))
         return;
     if (ThemePassDepth > 0 && !Flags.Contains(FXRedrawFlag::Force)) {
         // A theme change draws every control once when it is done.
@@ -448,6 +448,37 @@ std::vector<vcl::TComponent*> FXWindowsControl::GetChildComponents() const {
 }
 
 // ---- redraw helpers ----
+
+bool FXWindowsControl::InHiddenBranch() const {
+    if (IsDesigning())
+        return false;
+    for (const vcl::TControl* c = this; c && !dynamic_cast<const vcl::TCustomForm*>(c); c = c->Parent()) {
+        if (const auto* fx = dynamic_cast<const FXWindowsControl*>(c); fx && fx->FDrawnWhileHidden)
+            return false;
+        if (!c->Visible())
+            return true;
+    }
+    return false;
+}
+
+void FXWindowsControl::ReleaseBuffers() {
+    FBuffer->SetSize(0, 0);
+    FBackground->SetSize(0, 0);
+    for (vcl::TControl* c : ControlList())
+        if (auto* child = dynamic_cast<FXWindowsControl*>(c))
+            child->ReleaseBuffers();
+}
+
+void FXWindowsControl::RedrawShownBranch() {
+    if (InHiddenBranch() || Width() <= 0 || Height() <= 0)
+        return;
+    Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Paint});
+    std::vector<vcl::TControl*> children = ControlList();
+    SortControlsByIndex(children);
+    for (vcl::TControl* c : children)
+        if (auto* child = dynamic_cast<FXWindowsControl*>(c))
+            child->RedrawShownBranch();
+}
 
 bool FXWindowsControl::IsReadyToDraw() const {
     return !IsReading() && Parent() && HandleAllocated();
@@ -796,8 +827,12 @@ void FXWindowsControl::WndProc(vcl::TMessage& Message) {
         break;
     case vcl::CM_VISIBLECHANGED:
         FXCustomControl::WndProc(Message);
-        if (Visible() && !IsDesigning())
-            Redraw();
+        if (IsDesigning())
+            break;
+        if (Visible())
+            RedrawShownBranch();
+        else if (!FDrawnWhileHidden)
+            ReleaseBuffers();
         break;
     case vcl::CM_COLORCHANGED:
     case vcl::CM_FONTCHANGED:

@@ -164,6 +164,13 @@ public:
     // ---- helpers of descendants ----
     // Not being read, has a parent and its window exists.
     bool IsReadyToDraw() const;
+    // Whether the control or a container between it and its form is hidden: such a control is not
+    // drawn and keeps no picture until it shows again.
+    bool InHiddenBranch() const;
+    // A hidden container whose controls are still drawn, to be shown elsewhere (a list's item
+    // template): its branch counts as shown.
+    bool DrawnWhileHidden() const { return FDrawnWhileHidden; }
+    void SetDrawnWhileHidden(bool Value) { FDrawnWhileHidden = Value; }
     void RedrawIfReady();
     void RelayoutAndRedrawIfReady();
     void RecolorRelayoutAndRedrawIfReady();
@@ -255,6 +262,11 @@ protected:
 
 private:
     void ResizeBuffer();
+    // Frees the pictures of this control and the design-system controls inside it.
+    void ReleaseBuffers();
+    // Draws this control and the design-system controls inside it that show, each once, parents
+    // first: what a branch that shows again needs, as it kept no pictures while hidden.
+    void RedrawShownBranch();
     bool FocusLineVisible() const;
     // Redraw(False) on each transparent, visible design-system control of the list with a size.
     static void RedrawControls(std::vector<vcl::TControl*> Controls);
@@ -269,6 +281,7 @@ private:
     FXFocusFlags FFocusFlags;
     bool FHitTest = true;
     bool FTransparent = true;
+    bool FDrawnWhileHidden = false;
     bool FDoubleClickInProgress = false;
     std::unique_ptr<FXSideValues> FInnerMargins;
     std::unique_ptr<FXSideValues> FMargins;

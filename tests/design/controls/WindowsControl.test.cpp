@@ -55,6 +55,7 @@ public:
         FXWindowsControl::KeyDown(key, shift);
     }
     using FXWindowsControl::FAutoFocusLine;
+    using FXWindowsControl::PresentedBuffer;
 };
 
 class TContainer : public FXContainerWindowsControl {
@@ -184,6 +185,43 @@ TEST_F(WindowsControlTest, OpacityMultipliesThroughTransparentParentsOnly) {
     EXPECT_EQ(Pixel(15, 15), Opaque(Red));
     probe->SetInvisible(true);
     EXPECT_EQ(Pixel(35, 35), Opaque(Red));
+}
+
+TEST_F(WindowsControlTest, AHiddenBranchKeepsNoPicturesAndIsDrawnWhenItShowsAgain) {
+    auto* page = Add<TContainer>(Form(), Bounds(0, 0, 200, 150), Red);
+    auto* opaque = Add(page, Bounds(20, 20, 40, 40), Green);
+    opaque->SetTransparent(false);
+    auto* clear = Add(page, Bounds(100, 20, 40, 40), Blue);
+    EXPECT_EQ(Pixel(25, 25), Opaque(Green));
+    EXPECT_EQ(Pixel(40, 40), Opaque(Black)) << "the opaque control's mark";
+    EXPECT_EQ(Pixel(105, 25), Opaque(Red)) << "the transparent one shows the page";
+
+    page->SetVisible(false);
+    EXPECT_EQ(Pixel(25, 25), Opaque(White));
+    EXPECT_TRUE(opaque->PresentedBuffer().Empty());
+    EXPECT_TRUE(clear->PresentedBuffer().Empty());
+    // Changes while hidden wait for the branch to show.
+    const int paints = opaque->Paints;
+    opaque->SetColor(Blue);
+    opaque->Mark = false;
+    opaque->Redraw();
+    EXPECT_EQ(opaque->Paints, paints);
+    EXPECT_TRUE(opaque->PresentedBuffer().Empty());
+
+    page->SetVisible(true);
+    EXPECT_EQ(Pixel(40, 40), Opaque(Blue)) << "the opaque control drawn again, with its change";
+    EXPECT_EQ(Pixel(105, 25), Opaque(Red));
+    EXPECT_EQ(Pixel(5, 5), Opaque(Red));
+
+    // A hidden container that is drawn elsewhere (an item template) keeps drawing.
+    auto* items = Add<TContainer>(Form(), Bounds(210, 0, 100, 100), Green);
+    items->SetDrawnWhileHidden(true);
+    items->SetVisible(false);
+    auto* item = Add(items, Bounds(0, 0, 30, 30), Blue);
+    item->Redraw();
+    EXPECT_FALSE(item->InHiddenBranch());
+    EXPECT_EQ(item->PresentedBuffer().Width(), 30);
+    EXPECT_EQ(Pixel(215, 5), Opaque(White)) << "but is not shown in place";
 }
 
 TEST_F(WindowsControlTest, PropertiesKeepTheirRulesAndSizeCopiesWidthThenHeight) {
