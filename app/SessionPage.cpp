@@ -507,8 +507,34 @@ void TSessionPage::ArmOcassionalRedraw() {
 
 void TSessionPage::OcassionalRedrawTimer(vcl::TObject*) {
     OcassionalRedraw->SetEnabled(false);
-    FXLinearControlList2->Redraw();
+    if (RowStatesChanged()) {
+        // Rows that scrolled away since are not drawn again: forget what they showed.
+        FDrawnRowStates.assign(SessionActions.size(), RowNotDrawn);
+        FXLinearControlList2->Redraw();
+    }
     UpdateSessionControls();
+}
+
+TSessionPage::TRowState TSessionPage::RowState(int AIndex) const {
+    if (FXButton4->Enabled() || AIndex < 0 || AIndex >= static_cast<int>(ExecutorThreads.size()))
+        return RowHidden;
+    TActionExecutorThread* worker = ExecutorThreads[AIndex].load();
+    if (!worker)
+        return RowEnded;
+    try {
+        return worker->Suspended() ? RowSuspended : RowRunning;
+    } catch (...) {
+        return RowRunning;
+    }
+}
+
+bool TSessionPage::RowStatesChanged() const {
+    if (FDrawnRowStates.size() != SessionActions.size())
+        return true;
+    for (size_t i = 0; i < FDrawnRowStates.size(); ++i)
+        if (FDrawnRowStates[i] != RowNotDrawn && FDrawnRowStates[i] != RowState(static_cast<int>(i)))
+            return true;
+    return false;
 }
 
 void TSessionPage::ThreadReSyncTimer(vcl::TObject*) {
@@ -599,19 +625,16 @@ void TSessionPage::FXLinearControlList2BeforeDrawItem(vcl::TObject*, int AIndex,
     const TActionData& action = SessionActions[AIndex];
 
     // State of the row's worker while a session runs.
-    if (FXButton4->Enabled() || AIndex >= static_cast<int>(ExecutorThreads.size())) {
+    const TRowState state = RowState(AIndex);
+    if (FDrawnRowStates.size() != SessionActions.size())
+        FDrawnRowStates.assign(SessionActions.size(), RowNotDrawn);
+    FDrawnRowStates[AIndex] = state;
+    if (state == RowHidden) {
         FXIconView5->SetVisible(false);
     } else {
         FXIconView5->SetVisible(true);
-        TActionExecutorThread* worker = ExecutorThreads[AIndex].load();
-        bool suspended = false;
-        try {
-            suspended = worker && worker->Suspended();
-        } catch (...) {
-            suspended = false;
-        }
-        const char32_t glyph = !worker ? 0xEE95 : suspended ? 0xE62E : 0xF5B0;
-        const vcl::TColor color = !worker ? 0x0000FF : suspended ? 0x00A5FF : 0x00FF00;
+        const char32_t glyph = state == RowEnded ? 0xEE95 : state == RowSuspended ? 0xE62E : 0xF5B0;
+        const vcl::TColor color = state == RowEnded ? 0x0000FF : state == RowSuspended ? 0x00A5FF : 0x00FF00;
         SetGlyph(FXIconView5->Image(), glyph);
         Lumo::FXColorSets* colors = FXIconView5->CustomColors();
         if (!colors->GetEnabled() || colors->GetLightForeGround() != color) {

@@ -19,7 +19,8 @@
 //   (GetHiddenItemsBySearch), used by the asset popup.
 // Nothing polls while idle: workers wake the main loop when they raise a fire flag or end (the
 // pass then runs once, ThreadReSync), and while a session runs and is not paused the elapsed time
-// and the list are refreshed on each whole second of session time (OcassionalRedraw).
+// and the list are refreshed on each whole second of session time (OcassionalRedraw); the list is
+// drawn again only when the state of a row it shows has changed.
 
 #include "app/SessionPopups.h"
 #include "platform/vcl/Classes.h"
@@ -163,8 +164,15 @@ private:
     void TrackPopup(TSessionPopup* popup);
     // Arms the once-a-second refresh for the next whole second of session time.
     void ArmOcassionalRedraw();
+    // What a row's state cell shows: RowHidden when no session runs, else its worker's state.
+    enum TRowState : int { RowNotDrawn = -1, RowHidden, RowEnded, RowSuspended, RowRunning };
+    TRowState RowState(int AIndex) const;
+    // Whether a row the list last drew would show another state now.
+    bool RowStatesChanged() const;
 
     std::vector<TSessionPopup*> FPopups;
+    // The state each row showed when the list last drew it (RowNotDrawn for rows it did not draw).
+    std::vector<TRowState> FDrawnRowStates;
     bool FShutDown = false;
 };
 

@@ -8,6 +8,8 @@
 #include "platform/vcl/graphics/Canvas.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace Lumo {
 
@@ -207,9 +209,10 @@ int LineHeight(TCanvas& Canvas, const std::string& Text) {
     return height != 0 ? height : Canvas.TextHeight("|");
 }
 
-int FitFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
-    if (Text.empty())
-        return 0;
+namespace {
+
+// The measuring FitFontHeight does, without a cache.
+int MeasureFittingFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
     TFont& font = Canvas.Font();
     int height = -10;
     TSize measured;
@@ -224,6 +227,28 @@ int FitFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Heigh
         font.SetHeight(height);
         measured = Canvas.TextExtent(Text);
     } while (!((Width >= measured.cx && Height >= measured.cy) || height == 1));
+    return height;
+}
+
+} // namespace
+
+int FitFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
+    if (Text.empty())
+        return 0;
+    // Fitting measures the text at up to a hundred sizes; icons ask for the same few fits at every
+    // paint, so the answers are kept (per thread: measuring is not shared between threads).
+    thread_local std::unordered_map<std::string, int> fits;
+    const TFont& font = Canvas.Font();
+    const std::string key = font.Name() + '\n' + std::to_string(font.Style()) + '\n' + std::to_string(Width) +
+                            'x' + std::to_string(Height) + '\n' + Text;
+    if (const auto found = fits.find(key); found != fits.end()) {
+        Canvas.Font().SetHeight(found->second);
+        return found->second;
+    }
+    const int height = MeasureFittingFontHeight(Canvas, Text, Width, Height);
+    if (fits.size() >= 512)
+        fits.clear();
+    fits.emplace(key, height);
     return height;
 }
 

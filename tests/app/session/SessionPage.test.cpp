@@ -244,6 +244,33 @@ TEST_F(SessionPageTest, AFiringWorkerWakesThePassAndTheSessionEndsByItself) {
     EXPECT_FALSE(SessionStopped);
 }
 
+TEST_F(SessionPageTest, TheSecondlyRefreshDrawsTheListOnlyWhenARowShowsAnotherState) {
+    // A timer that ends after a second beside an interval that keeps the session running.
+    Load({MakeAction(TActionKind::Timer, 1, SilentId), MakeAction(TActionKind::Interval, 3600)});
+    int drawn = 0;
+    auto draw = Page->FXLinearControlList2->OnBeforeDrawItem;
+    Page->FXLinearControlList2->OnBeforeDrawItem = [&](vcl::TObject* sender, int index,
+                                                       const vcl::TRect& rect, vcl::TCanvas& canvas) {
+        ++drawn;
+        draw(sender, index, rect, canvas);
+    };
+    Page->FXButton4Click(Page->FXButton4);
+    App->ProcessMessages();
+    ASSERT_TRUE(IsSessionRunning());
+    drawn = 0;
+    Page->OcassionalRedrawTimer(Page->OcassionalRedraw);
+    EXPECT_EQ(drawn, 0) << "both rows still show their running workers";
+
+    ASSERT_TRUE(Settle([] { return ExecutorThreads[0].load() == nullptr; }));
+    ASSERT_TRUE(IsSessionRunning());
+    drawn = 0;
+    Page->OcassionalRedrawTimer(Page->OcassionalRedraw);
+    EXPECT_GT(drawn, 0) << "the ended timer's row changes its state";
+    drawn = 0;
+    Page->OcassionalRedrawTimer(Page->OcassionalRedraw);
+    EXPECT_EQ(drawn, 0);
+}
+
 TEST_F(SessionPageTest, KindPopupEditsTheClickedRow) {
     TActionData first = MakeAction(TActionKind::Alarm, 700);
     first.TAlarmTime = 0.5;
