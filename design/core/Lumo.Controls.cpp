@@ -464,8 +464,9 @@ bool FXWindowsControl::InHiddenBranch() const {
 void FXWindowsControl::ReleaseBuffers() {
     FBuffer->SetSize(0, 0);
     FBackground->SetSize(0, 0);
+    // A container drawn while hidden keeps its pictures: they are shown elsewhere at any time.
     for (vcl::TControl* c : ControlList())
-        if (auto* child = dynamic_cast<FXWindowsControl*>(c))
+        if (auto* child = dynamic_cast<FXWindowsControl*>(c); child && !child->FDrawnWhileHidden)
             child->ReleaseBuffers();
 }
 

@@ -12,6 +12,9 @@
 #include "tests/app/window/MainWindowFixture.h"
 #include "utility/Tarn.System.DelayedTask.h"
 
+#include <set>
+#include <vector>
+
 using namespace Quellora;
 using Lumo::FXDarkSetting;
 
@@ -286,6 +289,34 @@ TEST_F(MainWindowTest, EachPageShowsAloneWithItsButtonCheckedAndItsTitle) {
             EXPECT_EQ(main->CurrentPage(), to + 1);
             EXPECT_EQ(main->FXTextBox2->Text(), titles[to]);
         }
+}
+
+TEST_F(MainWindowTest, TheActionListLooksTheSameAfterAnotherPage) {
+    Settings();
+    TMain* main = Start();
+    TSessionPage* page = main->SessionPage;
+    page->FXSelector1->SetSelectedItem(1);
+    page->FXSelector1Change(page->FXSelector1);
+    page->FXButton17Click(page->FXButton17);
+    ASSERT_EQ(SessionActions.size(), 1u);
+    Lumo::FXLinearControlList* list = page->FXLinearControlList2;
+    const vcl::TPoint origin = main->ScreenToClient(list->ClientToScreen(vcl::TPoint{0, 0}));
+    auto picture = [&] {
+        App->ProcessMessages();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < list->Height(); y += 2)
+            for (int x = 0; x < list->Width(); x += 2)
+                pixels.push_back(main->PresentedPixel(origin.X + x, origin.Y + y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = picture();
+    // The row's texts are there to compare.
+    ASSERT_GT(std::set<uint32_t>(before.begin(), before.end()).size(), 8u);
+    for (Lumo::FXButton* other : {main->FXButton3, main->FXButton2, main->FXButton7}) {
+        other->Click();
+        main->FXButton1->Click();
+        EXPECT_EQ(picture(), before) << "back from page " << other->Name();
+    }
 }
 
 TEST_F(MainWindowTest, SetPageOfTheCurrentPageChangesNothing) {

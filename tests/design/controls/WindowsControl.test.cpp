@@ -222,6 +222,12 @@ TEST_F(WindowsControlTest, AHiddenBranchKeepsNoPicturesAndIsDrawnWhenItShowsAgai
     EXPECT_FALSE(item->InHiddenBranch());
     EXPECT_EQ(item->PresentedBuffer().Width(), 30);
     EXPECT_EQ(Pixel(215, 5), Opaque(White)) << "but is not shown in place";
+    // Nor does it lose its pictures when a container around it hides.
+    auto* holder = Add<TContainer>(Form(), Bounds(210, 110, 100, 100), Green);
+    items->SetParent(holder);
+    item->Redraw();
+    holder->SetVisible(false);
+    EXPECT_EQ(item->PresentedBuffer().Width(), 30);
 }
 
 TEST_F(WindowsControlTest, PropertiesKeepTheirRulesAndSizeCopiesWidthThenHeight) {
