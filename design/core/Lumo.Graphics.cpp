@@ -214,18 +214,37 @@ namespace {
 // The measuring FitFontHeight does, without a cache.
 int MeasureFittingFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
     TFont& font = Canvas.Font();
-    int height = -10;
     TSize measured;
-    // Grow while the text still fits, then shrink until it does (or the height reaches 1).
-    do {
-        --height;
+    const auto measure = [&](int height) {
         font.SetHeight(height);
         measured = Canvas.TextExtent(Text);
-    } while (measured.cx < Width && measured.cy < Height && height > LargestFontHeight);
+    };
+    // Grow from -11 while the text still fits with room to spare, in doubling steps, then halve
+    // the step between the last size that fitted so and the first that did not: the first size
+    // (from -11 on) that reaches a side, or the largest size tried.
+    int fitting = -10, reaching = LargestFontHeight;
+    for (int step = 1, height = -11; height > LargestFontHeight;
+         step *= 2, height = std::max(fitting - step, LargestFontHeight)) {
+        measure(height);
+        if (measured.cx >= Width || measured.cy >= Height) {
+            reaching = height;
+            break;
+        }
+        fitting = height;
+    }
+    while (fitting - reaching > 1) {
+        const int height = (fitting + reaching) / 2;
+        measure(height);
+        if (measured.cx < Width && measured.cy < Height)
+            fitting = height;
+        else
+            reaching = height;
+    }
+    // Then shrink from the size before it until the text fits (or the height reaches 1).
+    int height = reaching;
     do {
         ++height;
-        font.SetHeight(height);
-        measured = Canvas.TextExtent(Text);
+        measure(height);
     } while (!((Width >= measured.cx && Height >= measured.cy) || height == 1));
     return height;
 }
