@@ -32,6 +32,8 @@ public:
 
 protected:
     void PaintContent() override;
+    // Opaque (or kept solid) and without a paint handler: one colour.
+    bool SolidPicture() const override { return (FKeepSolid || !Transparent()) && !OnPaintBuffer; }
     void RefreshColors() override;
     void RecalculateLayout() override;
     // Layouts do not redraw on hover or press.

@@ -216,7 +216,11 @@ vcl::TCanvas& FXWindowsControl::Buffer() {
 }
 
 void FXWindowsControl::ResizeBuffer() {
-    const int w = std::max(Width(), 0), h = std::max(Height(), 0);
+    int w = std::max(Width(), 0), h = std::max(Height(), 0);
+    FSolidBuffer =
+        w > 0 && h > 0 && !IsDesigning() && SolidPicture() && PercentToAlpha(EffectiveOpacity()) == 255;
+    if (FSolidBuffer)
+        w = h = 1;
     vcl::TBitmap& drawing = DrawingBuffer();
     if (drawing.Width() == w && drawing.Height() == h)
         return;
@@ -274,7 +278,10 @@ bool FXWindowsControl::FocusLineVisible() const {
 void FXWindowsControl::PresentBuffer() {
     if (FBufferedComponent) {
         const uint8_t alpha = PercentToAlpha(EffectiveOpacity());
-        if (alpha == 255)
+        if (FSolidBuffer) {
+            // The one pixel over the whole control.
+            Canvas().StretchDraw(vcl::Rect(0, 0, Width(), Height()), PresentedBuffer(), alpha);
+        } else if (alpha == 255)
             Canvas().Draw(0, 0, PresentedBuffer());
         else {
             if (FBackground->Width() != Width() || FBackground->Height() != Height()) {

@@ -249,6 +249,11 @@ protected:
     void MouseLeave() override;
     void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
+    // Whether the control's picture is one colour all over (an opaque container that draws nothing
+    // of its own). At full opacity it is then kept as a single pixel, which every reader of the
+    // picture stretches over the control (pictures are read with their edges extended).
+    virtual bool SolidPicture() const { return false; }
+
     // The control's picture: drawn in place by a redraw, presented by a paint. One buffer does
     // both, as nothing reads a control's own picture while it is being drawn.
     vcl::TBitmap& DrawingBuffer() const { return *FBuffer; }
@@ -289,6 +294,8 @@ private:
     std::unique_ptr<FXControlSize> FSize;
     std::unique_ptr<FXControlPosition> FPosition;
     std::unique_ptr<vcl::TBitmap> FBuffer;
+    // The buffer holds a solid picture as one pixel.
+    bool FSolidBuffer = false;
 };
 
 // The base of the layouts: holds child controls, opaque, no tab stop.

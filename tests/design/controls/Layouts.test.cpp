@@ -19,6 +19,13 @@ public:
     FXIntAnim& AnimX() { return *FAnimX; }
 };
 
+// Exposes the picture.
+class TOpenLayout : public FXLayout {
+public:
+    using FXLayout::FXLayout;
+    using FXWindowsControl::PresentedBuffer;
+};
+
 class LayoutsTest : public ThemedControlTest {
 protected:
     void SetUp() override {
@@ -131,6 +138,34 @@ TEST_F(LayoutsTest, PaintsTheThemeBackground) {
         EXPECT_EQ(layout->Background(), system.GetBackGround());
         vcl::Free(layout);
     }
+}
+
+TEST_F(LayoutsTest, AnOpaqueLayoutKeepsItsPictureAsOnePixelThatShowsEverywhere) {
+    auto* layout = vcl::Create<TOpenLayout>(Form);
+    layout->SetBounds(20, 20, 100, 80);
+    layout->SetParent(Form);
+    layout->CustomColors()->SetEnabled(true);
+    layout->CustomColors()->SetLightBackGround(0x0000FF);
+    layout->UpdateTheme(false);
+    // A transparent child composes its background from the layout's picture.
+    auto* child = vcl::Create<TOpenLayout>(Form);
+    child->SetTransparent(true);
+    child->SetBounds(40, 30, 50, 40);
+    child->SetParent(layout);
+    App->ProcessMessages();
+    EXPECT_EQ(layout->PresentedBuffer().Width(), 1);
+    EXPECT_EQ(layout->PresentedBuffer().Height(), 1);
+    for (const vcl::TPoint p : {vcl::TPoint{20, 20}, vcl::TPoint{119, 99}, vcl::TPoint{70, 60}})
+        EXPECT_EQ(Pixel(p.X, p.Y), Opaque(0x0000FF)) << p.X << ", " << p.Y;
+    EXPECT_EQ(Pixel(19, 19), Opaque(0xFFFFFF)) << "the form around it";
+    EXPECT_EQ(child->PresentedBuffer().Width(), 50) << "a transparent layout keeps its whole picture";
+
+    // Translucent, it keeps its whole picture again.
+    layout->SetOpacity(50);
+    layout->Redraw();
+    EXPECT_EQ(layout->PresentedBuffer().Width(), 100);
+    // An opaque control's background is its own colour.
+    EXPECT_EQ(Pixel(25, 25), Opaque(0x0000FF));
 }
 
 TEST_F(LayoutsTest, ContentThatFitsHidesBothBars) {
