@@ -30,6 +30,16 @@ protected:
         edit->SetParent(form);
         return edit;
     }
+    // A 200 x 80 edit with a vertical bar and 40 lines: more than it shows.
+    TRichEdit* MakeScrollingEdit(TForm* form) {
+        TRichEdit* edit = MakeEdit(form, 200, 80);
+        edit->SetScrollBars(ssVertical);
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += "line " + std::to_string(i) + "\n";
+        edit->SetText(text);
+        return edit;
+    }
     // A point of the edit on the screen.
     static TPoint At(TRichEdit* edit, int x, int y) { return edit->ClientToScreen({x, y}); }
 };
@@ -217,12 +227,7 @@ TEST_F(RichEditTest, MouseSelectsAndFocuses) {
 
 TEST_F(RichEditTest, ScrollsWithTheWheelAndTheThumb) {
     TForm* form = ShowForm();
-    TRichEdit* edit = MakeEdit(form, 200, 80);
-    edit->SetScrollBars(ssVertical);
-    std::string text;
-    for (int i = 0; i < 40; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    edit->SetText(text);
+    TRichEdit* edit = MakeScrollingEdit(form);
     App->ProcessMessages();
     EXPECT_EQ(edit->ScrollTop(), 0);
 
@@ -253,12 +258,7 @@ TEST_F(RichEditTest, ScrollsWithTheWheelAndTheThumb) {
 
 TEST_F(RichEditTest, TheScrollBarFollowsTheEditsColours) {
     TForm* form = ShowForm();
-    TRichEdit* edit = MakeEdit(form, 200, 80);
-    edit->SetScrollBars(ssVertical);
-    std::string text;
-    for (int i = 0; i < 40; ++i)
-        text += "line " + std::to_string(i) + "\n";
-    edit->SetText(text);
+    TRichEdit* edit = MakeScrollingEdit(form);
     struct Case {
         const char* Name;
         TColor Background, Text;
