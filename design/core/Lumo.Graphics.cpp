@@ -7,6 +7,7 @@
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -219,27 +220,32 @@ int MeasureFittingFontHeight(TCanvas& Canvas, const std::string& Text, int Width
         font.SetHeight(height);
         measured = Canvas.TextExtent(Text);
     };
-    // Grow from -11 while the text still fits with room to spare, in doubling steps, then halve
-    // the step between the last size that fitted so and the first that did not: the first size
-    // (from -11 on) that reaches a side, or the largest size tried.
+    // The first size from -11 on (growing) that reaches a side, or the largest size: found between
+    // the largest size known to fit with room to spare and the smallest known to reach a side.
     int fitting = -10, reaching = LargestFontHeight;
-    for (int step = 1, height = -11; height > LargestFontHeight;
-         step *= 2, height = std::max(fitting - step, LargestFontHeight)) {
-        measure(height);
-        if (measured.cx >= Width || measured.cy >= Height) {
-            reaching = height;
-            break;
-        }
-        fitting = height;
-    }
-    while (fitting - reaching > 1) {
-        const int height = (fitting + reaching) / 2;
+    const auto probe = [&](int height) {
         measure(height);
         if (measured.cx < Width && measured.cy < Height)
-            fitting = height;
+            fitting = std::min(fitting, height);
         else
-            reaching = height;
+            reaching = std::max(reaching, height);
+    };
+    probe(-11);
+    if (fitting == -11 && measured.cx > 0 && measured.cy > 0) {
+        // Text grows about in proportion with the font: start next to where it would reach a side.
+        const double scale = std::min(double(Width) / measured.cx, double(Height) / measured.cy);
+        const int guess = std::clamp(int(std::lround(-11 * scale)), LargestFontHeight + 1, -12);
+        probe(guess);
+        if (fitting == guess && guess - 1 > LargestFontHeight)
+            probe(guess - 1);
+        else if (reaching == guess && guess + 1 < -11)
+            probe(guess + 1);
     }
+    // Otherwise grow in doubling steps, then halve the step.
+    for (int step = 1; reaching == LargestFontHeight && fitting - 1 > LargestFontHeight; step *= 2)
+        probe(std::max(fitting - step, LargestFontHeight + 1));
+    while (fitting - reaching > 1)
+        probe((fitting + reaching) / 2);
     // Then shrink from the size before it until the text fits (or the height reaches 1).
     int height = reaching;
     do {

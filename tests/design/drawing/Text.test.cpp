@@ -175,6 +175,35 @@ TEST_F(LumoText, FitFontHeightFindsTheLargestFittingSize) {
     EXPECT_LE(FitFontHeight(Canvas(), "\r", 40, 40), 1);
 }
 
+TEST_F(LumoText, FitFontHeightAgreesWithASearchOneSizeAtATime) {
+    // The plain search: grow from -11 while the text fits with room to spare, then shrink until it
+    // fits.
+    const auto reference = [this](const std::string& text, int width, int height) {
+        vcl::TFont& font = Canvas().Font();
+        int size = -10;
+        vcl::TSize measured;
+        do {
+            font.SetHeight(--size);
+            measured = Canvas().TextExtent(text);
+        } while (measured.cx < width && measured.cy < height && size > -4000);
+        do {
+            font.SetHeight(++size);
+            measured = Canvas().TextExtent(text);
+        } while (!((width >= measured.cx && height >= measured.cy) || size == 1));
+        return size;
+    };
+    for (const char* name : {"Segoe UI", "Segoe MDL2 Assets"})
+        for (const std::string text : {"Ag", "\xEE\x9C\x80", "Wide text"})
+            for (const int width : {5, 12, 20, 33, 64, 150})
+                for (const int height : {8, 16, 24, 40, 99}) {
+                    Canvas().Font().SetName(name);
+                    const int expected = reference(text, width, height);
+                    EXPECT_EQ(FitFontHeight(Canvas(), text, width, height), expected)
+                        << name << " \"" << text << "\" in " << width << " x " << height;
+                    EXPECT_EQ(Canvas().Font().Height(), expected) << "the canvas is left at the size found";
+                }
+}
+
 TEST_F(LumoText, GlyphsAreDrawnCentredAndTheFontIsRestored) {
     Canvas().Font().SetName("Segoe UI");
     Canvas().Font().SetHeight(-13);
