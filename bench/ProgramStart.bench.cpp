@@ -165,26 +165,23 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// utime + stime of a process (or of one of its threads) in clock ticks.
-long long CpuTicks(pid_t pid, pid_t thread = 0) {
-    std::ifstream in(thread ? "/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/stat"
-                            : "/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoll(field);
-        if (i == 15) {
-            stime = std::stoll(field);
-            break;
-        }
-    }
-    return utime + stime;
+// The CPU time a thread has run, in seconds, from the scheduler's own count (nanoseconds, where the
+// usual tick count would only resolve 10 ms); -1 when it cannot be read.
+double ThreadCpuSeconds(pid_t pid, const std::string& thread) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + thread + "/schedstat");
+    long long nanoseconds = -1;
+    return in >> nanoseconds ? nanoseconds / 1e9 : -1;
+}
+
+// The CPU time of a process (all its threads), or of one of its threads, in seconds.
+double CpuSeconds(pid_t pid, pid_t thread = 0) {
+    if (thread)
+        return ThreadCpuSeconds(pid, std::to_string(thread));
+    double total = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        total += std::max(0.0, ThreadCpuSeconds(pid, entry.path().filename().string()));
+    return total;
 }
 
 // A number field of /proc/PID/status ("VmRSS" in kB, "Threads"); -1 when missing.
@@ -273,14 +270,14 @@ void IdleCpu(benchmark::State& state) {
         Pause(2000);
         // One worker thread an action while the session runs.
         workers = StatusField(child.Pid, "Threads") - threads;
-        const long long before = CpuTicks(child.Pid), mainBefore = CpuTicks(child.Pid, child.Pid);
+        const double before = CpuSeconds(child.Pid), mainBefore = CpuSeconds(child.Pid, child.Pid);
         const auto start = Clock::now();
         Pause(10000);
-        const long long ticks = CpuTicks(child.Pid) - before;
-        const long long mainTicks = CpuTicks(child.Pid, child.Pid) - mainBefore;
+        const double used = CpuSeconds(child.Pid) - before;
+        const double mainUsed = CpuSeconds(child.Pid, child.Pid) - mainBefore;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        percent = 100.0 * ticks / sysconf(_SC_CLK_TCK) / seconds;
-        mainThread = 100.0 * mainTicks / sysconf(_SC_CLK_TCK) / seconds;
+        percent = 100.0 * used / seconds;
+        mainThread = 100.0 * mainUsed / seconds;
     }
     state.counters["cpu_percent"] = percent;
     state.counters["main_thread_percent"] = mainThread;
