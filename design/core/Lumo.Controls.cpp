@@ -33,6 +33,17 @@ void AddThemePending(FXWindowsControl* Control) {
 // Draws the pending controls of a subtree once each, parents first; a redrawn control's transparent
 // visible children are drawn with it, as Redraw's cascade does.
 void DrawThemeTree(vcl::TControl* Control, bool ParentRedrawn) {
+    auto* parent = dynamic_cast<vcl::TWinControl*>(Control);
+    std::vector<vcl::TControl*> children;
+    if (parent) {
+        children = parent->ControlList();
+        FXWindowsControl::SortControlsByIndex(children);
+        // A container drawn while hidden (a list's item template) is drawn into its parent: it
+        // takes the new theme first.
+        for (vcl::TControl* child : children)
+            if (auto* fx = dynamic_cast<FXWindowsControl*>(child); fx && fx->DrawnWhileHidden())
+                DrawThemeTree(child, false);
+    }
     bool redrawn = false;
     if (auto* fx = dynamic_cast<FXWindowsControl*>(Control)) {
         const bool cascaded = ParentRedrawn && fx->Transparent() && (fx->Visible() || fx->IsDesigning()) &&
@@ -43,13 +54,9 @@ void DrawThemeTree(vcl::TControl* Control, bool ParentRedrawn) {
             redrawn = true;
         }
     }
-    auto* parent = dynamic_cast<vcl::TWinControl*>(Control);
-    if (!parent)
-        return;
-    std::vector<vcl::TControl*> children = parent->ControlList();
-    FXWindowsControl::SortControlsByIndex(children);
     for (vcl::TControl* child : children)
-        DrawThemeTree(child, redrawn);
+        if (auto* fx = dynamic_cast<FXWindowsControl*>(child); !fx || !fx->DrawnWhileHidden())
+            DrawThemeTree(child, redrawn);
 }
 
 bool IsFXMessage(uint32_t Msg) {

@@ -291,32 +291,69 @@ TEST_F(MainWindowTest, EachPageShowsAloneWithItsButtonCheckedAndItsTitle) {
         }
 }
 
-TEST_F(MainWindowTest, TheActionListLooksTheSameAfterAnotherPage) {
-    Settings();
-    TMain* main = Start();
-    TSessionPage* page = main->SessionPage;
-    page->FXSelector1->SetSelectedItem(1);
-    page->FXSelector1Change(page->FXSelector1);
-    page->FXButton17Click(page->FXButton17);
-    ASSERT_EQ(SessionActions.size(), 1u);
-    Lumo::FXLinearControlList* list = page->FXLinearControlList2;
-    const vcl::TPoint origin = main->ScreenToClient(list->ClientToScreen(vcl::TPoint{0, 0}));
-    auto picture = [&] {
+namespace {
+
+// The main window with one new action in its list (Sequence mode), and what the list shows.
+class ActionListTest : public MainWindowTest {
+protected:
+    TMain* StartWithAnAction(const std::string& settings = "") {
+        Settings(settings);
+        TMain* main = Start();
+        TSessionPage* page = main->SessionPage;
+        page->FXSelector1->SetSelectedItem(1);
+        page->FXSelector1Change(page->FXSelector1);
+        page->FXButton17Click(page->FXButton17);
+        return main;
+    }
+    // Every other pixel of the list as the window shows it.
+    std::vector<uint32_t> ListPicture(TMain* main) {
         App->ProcessMessages();
+        Lumo::FXLinearControlList* list = main->SessionPage->FXLinearControlList2;
+        const vcl::TPoint origin = main->ScreenToClient(list->ClientToScreen(vcl::TPoint{0, 0}));
         std::vector<uint32_t> pixels;
         for (int y = 0; y < list->Height(); y += 2)
             for (int x = 0; x < list->Width(); x += 2)
                 pixels.push_back(main->PresentedPixel(origin.X + x, origin.Y + y));
         return pixels;
-    };
-    const std::vector<uint32_t> before = picture();
+    }
+    static void ChooseTheme(TMain* main, int item) {
+        main->FXSelector2->SetSelectedItem(item);
+        main->FXSelector2->OnChange(main->FXSelector2);
+    }
+};
+
+} // namespace
+
+TEST_F(ActionListTest, LooksTheSameAfterAnotherPage) {
+    TMain* main = StartWithAnAction();
+    ASSERT_EQ(SessionActions.size(), 1u);
+    const std::vector<uint32_t> before = ListPicture(main);
     // The row's texts are there to compare.
     ASSERT_GT(std::set<uint32_t>(before.begin(), before.end()).size(), 8u);
     for (Lumo::FXButton* other : {main->FXButton3, main->FXButton2, main->FXButton7}) {
         other->Click();
         main->FXButton1->Click();
-        EXPECT_EQ(picture(), before) << "back from page " << other->Name();
+        EXPECT_EQ(ListPicture(main), before) << "back from page " << other->Name();
     }
+}
+
+TEST_F(ActionListTest, TakesANewThemeAsAFreshStartShowsIt) {
+    // Started dark.
+    TMain* main = StartWithAnAction("Theme=1\n");
+    const std::vector<uint32_t> dark = ListPicture(main);
+    vcl::Free(main);
+    SessionActions.clear();
+
+    // Started light, made dark while the list shows, then while its page is hidden.
+    main = StartWithAnAction("Theme=2\n");
+    ASSERT_NE(ListPicture(main), dark);
+    ChooseTheme(main, 2);
+    EXPECT_EQ(ListPicture(main), dark) << "chosen while the list shows";
+    ChooseTheme(main, 1);
+    main->FXButton2->Click();
+    ChooseTheme(main, 2);
+    main->FXButton1->Click();
+    EXPECT_EQ(ListPicture(main), dark) << "chosen while the list's page is hidden";
 }
 
 TEST_F(MainWindowTest, SetPageOfTheCurrentPageChangesNothing) {
