@@ -1358,6 +1358,11 @@ void TCustomForm::HostActivated(bool active) {
     }
     if (active == FActive)
         return;
+    // One form is active at a time. A window system may report a focus-in without the other
+    // window's focus-out (or that one late): the form that gains the activation takes it from
+    // the one that had it.
+    if (active && Screen && Screen->ActiveForm() && Screen->ActiveForm() != this)
+        Screen->ActiveForm()->HostActivated(false);
     FActive = active;
     if (Screen)
         Screen->FormActivated(this, active);

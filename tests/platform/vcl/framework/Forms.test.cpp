@@ -106,6 +106,25 @@ TEST_F(FormTest, ShownFormIsPlacedLimitedAndActivatedInTurn) {
                                              "deactivate dialog", "activate main"}));
 }
 
+// A window system may report one window's focus-in without the other's focus-out (a click during
+// a focus change): the form it names is the active one, the other is deactivated.
+TEST_F(FormTest, OneFormIsActiveAtATimeThoughTheLossOfTheFocusIsNotReported) {
+    TForm* main = ShowForm();
+    auto* other = Create<TForm>(main);
+    other->Show();
+    ASSERT_TRUE(other->Active());
+    int deactivated = 0;
+    other->OnDeactivate = [&](TObject*) { ++deactivated; };
+    WindowHostOf(*main).HostActivated(true);
+    EXPECT_TRUE(main->Active());
+    EXPECT_FALSE(other->Active());
+    EXPECT_EQ(deactivated, 1);
+    EXPECT_EQ(Screen->ActiveForm(), main);
+    WindowHostOf(*other).HostActivated(false); // the late report changes nothing
+    EXPECT_TRUE(main->Active());
+    EXPECT_EQ(deactivated, 1);
+}
+
 TEST_F(FormTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
     TForm* main = ShowForm();
     App->SetMainForm(main);
