@@ -2,6 +2,7 @@
 
 #include "platform/vcl/MessageBox.h"
 
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -363,12 +364,85 @@ private:
         cairo_surface_t* s = self->FHost.HostPresentSurface();
         if (self->FOpaque)
             s = self->FOpaque;
+        if (s && PutPicture(cr, s))
+            return TRUE;
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (s) {
             cairo_set_source_surface(cr, s, 0, 0);
             cairo_paint(cr);
         }
         return TRUE;
+    }
+    // Sends the parts of the picture that the paint's clip holds straight to the X drawable
+    // behind it. Cairo would stage them through fresh shared memory, a second copy of the whole
+    // window in the program. False when the drawable's pixels are not the picture's 32-bit layout
+    // or the clip reaches outside the picture: cairo then does it.
+    static bool PutPicture(cairo_t* cr, cairo_surface_t* picture) {
+        cairo_surface_t* target = cairo_get_target(cr);
+        if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB ||
+            cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE)
+            return false;
+        const cairo_format_t format = cairo_image_surface_get_format(picture);
+        const int depth = cairo_xlib_surface_get_depth(target);
+        Visual* visual = cairo_xlib_surface_get_visual(target);
+        if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || (depth != 24 && depth != 32) ||
+            !visual || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+            visual->blue_mask != 0xff)
+            return false;
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0)
+            return false;
+        double offsetX = 0, offsetY = 0;
+        cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+        const int shiftX = static_cast<int>(std::lround(matrix.x0 + offsetX)),
+                  shiftY = static_cast<int>(std::lround(matrix.y0 + offsetY));
+        const int width = cairo_image_surface_get_width(picture),
+                  height = cairo_image_surface_get_height(picture);
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        bool inside = clip->status == CAIRO_STATUS_SUCCESS;
+        std::vector<TRect> parts;
+        for (int i = 0; inside && i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            const TRect part(static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                             static_cast<int>(std::ceil(r.x + r.width)),
+                             static_cast<int>(std::ceil(r.y + r.height)));
+            inside = part.Left >= 0 && part.Top >= 0 && part.Right <= width && part.Bottom <= height;
+            if (!part.IsEmpty())
+                parts.push_back(part);
+        }
+        cairo_rectangle_list_destroy(clip);
+        if (!inside)
+            return false;
+        cairo_surface_flush(picture);
+        cairo_surface_flush(target);
+        Display* display = cairo_xlib_surface_get_display(target);
+        const Drawable drawable = cairo_xlib_surface_get_drawable(target);
+        XImage image{};
+        image.width = width;
+        image.height = height;
+        image.format = ZPixmap;
+        image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(picture));
+        image.byte_order = LSBFirst;
+        image.bitmap_unit = 32;
+        image.bitmap_bit_order = LSBFirst;
+        image.bitmap_pad = 32;
+        image.depth = depth;
+        image.bytes_per_line = cairo_image_surface_get_stride(picture);
+        image.bits_per_pixel = 32;
+        image.red_mask = visual->red_mask;
+        image.green_mask = visual->green_mask;
+        image.blue_mask = visual->blue_mask;
+        if (!image.data || !XInitImage(&image))
+            return false;
+        GC gc = XCreateGC(display, drawable, 0, nullptr);
+        for (const TRect& part : parts)
+            XPutImage(display, drawable, gc, &image, part.Left, part.Top, part.Left + shiftX,
+                      part.Top + shiftY, static_cast<unsigned>(part.Width()),
+                      static_cast<unsigned>(part.Height()));
+        XFreeGC(display, gc);
+        cairo_surface_mark_dirty(target);
+        return true;
     }
     // The window's shape: its rectangle less the rounded-off corners, one run of pixels a row.
     void ApplyRoundCorners() {
@@ -815,6 +889,9 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     if (!display || !*display)
         return nullptr;
     gdk_set_allowed_backends("x11");
+    // Windows are drawn with cairo, never with OpenGL: without this GDK loads the GL driver (with
+    // its compiler, tens of megabytes) at start-up only to rank the X visuals for GL.
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     return std::make_unique<TGtkBackend>();
