@@ -9,11 +9,42 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+// The windows' theme, compiled in as a resource (theme/Theme.gresource.xml).
+extern "C" void vcl_plain_theme_register_resource(void);
 
 namespace vcl::backend {
 
 namespace {
+
+// GTK styles nothing of the windows (their pixels are the program's pictures), yet it would parse
+// the desktop's whole theme at the first window: megabytes of rules. The windows take an empty
+// theme of their own instead. GTK reads the theme's name from GTK_THEME when it makes its settings;
+// the variable is put back at once, so that programs started from here keep the desktop's theme.
+bool PlainTheme = false;
+
+void UsePlainTheme() {
+    vcl_plain_theme_register_resource();
+    const char* previous = g_getenv("GTK_THEME");
+    const std::string saved = previous ? previous : "";
+    g_setenv("GTK_THEME", "VclPlain", TRUE);
+    gtk_settings_get_default();
+    if (previous)
+        g_setenv("GTK_THEME", saved.c_str(), TRUE);
+    else
+        g_unsetenv("GTK_THEME");
+    PlainTheme = true;
+}
+
+// GTK's own dialogs need the desktop's theme: it is loaded when the first one shows.
+void UseDesktopTheme() {
+    if (!PlainTheme)
+        return;
+    PlainTheme = false;
+    g_object_notify(G_OBJECT(gtk_settings_get_default()), "gtk-theme-name");
+}
 
 TShiftState ShiftOf(guint state) {
     TShiftState s;
@@ -800,6 +831,7 @@ public:
             break;
         }
         const bool question = (type & 0x0F) == MB_YESNO;
+        UseDesktopTheme();
         GtkWidget* dialog =
             gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind,
                                    question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", text.c_str());
@@ -894,6 +926,7 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    UsePlainTheme();
     return std::make_unique<TGtkBackend>();
 }
 
