@@ -108,6 +108,12 @@ TEST(AudioStartUp, TheFirstSoundLoadsTheAudioSystemAndOpensTheDevice) {
     // time even when other tests of this process have loaded it before.
     const std::string library = dir / "libSDL2-2.0.so.0";
     std::filesystem::create_symlink(QUELLORA_SDL_LIBRARY, library);
+    struct TRestore {
+        ~TRestore() {
+            bass::SetSdlLibraryFile("");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    } restore;
     bass::SetSdlLibraryFile(library);
     // This program does not link the library; run alone, nothing has loaded it yet.
     const bool mappedBefore = AudioSystemMapped();
@@ -147,8 +153,6 @@ TEST(AudioStartUp, TheFirstSoundLoadsTheAudioSystemAndOpensTheDevice) {
         EXPECT_NEAR(double(Span(left)), 8820, 2);
     }
     FinalizeAudio();
-    bass::SetSdlLibraryFile("");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 class AudioPlayer : public DiskEngine {};
