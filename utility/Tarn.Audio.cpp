@@ -12,8 +12,9 @@ namespace {
 
 constexpr QWORD NoValue = ~QWORD(0);
 
-// The program's device (opened by InitializeAudio) runs only while a player plays: each playing
-// player holds it once, and the last one to stop lets it pause, so an idle program mixes nothing.
+// The program's device (opened by the first sound after InitializeAudio) runs only while a player
+// plays: each playing player holds it once, and the last one to stop lets it pause, so an idle
+// program mixes nothing.
 std::mutex DeviceUseLock;
 int DeviceUsers = 0;
 bool DeviceManaged = false;
@@ -309,11 +310,13 @@ std::unique_ptr<TAudioDecoder> TAudioPlayer::GetDecoder() const {
 // ---- start-up and shutdown ----
 
 void InitializeAudio() {
-    BASS_Init(-1, 44100, 0, nullptr, nullptr);
+    // Most sessions play nothing: the audio system is loaded and the device opened by the first
+    // sound (HoldDevice), not here.
+    BASS_Init(-1, 44100, BASS_DEVICE_PAUSED, nullptr, nullptr);
     std::lock_guard guard(DeviceUseLock);
     DeviceManaged = true;
-    if (DeviceUsers == 0)
-        BASS_Pause();
+    if (DeviceUsers > 0)
+        BASS_Start();
 }
 
 void FinalizeAudio() {

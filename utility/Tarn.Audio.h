@@ -1,6 +1,7 @@
 #pragma once
-// The audio player and the level decoder over the audio engine. The device they play on is
-// opened once at program start-up (InitializeAudio) and closed at shutdown (FinalizeAudio).
+// The audio player and the level decoder over the audio engine. The device they play on is set up
+// at program start-up (InitializeAudio), opened by the first sound and closed at shutdown
+// (FinalizeAudio).
 // A player belongs to one thread at a time; players on different threads share the device.
 
 #include "platform/audio/Bass.h"
@@ -126,7 +127,8 @@ private:
     mutable bool FHoldsDevice = false;
 };
 
-// Opens the default output device at 44100 Hz (the silent device when there is none). The device
+// Sets up the default output device at 44100 Hz without opening it: the first player that plays
+// loads the audio system and opens the device (the silent device when there is none). The device
 // runs only while a player plays: it pauses when the last one stops, pauses, closes or is found to
 // have ended.
 void InitializeAudio();

@@ -1,8 +1,7 @@
 #include "platform/audio/AudioOutput.h"
 
+#include "platform/audio/SdlLibrary.h"
 #include "platform/rtl/Clock.h"
-
-#include <SDL.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -16,10 +15,10 @@ constexpr int OutputBufferFrames = 1024;
 
 class TSystemOutput final : public TAudioOutput {
 public:
-    explicit TSystemOutput(TMixFunction mix) : FMix(std::move(mix)) {}
+    TSystemOutput(const TSdlLibrary& sdl, TMixFunction mix) : FSdl(sdl), FMix(std::move(mix)) {}
     ~TSystemOutput() override {
         if (FDevice)
-            SDL_CloseAudioDevice(FDevice); // waits for a running callback
+            FSdl.CloseAudioDevice(FDevice); // waits for a running callback
     }
 
     bool Open(const std::string& name, int rate) {
@@ -32,11 +31,11 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         // No allowed changes: SDL converts to whatever the hardware takes.
-        FDevice = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+        FDevice = FSdl.OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
         if (FDevice == 0)
             return false;
         FFrames = have.samples;
-        SDL_PauseAudioDevice(FDevice, 0);
+        FSdl.PauseAudioDevice(FDevice, 0);
         return true;
     }
 
@@ -48,6 +47,7 @@ private:
         self->FMix(reinterpret_cast<float*>(stream), length / static_cast<int>(2 * sizeof(float)));
     }
 
+    const TSdlLibrary& FSdl;
     TMixFunction FMix;
     SDL_AudioDeviceID FDevice = 0;
     int FFrames = OutputBufferFrames;
@@ -103,25 +103,33 @@ private:
 } // namespace
 
 bool StartAudioSystem() {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const TSdlLibrary* sdl = SdlLibrary();
+    return sdl && sdl->InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 void StopAudioSystem() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (const TSdlLibrary* sdl = SdlLibrary())
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::vector<std::string> AudioSystemOutputs() {
     std::vector<std::string> names;
-    const int count = SDL_GetNumAudioDevices(0);
+    const TSdlLibrary* sdl = SdlLibrary();
+    if (!sdl)
+        return names;
+    const int count = sdl->GetNumAudioDevices(0);
     for (int i = 0; i < count; ++i) {
-        const char* name = SDL_GetAudioDeviceName(i, 0);
+        const char* name = sdl->GetAudioDeviceName(i, 0);
         names.emplace_back(name ? name : "");
     }
     return names;
 }
 
 std::unique_ptr<TAudioOutput> OpenSystemOutput(const std::string& name, int rate, TMixFunction mix) {
-    auto output = std::make_unique<TSystemOutput>(std::move(mix));
+    const TSdlLibrary* sdl = SdlLibrary();
+    if (!sdl)
+        return nullptr;
+    auto output = std::make_unique<TSystemOutput>(*sdl, std::move(mix));
     if (!output->Open(name, rate))
         return nullptr;
     return output;

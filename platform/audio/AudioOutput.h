@@ -19,7 +19,8 @@ public:
     virtual int BufferFrames() const = 0;
 };
 
-// Starts the audio system (SDL_AUDIODRIVER picks the driver); false when it has none.
+// Starts the audio system (SDL_AUDIODRIVER picks the driver), loading its library the first time;
+// false when the library cannot be loaded or the system has no driver.
 bool StartAudioSystem();
 void StopAudioSystem();
 // Names of the audio system's outputs (the audio system must be started).

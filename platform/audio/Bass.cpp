@@ -43,7 +43,6 @@ struct TChannel {
     std::unique_ptr<TChannelSource> Source;
     int Rate = 0;
     int Chans = 0;
-    int Device = 0;
 
     DWORD State = BASS_ACTIVE_STOPPED;
     bool Ended = false;
@@ -252,7 +251,11 @@ using TChannelRef = std::shared_ptr<TChannel>;
 // The device and every stream on it.
 class TEngine {
 public:
+    // The device every stream plays on: the one asked for until the output is first opened, then
+    // 0 when the audio system or its output could not be opened.
     int Device = 0;
+    // The output is opened at BASS_Init, or with BASS_DEVICE_PAUSED at the first BASS_Start.
+    bool Opened = false;
     bool SystemStarted = false;
     // What BASS_Start opens again: a system output of this name (empty: the default), or the silent one.
     bool SystemOutput = false;
@@ -316,7 +319,6 @@ HSTREAM AddChannel(std::unique_ptr<TChannelSource> source, const std::string& na
         return Fail(TheEngine ? BASS_ERROR_MEM : BASS_ERROR_INIT, HSTREAM(0));
     }
     channel->Handle = TheNextHandle++;
-    channel->Device = TheEngine->Device;
     TheEngine->Channels.emplace(channel->Handle, channel);
     return Succeed(channel->Handle);
 }
@@ -334,6 +336,32 @@ int64_t FramesOf(const TChannel& channel, QWORD bytes) {
     return static_cast<int64_t>(bytes / (static_cast<QWORD>(channel.Chans) * BytesPerSample));
 }
 
+// Opens the output that plays the engine's mix, with the device lock held and the engine lock not.
+// The first time it starts the audio system and opens the output asked for; when either fails the
+// engine keeps time on the silent device from then on.
+std::unique_ptr<TAudioOutput> OpenOutput(TEngine& engine) {
+    auto mix = [&engine](float* out, int frames) { engine.Mix(out, frames); };
+    if (!engine.Opened) {
+        engine.Opened = true;
+        if (engine.Device != 0) {
+            if (!engine.SystemStarted)
+                engine.SystemStarted = StartAudioSystem();
+            if (engine.SystemStarted) {
+                if (auto output = OpenSystemOutput(engine.OutputName, engine.OutRate, mix)) {
+                    engine.SystemOutput = true;
+                    return output;
+                }
+            }
+            std::lock_guard<std::mutex> lock(TheLock);
+            engine.Device = 0;
+        }
+    } else if (engine.SystemOutput) {
+        if (auto output = OpenSystemOutput(engine.OutputName, engine.OutRate, mix))
+            return output;
+    }
+    return OpenSilentOutput(engine.OutRate, mix);
+}
+
 } // namespace
 
 int BASS_ErrorGetCode() {
@@ -348,31 +376,24 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid
         return Fail(device < -1 ? BASS_ERROR_DEVICE : BASS_ERROR_ILLPARAM, BASS_FALSE);
     auto engine = std::make_unique<TEngine>();
     engine->OutRate = static_cast<int>(freq);
-    TEngine* self = engine.get();
-    auto mix = [self](float* out, int frames) { self->Mix(out, frames); };
-    if (device != 0) {
+    engine->Device = device == -1 ? 1 : device;
+    if (device >= 2) {
+        // A named output is looked up now, so that a wrong number fails here. Without an audio
+        // system the engine plays on the silent device.
         engine->SystemStarted = StartAudioSystem();
         if (engine->SystemStarted) {
-            std::string name;
-            if (device >= 2) {
-                const std::vector<std::string> outputs = AudioSystemOutputs();
-                if (static_cast<size_t>(device - 2) >= outputs.size()) {
-                    StopAudioSystem();
-                    return Fail(BASS_ERROR_DEVICE, BASS_FALSE);
-                }
-                name = outputs[static_cast<size_t>(device - 2)];
+            const std::vector<std::string> outputs = AudioSystemOutputs();
+            if (static_cast<size_t>(device - 2) >= outputs.size()) {
+                StopAudioSystem();
+                return Fail(BASS_ERROR_DEVICE, BASS_FALSE);
             }
-            engine->Output = OpenSystemOutput(name, engine->OutRate, mix);
-            engine->Device = device == -1 ? 1 : device;
-            engine->SystemOutput = engine->Output != nullptr;
-            engine->OutputName = name;
+            engine->OutputName = outputs[static_cast<size_t>(device - 2)];
+        } else {
+            engine->Device = 0;
         }
     }
-    if (!engine->Output) {
-        // No audio system or device: keep time on the silent device.
-        engine->Device = 0;
-        engine->Output = OpenSilentOutput(engine->OutRate, mix);
-    }
+    if ((flags & BASS_DEVICE_PAUSED) == 0)
+        engine->Output = OpenOutput(*engine);
     std::lock_guard<std::mutex> lock(TheLock);
     TheEngine = std::move(engine);
     return Succeed(BASS_TRUE);
@@ -404,12 +425,7 @@ BOOL BASS_Start() {
         engine = TheEngine.get();
     }
     // The device lock keeps the engine alive; the new output mixes through the engine lock.
-    auto mix = [engine](float* out, int frames) { engine->Mix(out, frames); };
-    std::unique_ptr<TAudioOutput> output;
-    if (engine->SystemOutput)
-        output = OpenSystemOutput(engine->OutputName, engine->OutRate, mix);
-    if (!output)
-        output = OpenSilentOutput(engine->OutRate, mix);
+    std::unique_ptr<TAudioOutput> output = OpenOutput(*engine);
     std::lock_guard<std::mutex> lock(TheLock);
     engine->Output = std::move(output);
     return Succeed(BASS_TRUE);
@@ -771,21 +787,18 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
 
 DWORD BASS_ChannelGetDevice(DWORD handle) {
     std::lock_guard<std::mutex> lock(TheLock);
-    TChannel* channel = Find(handle);
-    if (!channel)
+    if (!Find(handle))
         return NoDword;
-    return Succeed(static_cast<DWORD>(channel->Device));
+    return Succeed(static_cast<DWORD>(TheEngine->Device));
 }
 
 BOOL BASS_ChannelSetDevice(DWORD handle, DWORD device) {
     std::lock_guard<std::mutex> lock(TheLock);
-    TChannel* channel = Find(handle);
-    if (!channel)
+    if (!Find(handle))
         return BASS_FALSE;
     // One device is open at a time: a stream can only move to it.
     if (static_cast<int>(device) != TheEngine->Device)
         return Fail(BASS_ERROR_DEVICE, BASS_FALSE);
-    channel->Device = TheEngine->Device;
     return Succeed(BASS_TRUE);
 }
 

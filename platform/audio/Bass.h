@@ -3,12 +3,14 @@
 // file and URL streams decoded to that rate, and decode-only streams for analysis. Every function
 // is thread-safe. Each stream decodes ahead on a worker thread of its own: the mix only takes
 // frames that are ready, so a slow disk or download holds up its own stream (which reads
-// BASS_ACTIVE_STALLED meanwhile) and no other. A stream is named by a handle that is never reused; a call on a freed or unknown
-// handle fails (FALSE, -1 or 0 as the function documents) and sets the error code to
+// BASS_ACTIVE_STALLED meanwhile) and no other. A stream is named by a handle that is never reused; a call on
+// a freed or unknown handle fails (FALSE, -1 or 0 as the function documents) and sets the error code to
 // BASS_ERROR_HANDLE. When no audio device can be opened the engine runs a silent device that keeps
 // time like a real one, so streams play silently with the right status and position.
 //
 // The device is created by BASS_Init at program start-up and released by BASS_Free at shutdown.
+// With BASS_DEVICE_PAUSED it is opened, and the audio system started, only by the first
+// BASS_Start, so that a program that plays nothing never loads the audio system.
 
 #include <cstdint>
 #include <string>
@@ -71,6 +73,9 @@ constexpr DWORD BASS_POS_DECODETO = 0x20000000;
 constexpr DWORD BASS_FILEPOS_CURRENT = 0;
 constexpr DWORD BASS_FILEPOS_SIZE = 8;
 
+// BASS_Init flags.
+constexpr DWORD BASS_DEVICE_PAUSED = 0x1000000;
+
 // Device info flags.
 constexpr DWORD BASS_DEVICE_ENABLED = 1;
 constexpr DWORD BASS_DEVICE_DEFAULT = 2;
@@ -107,16 +112,19 @@ struct BASS_CHANNELINFO {
 // The error code of the last call made by this thread.
 int BASS_ErrorGetCode();
 
-// Opens the output device (-1 = the default device, 0 = no sound) at freq Hz stereo. flags, win
-// and clsid are accepted for compatibility. Falls back to the silent device when the audio system
-// or the device cannot be opened. FALSE with BASS_ERROR_ALREADY when already initialised.
+// Opens the output device (-1 = the default device, 0 = no sound) at freq Hz stereo. Falls back to
+// the silent device when the audio system or the device cannot be opened. With BASS_DEVICE_PAUSED
+// in flags nothing is opened yet: the engine starts stopped and the first BASS_Start opens the
+// device (the streams report the device asked for until then). Other flags, win and clsid are
+// accepted for compatibility. FALSE with BASS_ERROR_ALREADY when already initialised.
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* clsid);
 // Frees every stream and closes the device. FALSE with BASS_ERROR_INIT when not initialised.
 BOOL BASS_Free();
 // Stops the output: nothing is mixed and no output thread runs until BASS_Start; streams keep their
 // state and position. FALSE with BASS_ERROR_INIT when not initialised.
 BOOL BASS_Pause();
-// Starts the output again; TRUE at once when it runs.
+// Starts the output again (opening the device the first time after a paused BASS_Init); TRUE at
+// once when it runs.
 BOOL BASS_Start();
 // Whether the output runs (1) or is stopped (0); 0 when not initialised.
 DWORD BASS_IsStarted();

@@ -77,7 +77,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 2000
 }
 
 // The engine on the disk driver: every buffer the device plays lands in a file, at about 20
-// times real speed.
+// times real speed. A derived fixture may set InitFlags before SetUp.
 class DiskEngine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,7 +85,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", OutputFile.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
-        ASSERT_TRUE(bass::BASS_Init(-1, OutRate, 0, nullptr, nullptr));
+        ASSERT_TRUE(bass::BASS_Init(-1, OutRate, InitFlags, nullptr, nullptr));
     }
     void TearDown() override {
         bass::BASS_Free();
@@ -123,6 +123,7 @@ protected:
                WaitForMixedOutput();
     }
 
+    bass::DWORD InitFlags = 0;
     testing_support::TempDir Dir;
     std::string OutputFile;
 };

@@ -1,4 +1,5 @@
 #include "platform/audio/Bass.h"
+#include "platform/audio/SdlLibrary.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/rtl/VirtualClock.h"
 #include "tests/platform/audio/AudioTestSupport.h"
@@ -115,6 +116,44 @@ TEST_F(EngineOutput, ASoundThatEndsReadsStoppedAtItsEnd) {
     const std::vector<float> all = Channel(Output(), 0);
     EXPECT_NEAR(double(Span(std::vector<float>(all.begin(), all.begin() + before))), 4410, 1);
     EXPECT_NEAR(double(Span(std::vector<float>(all.begin() + before, all.end()))), 4410, 1);
+}
+
+// Started paused, the engine opens the device at its first start, not before.
+class PausedEngineOutput : public DiskEngine {
+protected:
+    PausedEngineOutput() { InitFlags = BASS_DEVICE_PAUSED; }
+};
+
+TEST_F(PausedEngineOutput, TheFirstStartOpensTheDevice) {
+    const std::string file = Dir / "tone.wav";
+    WriteSound(file, Wav16, 44100, 1, Tone(440, 0.2, 44100, 0.5f));
+    EXPECT_EQ(BASS_IsStarted(), 0u);
+    const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, file, 0, 0, 0);
+    ASSERT_NE(stream, 0u);
+    // The device asked for until it is opened.
+    EXPECT_EQ(BASS_ChannelGetDevice(stream), 1u);
+    BASS_DEVICEINFO info;
+    ASSERT_TRUE(BASS_GetDeviceInfo(1, &info));
+    EXPECT_TRUE(info.flags & BASS_DEVICE_INIT);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_FALSE));
+    EXPECT_FALSE(std::filesystem::exists(OutputFile));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 0u);
+    ASSERT_TRUE(BASS_Start());
+    EXPECT_EQ(BASS_IsStarted(), 1u);
+    EXPECT_EQ(BASS_ChannelGetDevice(stream), 1u);
+    ASSERT_TRUE(WaitUntilStopped(stream));
+    const std::vector<float> left = Channel(Output(), 0);
+    EXPECT_NEAR(Peak(left), 0.5f, 0.002f);
+    EXPECT_NEAR(double(Span(left)), 0.2 * 44100, 2);
+    // Paused and started again, it opens the same output.
+    ASSERT_TRUE(BASS_Pause());
+    EXPECT_EQ(BASS_IsStarted(), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_TRUE));
+    ASSERT_TRUE(BASS_Start());
+    const size_t before = OutputFrames();
+    ASSERT_TRUE(WaitUntilStopped(stream));
+    EXPECT_GT(OutputFrames(), before);
+    EXPECT_EQ(BASS_ChannelGetDevice(stream), 1u);
 }
 
 TEST_F(EngineOutput, TwoStreamsMix) {
@@ -319,6 +358,52 @@ TEST_F(SilentDevice, KeepsTimeWithoutAnAudioSystem) {
     Clock.Advance(600);
     EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED; }));
     EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 2u * 44100);
+}
+
+// Without the audio system's library the engine plays on the silent device, opened at once or
+// at the first start.
+TEST_F(SilentDevice, ALibraryThatCannotBeHadGivesTheSilentDevice) {
+    WriteSound(Dir / "tone.wav", Wav16, 44100, 1, Tone(440, 0.1, 44100, 0.5f));
+    struct Case {
+        const char* file;
+        std::string message; // the start of the message
+    };
+    const Case cases[] = {
+        {"libquellora-missing.so.0",
+         "The audio system's library (libquellora-missing.so.0) could not be loaded: "},
+        // A library that loads but has none of the functions.
+        {"libm.so.6", "The audio system's library (libm.so.6) has no function SDL_InitSubSystem"},
+    };
+    struct TRestore {
+        ~TRestore() { SetSdlLibraryFile(""); }
+    } restore;
+    for (const Case& c : cases) {
+        for (const DWORD flags : {DWORD(0), BASS_DEVICE_PAUSED}) {
+            SCOPED_TRACE(std::string(c.file) + (flags ? " paused" : ""));
+            SetSdlLibraryFile(c.file);
+            std::string error;
+            EXPECT_EQ(SdlLibrary(&error), nullptr);
+            EXPECT_TRUE(error.starts_with(c.message)) << error;
+            EXPECT_FALSE(SdlLibraryLoaded());
+            ASSERT_TRUE(BASS_Init(-1, 44100, flags, nullptr, nullptr));
+            EXPECT_EQ(BASS_IsStarted(), flags ? 0u : 1u);
+            ASSERT_TRUE(BASS_Start());
+            EXPECT_EQ(BASS_IsStarted(), 1u);
+            BASS_DEVICEINFO info;
+            EXPECT_FALSE(BASS_GetDeviceInfo(1, &info));
+            ASSERT_TRUE(BASS_GetDeviceInfo(0, &info));
+            EXPECT_TRUE(info.flags & BASS_DEVICE_INIT);
+            const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, Dir / "tone.wav", 0, 0, 0);
+            ASSERT_NE(stream, 0u);
+            EXPECT_EQ(BASS_ChannelGetDevice(stream), 0u);
+            ASSERT_TRUE(Clock.WaitUntilIdle([] { return 1; }));
+            ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_FALSE));
+            Clock.Advance(200);
+            EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_STOPPED; }));
+            EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 2u * 4410);
+            EXPECT_TRUE(BASS_Free());
+        }
+    }
 }
 
 TEST_F(Engine, MissingOrDamagedFilesGiveNoStream) {

@@ -1,7 +1,10 @@
 #include "utility/Tarn.Audio.h"
 
+#include "platform/audio/SdlLibrary.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 #include "tests/platform/audio/LoopbackServer.h"
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <thread>
@@ -43,8 +46,10 @@ TEST(AudioStartUp, WithoutAnAudioSystemSoundsPlaySilently) {
     {
         TAudioPlayer player;
         ASSERT_TRUE(player.OpenFile(file));
-        EXPECT_EQ(player.GetOutputDevice(), 0);
+        // The default device until the first sound finds there is none.
+        EXPECT_EQ(player.GetOutputDevice(), 1);
         player.Play();
+        EXPECT_EQ(player.GetOutputDevice(), 0);
         EXPECT_EQ(player.GetPlayStatus(), psPlaying);
         EXPECT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
         EXPECT_EQ(player.GetPosition(), 200);
@@ -78,6 +83,75 @@ TEST(AudioStartUp, TheDevicePausesWhileNothingPlays) {
     }
     // Freeing a playing player lets it go as well.
     EXPECT_EQ(bass::BASS_IsStarted(), 0u);
+    FinalizeAudio();
+}
+
+// Whether the audio system's library is mapped into this process.
+bool AudioSystemMapped() {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library)
+        dlclose(library);
+    return library != nullptr;
+}
+
+// Start-up loads no audio system and opens no device: the first sound does, on the disk driver
+// here, and the device pauses again when it stops.
+TEST(AudioStartUp, TheFirstSoundLoadsTheAudioSystemAndOpensTheDevice) {
+    testing_support::TempDir dir;
+    const std::string file = dir / "tone.wav";
+    const std::string output = dir / "output.raw";
+    WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Tone(440, 0.2, 44100, 0.5f));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    // The library under a name of this test's own, so that its loader sees it loaded for the first
+    // time even when other tests of this process have loaded it before.
+    const std::string library = dir / "libSDL2-2.0.so.0";
+    std::filesystem::create_symlink(QUELLORA_SDL_LIBRARY, library);
+    struct TRestore {
+        ~TRestore() {
+            bass::SetSdlLibraryFile("");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+        }
+    } restore;
+    bass::SetSdlLibraryFile(library);
+    // This program does not link the library; run alone, nothing has loaded it yet.
+    const bool mappedBefore = AudioSystemMapped();
+    InitializeAudio();
+    {
+        TAudioPlayer player;
+        ASSERT_TRUE(player.OpenFile(file));
+        EXPECT_EQ(player.GetDuration(), 200);
+        EXPECT_FALSE(bass::SdlLibraryLoaded());
+        if (!mappedBefore) {
+            EXPECT_FALSE(AudioSystemMapped());
+        }
+        EXPECT_EQ(bass::BASS_IsStarted(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(output));
+
+        player.Play();
+        EXPECT_TRUE(bass::SdlLibraryLoaded());
+        EXPECT_TRUE(AudioSystemMapped());
+        EXPECT_EQ(bass::BASS_IsStarted(), 1u);
+        EXPECT_EQ(player.GetOutputDevice(), 1);
+        const auto frames = [&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(output, error);
+            return error ? 0 : size / (2 * sizeof(float));
+        };
+        // The whole sound reaches the file, and the device keeps running until its end is seen.
+        EXPECT_TRUE(WaitUntil([&] { return frames() >= 8820 + 8 * 1024; }));
+        EXPECT_EQ(bass::BASS_IsStarted(), 1u);
+        player.Stop();
+        EXPECT_EQ(bass::BASS_IsStarted(), 0u);
+        std::ifstream in(output, std::ios::binary);
+        std::vector<float> samples(2 * frames());
+        in.read(reinterpret_cast<char*>(samples.data()),
+                static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        const std::vector<float> left = Channel(samples, 0);
+        EXPECT_NEAR(Peak(left), 0.5f, 0.002f);
+        EXPECT_NEAR(double(Span(left)), 8820, 2);
+    }
     FinalizeAudio();
 }
 
