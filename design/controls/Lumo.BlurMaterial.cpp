@@ -37,6 +37,7 @@ constexpr int64_t ScreenshotLifetimeMs = 2000;
 struct TSharedImages {
     bool Busy = false;
     std::unique_ptr<vcl::TBitmap> Blurred;
+    bool BlurredIsPlain = false; // the blurred picture of a plain-colour desktop: that colour
     std::unique_ptr<vcl::TBitmap> Plain;
     std::unique_ptr<vcl::TBitmap> Screenshot;
     std::optional<int32_t> Fingerprint;
@@ -262,10 +263,12 @@ void RebuildWallpaperImage(FXBlurVersion Version) {
     } else if (graphic) {
         shared.Blurred =
             SmallBlurred(*RenderWallpaper(screen, desktop, color, graphic), 8.0, WallpaperBlurFactor);
+        shared.BlurredIsPlain = false;
     } else {
         // A plain colour stays itself under the blur.
         shared.Blurred = FilledBitmap(std::max(desktop.Width() / WallpaperBlurFactor, 4),
                                       std::max(desktop.Height() / WallpaperBlurFactor, 4), color);
+        shared.BlurredIsPlain = true;
     }
     shared.Fingerprint = fingerprint;
     shared.LastRebuildMs = rtl::MonotonicMs();
@@ -444,6 +447,15 @@ void FXBlurMaterial::WndProc(vcl::TMessage& Message) {
     if (Message.Msg == FXM_FORMMOVED && FRefreshMode == FXGlassRefreshMode::Automatic && IsReadyToDraw() &&
         !WindowNotCreated())
         SyncroniseImage();
+}
+
+bool FXBlurMaterial::SolidPicture() const {
+    if (OnPaintBuffer || IsDesigning())
+        return false;
+    const TSharedImages& shared = Shared();
+    const vcl::TBitmap* image = shared.Busy ? nullptr : ImageOf(FVersion);
+    // Without a picture the material is its colour; the blur of a plain desktop is one colour too.
+    return !image || image->Empty() || (FVersion == FXBlurVersion::WallpaperBlurred && shared.BlurredIsPlain);
 }
 
 void FXBlurMaterial::PaintContent() {

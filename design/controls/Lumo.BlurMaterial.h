@@ -58,6 +58,8 @@ public:
 
 protected:
     void PaintContent() override;
+    // One colour: no picture shown, or the blur of a plain-colour desktop.
+    bool SolidPicture() const override;
     void RefreshColors() override;
     void HandleReady() override;
     // Hover and press never redraw the control.

@@ -32,8 +32,8 @@ public:
 
 protected:
     void PaintContent() override;
-    // Opaque (or kept solid) and without a paint handler: one colour.
-    bool SolidPicture() const override { return (FKeepSolid || !Transparent()) && !OnPaintBuffer; }
+    // Kept solid, or drawn on a one-colour background, and without a paint handler: one colour.
+    bool SolidPicture() const override { return (FKeepSolid || BackgroundIsSolid()) && !OnPaintBuffer; }
     void RefreshColors() override;
     void RecalculateLayout() override;
     // Layouts do not redraw on hover or press.

@@ -372,6 +372,26 @@ void FXWindowsControl::ComposeBackground(vcl::TBitmap& ABitmap, bool Solid) {
     }
 }
 
+bool FXWindowsControl::BackgroundIsSolid() const {
+    vcl::TWinControl* parent = Parent();
+    if (!FTransparent || !parent)
+        return true;
+    if (auto* fxParent = dynamic_cast<FXWindowsControl*>(parent)) {
+        const TRect bounds = BoundsRect();
+        if (!fxParent->FSolidBuffer || vcl::IntersectRect(fxParent->ClientRect(), bounds) != bounds)
+            return false;
+        const int index = ComponentIndex();
+        for (vcl::TControl* c : parent->ControlList()) {
+            auto* sibling = dynamic_cast<FXWindowsControl*>(c);
+            if (sibling && sibling != this && sibling->Visible() && sibling->ComponentIndex() < index &&
+                !vcl::IntersectRect(sibling->BoundsRect(), bounds).IsEmpty())
+                return false;
+        }
+        return true;
+    }
+    return dynamic_cast<IFXControl*>(parent) != nullptr;
+}
+
 void FXWindowsControl::DrawTo(vcl::TCanvas& ACanvas, const TRect& Destination) {
     DrawTo(AbsoluteRect(), ACanvas, Destination);
 }

@@ -25,6 +25,13 @@ namespace {
 
 constexpr vcl::TColor Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
 
+// A material whose picture the tests can look at.
+class TOpenMaterial : public FXBlurMaterial {
+public:
+    using FXBlurMaterial::FXBlurMaterial;
+    using FXWindowsControl::PresentedBuffer;
+};
+
 class BlurMaterialTest : public ThemedControlTest {
 protected:
     void SetUp() override {
@@ -60,8 +67,8 @@ protected:
         winapi::RegistryStore::FlushCache();
     }
     // A material at a form point, without tint unless asked.
-    FXBlurMaterial* Add(TRect r, FXBlurVersion version, bool tint = false) {
-        auto* material = vcl::Create<FXBlurMaterial>(Form);
+    TOpenMaterial* Add(TRect r, FXBlurVersion version, bool tint = false) {
+        auto* material = vcl::Create<TOpenMaterial>(Form);
         material->SetVersion(version);
         material->SetEnableTinting(tint);
         material->SetBounds(r.Left, r.Top, r.Width(), r.Height());
@@ -153,6 +160,7 @@ TEST_F(BlurMaterialTest, ShowsThePartOfTheWallpaperUnderIt) {
 
     // Blurred (over some 80 pixels): at the edge the colours mix, away from it one side wins.
     edge->SetVersion(FXBlurVersion::WallpaperBlurred);
+    EXPECT_EQ(edge->PresentedBuffer().Width(), 40) << "a picture is kept whole";
     const uint32_t middle = Pixel(100, 120);
     EXPECT_GT(middle & 0xFF, 0x40u) << "red at the edge";
     EXPECT_GT((middle >> 16) & 0xFF, 0x40u) << "blue at the edge";
@@ -201,6 +209,8 @@ TEST_F(BlurMaterialTest, WithoutAPictureTheDesktopsPlainColourShows) {
         EXPECT_TRUE(Near(45, 45, c.Expected)) << c.Name;
         material->SetVersion(FXBlurVersion::WallpaperBlurred);
         EXPECT_TRUE(Near(45, 45, c.Expected)) << c.Name << ", blurred";
+        EXPECT_TRUE(Near(20, 20, c.Expected) && Near(69, 69, c.Expected)) << c.Name << ", blurred";
+        EXPECT_EQ(material->PresentedBuffer().Width(), 1) << c.Name << ": one colour, kept as one pixel";
         vcl::Free(material);
     }
 }
@@ -223,6 +233,8 @@ TEST_F(BlurMaterialTest, TintAndVersionNoneUseTheBackgroundColour) {
     material->SetCustomColors(material->CustomColors());
     material->Redraw();
     EXPECT_EQ(Pixel(30, 30), Opaque(Green));
+    EXPECT_EQ(Pixel(59, 59), Opaque(Green));
+    EXPECT_EQ(material->PresentedBuffer().Width(), 1) << "one colour, kept as one pixel";
     EXPECT_EQ(material->Background(), Green);
 }
 

@@ -158,12 +158,22 @@ TEST_F(LayoutsTest, AnOpaqueLayoutKeepsItsPictureAsOnePixelThatShowsEverywhere) 
     for (const vcl::TPoint p : {vcl::TPoint{20, 20}, vcl::TPoint{119, 99}, vcl::TPoint{70, 60}})
         EXPECT_EQ(Pixel(p.X, p.Y), Opaque(0x0000FF)) << p.X << ", " << p.Y;
     EXPECT_EQ(Pixel(19, 19), Opaque(0xFFFFFF)) << "the form around it";
-    EXPECT_EQ(child->PresentedBuffer().Width(), 50) << "a transparent layout keeps its whole picture";
+    EXPECT_EQ(child->PresentedBuffer().Width(), 1) << "a transparent layout on one colour is that colour";
 
-    // Translucent, it keeps its whole picture again.
+    // A transparent layout over a sibling shows that sibling: it keeps its whole picture.
+    auto* over = vcl::Create<TOpenLayout>(Form);
+    over->SetTransparent(true);
+    over->SetBounds(55, 45, 40, 30);
+    over->SetParent(layout);
+    App->ProcessMessages();
+    EXPECT_EQ(over->PresentedBuffer().Width(), 40);
+    vcl::Free(over);
+
+    // Translucent, it keeps its whole picture again, and so does the child that shows it.
     layout->SetOpacity(50);
     layout->Redraw();
     EXPECT_EQ(layout->PresentedBuffer().Width(), 100);
+    EXPECT_EQ(child->PresentedBuffer().Width(), 50);
     // An opaque control's background is its own colour.
     EXPECT_EQ(Pixel(25, 25), Opaque(0x0000FF));
 }
