@@ -7,6 +7,7 @@
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
+#include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -965,6 +966,8 @@ TCanvas& TCustomForm::Canvas() {
 cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
         FBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
+        PrefaultForWriting(cairo_image_surface_get_data(FBacking),
+                           size_t(cairo_image_surface_get_stride(FBacking)) * size_t(FHeight));
         FDirty = Rect(0, 0, FWidth, FHeight);
     }
     return FBacking;

@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/graphics/BmpReader.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo.h>
 #include <cstring>
@@ -106,7 +107,13 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format) {
     FHeight = std::max(0, height);
     FFormat = format;
     FRowBytes = RowBytesFor(FWidth, FFormat);
-    FPixels.assign(size_t(FRowBytes) * size_t(FHeight), 0);
+    const size_t size = size_t(FRowBytes) * size_t(FHeight);
+    if (FPixels.capacity() < size) {
+        std::vector<uint8_t>().swap(FPixels);
+        FPixels.reserve(size);
+        PrefaultForWriting(FPixels.data(), size);
+    }
+    FPixels.assign(size, 0);
 }
 
 void TBitmap::SyncToPixels() const {
