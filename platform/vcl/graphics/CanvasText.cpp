@@ -9,6 +9,8 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace vcl {
 
@@ -120,10 +122,25 @@ PangoLayout* CreateTextLayout(const TFont& font, const std::string& text) {
 TSize TCanvas::TextExtent(const std::string& text) {
     if (text.empty())
         return {0, 0};
+    // Layouts measure the same texts in the same fonts over and over (at every alignment pass):
+    // the answers are kept, per thread as the text context is.
+    constexpr size_t MostRemembered = 4096;
+    thread_local std::unordered_map<std::string, TSize> measured;
+    PangoFontDescription* desc = FFont.CreateDescription();
+    char* name = pango_font_description_to_string(desc);
+    pango_font_description_free(desc);
+    std::string key = name;
+    g_free(name);
+    key += FFont.IsIconFont() ? "|icon|" : "|text|";
+    key += text;
+    if (const auto known = measured.find(key); known != measured.end())
+        return known->second;
     TLayoutPtr layout = MakeLayout(FFont, WithoutLineBreaks(text));
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
-    return {logical.width, logical.height};
+    if (measured.size() >= MostRemembered)
+        measured.clear();
+    return measured.emplace(std::move(key), TSize{logical.width, logical.height}).first->second;
 }
 
 int TCanvas::TextWidth(const std::string& text) {

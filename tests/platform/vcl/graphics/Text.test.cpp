@@ -68,6 +68,33 @@ TEST_F(TextFixture, MeasuresLikePango) {
     EXPECT_GT(C().TextWidth("Settings"), normal);
 }
 
+// Measurements are remembered: each font and text keeps its own answer, also when fonts take turns.
+TEST_F(TextFixture, EveryFontKeepsItsOwnMeasureWhenTheyTakeTurns) {
+    struct Variant {
+        const char* Name;
+        int Size;
+        TFontStyles Style;
+    };
+    const Variant variants[] = {{"Segoe UI", 12, {}},          {"Segoe UI", 20, {}},
+                                {"Segoe UI", 12, fsBold},      {"Segoe UI", 12, fsItalic},
+                                {"Segoe UI Semibold", 12, {}}, {"Segoe Fluent Icons", 12, {}}};
+    const std::string texts[] = {"Settings", "Wg", "\xEE\x9C\x91"};
+    for (int round = 0; round < 2; ++round)
+        for (const Variant& v : variants)
+            for (const std::string& text : texts) {
+                SCOPED_TRACE(testing::Message()
+                             << v.Name << " " << v.Size << " " << text << " round " << round);
+                C().Font().SetName(v.Name);
+                C().Font().SetSize(v.Size);
+                C().Font().SetStyle(v.Style);
+                PangoLayout* fresh = CreateTextLayout(C().Font(), text);
+                int w = 0, h = 0;
+                pango_layout_get_pixel_size(fresh, &w, &h);
+                g_object_unref(fresh);
+                EXPECT_EQ(C().TextExtent(text), TSize(w, h));
+            }
+}
+
 TEST_F(TextFixture, SizeAndHeightAt96Dpi) {
     TFont f;
     f.SetSize(9);
