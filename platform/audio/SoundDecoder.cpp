@@ -1,8 +1,7 @@
 #include "platform/audio/SoundDecoder.h"
 
 #include "platform/audio/Bass.h"
-
-#include <sndfile.h>
+#include "platform/audio/SndfileLibrary.h"
 
 #include <cstdio>
 #include <mutex>
@@ -133,17 +132,22 @@ void SetFileReadHook(std::function<void(const std::string& path)> hook) {
 std::unique_ptr<TSoundDecoder> TSoundDecoder::Open(std::unique_ptr<TByteReader> reader) {
     if (!reader)
         return nullptr;
+    // Without the library no format is known.
+    const TSndfileLibrary* library = SndfileLibrary();
+    if (!library)
+        return nullptr;
     static SF_VIRTUAL_IO io{VioLength, VioSeek, VioRead, VioWrite, VioTell};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, reader.get());
+    SNDFILE* file = library->OpenVirtual(&io, SFM_READ, &info, reader.get());
     if (!file)
         return nullptr;
     // A file whose header promises no channels or an absurd rate is not playable.
     if (info.channels <= 0 || info.channels > 64 || info.samplerate <= 0 || info.samplerate > 768000) {
-        sf_close(file);
+        library->Close(file);
         return nullptr;
     }
     std::unique_ptr<TSoundDecoder> decoder(new TSoundDecoder());
+    decoder->FLibrary = library;
     decoder->FReader = std::move(reader);
     decoder->FFile = file;
     decoder->FRate = info.samplerate;
@@ -157,16 +161,16 @@ std::unique_ptr<TSoundDecoder> TSoundDecoder::Open(std::unique_ptr<TByteReader> 
 
 TSoundDecoder::~TSoundDecoder() {
     if (FFile)
-        sf_close(static_cast<SNDFILE*>(FFile));
+        FLibrary->Close(static_cast<SNDFILE*>(FFile));
 }
 
 int64_t TSoundDecoder::Read(float* buffer, int64_t frames) {
-    const sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(FFile), buffer, frames);
+    const sf_count_t got = FLibrary->ReadfFloat(static_cast<SNDFILE*>(FFile), buffer, frames);
     return got > 0 ? got : 0;
 }
 
 bool TSoundDecoder::Seek(int64_t frame) {
-    return FSeekable && sf_seek(static_cast<SNDFILE*>(FFile), frame, SEEK_SET) == frame;
+    return FSeekable && FLibrary->Seek(static_cast<SNDFILE*>(FFile), frame, SEEK_SET) == frame;
 }
 
 } // namespace bass

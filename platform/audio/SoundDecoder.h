@@ -1,6 +1,7 @@
 #pragma once
-// Decoding of sound files (WAV, FLAC, Ogg Vorbis, Opus, MP3) with libsndfile, reading the bytes
-// through a TByteReader so that a local file and a download in progress decode the same way.
+// Decoding of sound files (WAV, FLAC, Ogg Vorbis, Opus, MP3) with libsndfile (loaded by the first
+// sound, see SndfileLibrary.h), reading the bytes through a TByteReader so that a local file and a
+// download in progress decode the same way.
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace bass {
+
+struct TSndfileLibrary;
 
 // Where a decoder reads its bytes from. Read may block (a download in progress) and returns 0
 // only at the end of the data.
@@ -32,7 +35,8 @@ void SetFileReadHook(std::function<void(const std::string& path)> hook);
 // Decodes to interleaved float frames at the source's rate and channel count.
 class TSoundDecoder {
 public:
-    // nullptr when the data is not a sound in a known format.
+    // nullptr when the data is not a sound in a known format, or the sound file library cannot be
+    // loaded.
     static std::unique_ptr<TSoundDecoder> Open(std::unique_ptr<TByteReader> reader);
     ~TSoundDecoder();
     TSoundDecoder(const TSoundDecoder&) = delete;
@@ -54,6 +58,7 @@ public:
 private:
     TSoundDecoder() = default;
 
+    const TSndfileLibrary* FLibrary = nullptr;
     std::unique_ptr<TByteReader> FReader;
     void* FFile = nullptr; // SNDFILE*
     int FRate = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// Test support for the audio engine: sound files made with libsndfile, an engine on SDL's "disk"
-// driver whose output file the tests read back, and polling waits (the limits only stop a hang).
+// Test support for the audio engine: sound files (16-bit WAV written directly, other formats with
+// libsndfile), an engine on SDL's "disk" driver whose output file the tests read back, and polling
+// waits (the limits only stop a hang).
 
 #include "platform/audio/Bass.h"
 #include "tests/support/Sandbox.h"
@@ -23,9 +24,42 @@ namespace audio_test {
 
 constexpr int OutRate = 44100;
 
-// Writes interleaved samples; format is e.g. SF_FORMAT_WAV | SF_FORMAT_PCM_16.
+// Writes interleaved samples as a 16-bit WAV file; format must be SF_FORMAT_WAV | SF_FORMAT_PCM_16.
+// Written directly, so that making a test sound neither needs nor loads the sound file library.
 inline void WriteSound(const std::string& path, int format, int rate, int channels,
                        const std::vector<float>& samples) {
+    ASSERT_EQ(format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << "other formats: WriteEncodedSound";
+    std::string bytes;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    const auto dataSize = static_cast<uint32_t>(samples.size() * 2);
+    bytes += "RIFF";
+    put(36 + dataSize, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2); // PCM
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataSize, 4);
+    // Exact 16-bit values: a sample of v stands for v / 32768.
+    for (const float sample : samples)
+        put(static_cast<uint16_t>(std::clamp<long>(std::lround(sample * 32768.0f), -32768, 32767)), 2);
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    ASSERT_TRUE(out) << path;
+}
+
+// Writes interleaved samples in any format the sound file library writes (e.g. SF_FORMAT_FLAC |
+// SF_FORMAT_PCM_24); a test program that calls it links the library.
+inline void WriteEncodedSound(const std::string& path, int format, int rate, int channels,
+                              const std::vector<float>& samples) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
@@ -33,16 +67,7 @@ inline void WriteSound(const std::string& path, int format, int rate, int channe
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     const auto frames = static_cast<sf_count_t>(samples.size() / channels);
-    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
-        // Exact 16-bit values: the library's own float conversion scales by 32767.
-        std::vector<short> shorts(samples.size());
-        for (size_t i = 0; i < samples.size(); ++i)
-            shorts[i] =
-                static_cast<short>(std::clamp<long>(std::lround(samples[i] * 32768.0f), -32768, 32767));
-        ASSERT_EQ(sf_writef_short(file, shorts.data(), frames), frames);
-    } else {
-        ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
-    }
+    ASSERT_EQ(sf_writef_float(file, samples.data(), frames), frames);
     sf_close(file);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/audio/Bass.h"
 #include "platform/audio/SdlLibrary.h"
+#include "platform/audio/SndfileLibrary.h"
 #include "platform/audio/SoundDecoder.h"
 #include "platform/rtl/VirtualClock.h"
 #include "tests/platform/audio/AudioTestSupport.h"
@@ -425,6 +426,45 @@ TEST_F(Engine, MissingOrDamagedFilesGiveNoStream) {
     }
 }
 
+// Without the sound file library no sound can be decoded: opening one fails as a file in an
+// unknown format does.
+TEST_F(Engine, NoSoundFileLibraryGivesNoStream) {
+    WriteSound(Dir / "tone.wav", Wav16, 44100, 1, Tone(440, 0.1, 44100, 0.5f));
+    struct Case {
+        const char* file;
+        std::string message; // the start of the message
+    };
+    const Case cases[] = {
+        {"libquellora-missing.so.1",
+         "The sound file library (libquellora-missing.so.1) could not be loaded: "},
+        // A library that loads but has none of the functions.
+        {"libm.so.6", "The sound file library (libm.so.6) has no function sf_open_virtual"},
+    };
+    struct TRestore {
+        ~TRestore() { SetSndfileLibraryFile(""); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetSndfileLibraryFile(c.file);
+        std::string error;
+        EXPECT_EQ(SndfileLibrary(&error), nullptr);
+        EXPECT_TRUE(error.starts_with(c.message)) << error;
+        EXPECT_FALSE(SndfileLibraryLoaded());
+        for (const DWORD flags : {DWORD(0), BASS_STREAM_DECODE}) {
+            EXPECT_EQ(BASS_StreamCreateFile(BASS_FALSE, Dir / "tone.wav", 0, 0, flags), 0u);
+            EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+        }
+        // A file that cannot be opened still says so.
+        EXPECT_EQ(BASS_StreamCreateFile(BASS_FALSE, Dir / "missing.wav", 0, 0, 0), 0u);
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+    }
+    SetSndfileLibraryFile("");
+    const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, Dir / "tone.wav", 0, 0, 0);
+    EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+    EXPECT_TRUE(SndfileLibraryLoaded());
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
 TEST_F(Engine, FormatsDecodeToTheirInfoAndLength) {
     struct Case {
         std::string name;
@@ -442,7 +482,8 @@ TEST_F(Engine, FormatsDecodeToTheirInfoAndLength) {
         {"a.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, BASS_CTYPE_STREAM_MP3, false},
     };
     for (const Case& c : cases) {
-        WriteSound(Dir / c.name, c.format, c.rate, c.channels, Tone(440, 1.0, c.rate, 0.5f, c.channels));
+        WriteEncodedSound(Dir / c.name, c.format, c.rate, c.channels,
+                          Tone(440, 1.0, c.rate, 0.5f, c.channels));
         const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, Dir / c.name, 0, 0, BASS_STREAM_DECODE);
         ASSERT_NE(stream, 0u) << c.name;
         BASS_CHANNELINFO info;

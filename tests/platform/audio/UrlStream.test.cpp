@@ -1,4 +1,5 @@
 #include "platform/audio/Bass.h"
+#include "platform/audio/SndfileLibrary.h"
 #include "platform/net/CurlLibrary.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 #include "tests/platform/audio/LoopbackServer.h"
@@ -108,6 +109,21 @@ TEST_F(UrlStream, NoHTTPLibraryGivesNoStream) {
     EXPECT_EQ(BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, 0, nullptr, nullptr), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
     net::SetCurlLibraryFile("");
+    const HSTREAM stream =
+        BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, BASS_STREAM_DECODE, nullptr, nullptr);
+    EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+TEST_F(UrlStream, NoSoundFileLibraryGivesNoStream) {
+    Server.Add("/tone.wav", WavHeader(44100, 1, 100) + Samples(std::vector<float>(100, 0.0f)));
+    struct TRestore {
+        ~TRestore() { SetSndfileLibraryFile(""); }
+    } restore;
+    SetSndfileLibraryFile("libquellora-missing.so.1");
+    EXPECT_EQ(BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, 0, nullptr, nullptr), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    SetSndfileLibraryFile("");
     const HSTREAM stream =
         BASS_StreamCreateURL(Server.Url("/tone.wav"), 0, BASS_STREAM_DECODE, nullptr, nullptr);
     EXPECT_NE(stream, 0u) << BASS_ErrorGetCode();

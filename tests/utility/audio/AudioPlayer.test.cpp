@@ -1,6 +1,7 @@
 #include "utility/Tarn.Audio.h"
 
 #include "platform/audio/SdlLibrary.h"
+#include "platform/audio/SndfileLibrary.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 #include "tests/platform/audio/LoopbackServer.h"
 
@@ -151,6 +152,49 @@ TEST(AudioStartUp, TheFirstSoundLoadsTheAudioSystemAndOpensTheDevice) {
         const std::vector<float> left = Channel(samples, 0);
         EXPECT_NEAR(Peak(left), 0.5f, 0.002f);
         EXPECT_NEAR(double(Span(left)), 8820, 2);
+    }
+    FinalizeAudio();
+}
+
+// Whether the sound file library is mapped into this process.
+bool SoundFileLibraryMapped() {
+    void* library = dlopen("libsndfile.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (library)
+        dlclose(library);
+    return library != nullptr;
+}
+
+// Taken before any test runs: whether the program maps the library at start.
+const bool SoundFileLibraryMappedAtStart = SoundFileLibraryMapped();
+
+// Start-up loads no sound file library: the first sound that is decoded does.
+TEST(AudioStartUp, TheFirstDecodedSoundLoadsTheSoundFileLibrary) {
+    EXPECT_FALSE(SoundFileLibraryMappedAtStart);
+    testing_support::TempDir dir;
+    const std::string file = dir / "tone.wav";
+    WriteSound(file, Wav16, 44100, 1, Tone(440, 0.2, 44100, 0.5f));
+    // The library under a name of this test's own, as for the audio system above.
+    const std::string library = dir / "libsndfile.so.1";
+    std::filesystem::create_symlink(QUELLORA_SNDFILE_LIBRARY, library);
+    struct TRestore {
+        ~TRestore() { bass::SetSndfileLibraryFile(""); }
+    } restore;
+    bass::SetSndfileLibraryFile(library);
+    // This program does not link the library; run alone, nothing has loaded it yet.
+    const bool mappedBefore = SoundFileLibraryMapped();
+    InitializeAudio();
+    {
+        TAudioPlayer player;
+        // A file that cannot be opened needs no decoder.
+        EXPECT_FALSE(player.OpenFile(dir / "missing.wav"));
+        EXPECT_FALSE(bass::SndfileLibraryLoaded());
+        if (!mappedBefore) {
+            EXPECT_FALSE(SoundFileLibraryMapped());
+        }
+        ASSERT_TRUE(player.OpenFile(file));
+        EXPECT_TRUE(bass::SndfileLibraryLoaded());
+        EXPECT_TRUE(SoundFileLibraryMapped());
+        EXPECT_EQ(player.GetDuration(), 200);
     }
     FinalizeAudio();
 }
