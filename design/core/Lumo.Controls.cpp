@@ -376,20 +376,27 @@ bool FXWindowsControl::BackgroundIsSolid() const {
     vcl::TWinControl* parent = Parent();
     if (!FTransparent || !parent)
         return true;
-    if (auto* fxParent = dynamic_cast<FXWindowsControl*>(parent)) {
-        const TRect bounds = BoundsRect();
-        if (!fxParent->FSolidBuffer || vcl::IntersectRect(fxParent->ClientRect(), bounds) != bounds)
-            return false;
-        const int index = ComponentIndex();
-        for (vcl::TControl* c : parent->ControlList()) {
-            auto* sibling = dynamic_cast<FXWindowsControl*>(c);
-            if (sibling && sibling != this && sibling->Visible() && sibling->ComponentIndex() < index &&
-                !vcl::IntersectRect(sibling->BoundsRect(), bounds).IsEmpty())
-                return false;
-        }
-        return true;
+    auto* fxParent = dynamic_cast<FXWindowsControl*>(parent);
+    if (!fxParent)
+        return dynamic_cast<IFXControl*>(parent) != nullptr;
+    // The siblings below that show through, drawn in list order: the last one decides when it
+    // covers the whole control with one colour and nothing on it; any other makes a picture.
+    const TRect bounds = BoundsRect();
+    const int index = ComponentIndex();
+    const FXWindowsControl* top = nullptr;
+    for (vcl::TControl* c : parent->ControlList()) {
+        auto* sibling = dynamic_cast<FXWindowsControl*>(c);
+        if (!sibling || sibling == this || !sibling->Visible() || sibling->ComponentIndex() >= index ||
+            vcl::IntersectRect(sibling->BoundsRect(), bounds).IsEmpty())
+            continue;
+        top = sibling;
     }
-    return dynamic_cast<IFXControl*>(parent) != nullptr;
+    if (top) {
+        const bool childless = std::none_of(top->ControlList().begin(), top->ControlList().end(),
+                                            [](vcl::TControl* c) { return c->Visible(); });
+        return top->FSolidBuffer && childless && vcl::IntersectRect(top->BoundsRect(), bounds) == bounds;
+    }
+    return fxParent->FSolidBuffer && vcl::IntersectRect(fxParent->ClientRect(), bounds) == bounds;
 }
 
 void FXWindowsControl::DrawTo(vcl::TCanvas& ACanvas, const TRect& Destination) {

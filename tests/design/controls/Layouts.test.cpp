@@ -169,6 +169,37 @@ TEST_F(LayoutsTest, AnOpaqueLayoutKeepsItsPictureAsOnePixelThatShowsEverywhere) 
     EXPECT_EQ(over->PresentedBuffer().Width(), 40);
     vcl::Free(over);
 
+    // Over a one-colour sibling that covers it all, it is that colour; over one that covers a part,
+    // or that has something on it, it keeps its whole picture.
+    struct Case {
+        const char* Name;
+        TRect Below;
+        bool ChildOnBelow;
+        int Width;
+    };
+    const Case cases[] = {{"covered", Bounds(30, 25, 70, 50), false, 1},
+                          {"covered in part", Bounds(30, 25, 20, 50), false, 40},
+                          {"covered by one with a child", Bounds(30, 25, 70, 50), true, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* below = vcl::Create<TOpenLayout>(Form);
+        below->SetBounds(c.Below.Left, c.Below.Top, c.Below.Width(), c.Below.Height());
+        below->SetParent(layout);
+        if (c.ChildOnBelow) {
+            auto* mark = vcl::Create<TOpenLayout>(Form);
+            mark->SetBounds(0, 0, 5, 5);
+            mark->SetParent(below);
+        }
+        auto* above = vcl::Create<TOpenLayout>(Form);
+        above->SetTransparent(true);
+        above->SetBounds(35, 30, 40, 30);
+        above->SetParent(layout);
+        App->ProcessMessages();
+        EXPECT_EQ(above->PresentedBuffer().Width(), c.Width);
+        vcl::Free(above);
+        vcl::Free(below);
+    }
+
     // Translucent, it keeps its whole picture again, and so does the child that shows it.
     layout->SetOpacity(50);
     layout->Redraw();
