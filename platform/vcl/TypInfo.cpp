@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace vcl {
 
@@ -63,7 +66,15 @@ bool IsPublishedProp(const TObject& object, std::string_view name) {
 }
 
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info, TTypeKinds kinds) {
-    std::vector<const TPropInfo*> list;
+    // Class tables are static and never change: each list is made once (streaming and language
+    // passes ask for it for every component).
+    static std::mutex lock;
+    static std::map<std::pair<const TClassInfo*, uint64_t>, std::vector<const TPropInfo*>> made;
+    std::lock_guard<std::mutex> guard(lock);
+    auto [entry, fresh] = made.try_emplace({&info, kinds.Bits()});
+    if (!fresh)
+        return entry->second;
+    std::vector<const TPropInfo*>& list = entry->second;
     for (const TClassInfo* c = &info; c; c = c->Parent)
         for (const TPropInfo& p : c->Properties) {
             if (!kinds.Contains(p.Kind))
