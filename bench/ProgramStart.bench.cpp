@@ -42,7 +42,9 @@ namespace {
 
 testing_support::TXServer X;
 fs::path Home;
-constexpr int Rounds = 5;
+// Starts of each program in the cold-start comparison: a median of nine holds against the odd slow
+// start of either on a shared machine.
+constexpr int Rounds = 9;
 
 fs::path DataFolder() {
     return Home / ".config" / "Brightvane" / "Quellora";
