@@ -965,9 +965,7 @@ TCanvas& TCustomForm::Canvas() {
 
 cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
-        FBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
-        PrefaultForWriting(cairo_image_surface_get_data(FBacking),
-                           size_t(cairo_image_surface_get_stride(FBacking)) * size_t(FHeight));
+        FBacking = CreatePictureSurface(FWidth, FHeight);
         FDirty = Rect(0, 0, FWidth, FHeight);
     }
     return FBacking;
@@ -1127,7 +1125,7 @@ void TCustomForm::FlushRect(const TRect& rect) {
             cairo_image_surface_get_height(FPresented) != FHeight) {
             if (FPresented)
                 cairo_surface_destroy(FPresented);
-            FPresented = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
+            FPresented = CreatePictureSurface(FWidth, FHeight);
         }
         cairo_surface_flush(FPresented);
         const TColor key = ColorToRGB(FTransparentColorValue);

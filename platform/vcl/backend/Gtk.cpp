@@ -1,6 +1,7 @@
 #include "platform/vcl/backend/Gtk.h"
 
 #include "platform/vcl/MessageBox.h"
+#include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
@@ -533,7 +534,7 @@ private:
         const int height = cairo_image_surface_get_height(picture);
         const int stride = cairo_image_surface_get_stride(picture);
         const unsigned char* data = cairo_image_surface_get_data(picture);
-        cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_t* opaque = CreatePictureSurface(width, height);
         unsigned char* out = cairo_image_surface_get_data(opaque);
         if (!data || !out) {
             cairo_surface_destroy(opaque);

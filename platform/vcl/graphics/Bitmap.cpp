@@ -139,7 +139,7 @@ cairo_surface_t* TBitmap::CanvasSurface() {
         return FSurface;
     }
     if (!FSurface) {
-        FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
+        FSurface = CreatePictureSurface(FWidth, FHeight);
         FSync = TSync::PixelsNewer;
     }
     if (FSync == TSync::PixelsNewer) {
@@ -415,7 +415,7 @@ cairo_surface_t* TBitmap::CreateSurface() const {
                                                                                    : CAIRO_FORMAT_RGB24,
                                                    FWidth, FHeight, FRowBytes);
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, FWidth, FHeight);
+    cairo_surface_t* surface = CreatePictureSurface(FWidth, FHeight);
     uint8_t* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const TColor key = keyed ? ColorToRGB(TransparentColor()) : clNone;

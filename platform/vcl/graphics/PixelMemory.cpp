@@ -1,5 +1,6 @@
 #include "platform/vcl/graphics/PixelMemory.h"
 
+#include <cairo.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ void PrefaultForWriting(void* data, size_t size) {
     (void)data;
     (void)size;
 #endif
+}
+
+cairo_surface_t* CreatePictureSurface(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    PrefaultForWriting(cairo_image_surface_get_data(surface),
+                       size_t(cairo_image_surface_get_stride(surface)) * size_t(height > 0 ? height : 0));
+    return surface;
 }
 
 } // namespace vcl

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace vcl {
 
 // Makes the pages of a freshly allocated block present in one call, instead of one page fault
@@ -10,5 +12,9 @@ namespace vcl {
 // page faults are dear (virtual machines) that halves the cost of a window-sized picture. Only
 // whole pages inside the block are touched; without kernel support nothing happens.
 void PrefaultForWriting(void* data, size_t size);
+
+// A new premultiplied ARGB32 image surface, cleared, with its pages present: for pictures that are
+// written whole right away.
+cairo_surface_t* CreatePictureSurface(int width, int height);
 
 } // namespace vcl
