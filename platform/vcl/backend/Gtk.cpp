@@ -925,6 +925,9 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     // Windows are drawn with cairo, never with OpenGL: without this GDK loads the GL driver (with
     // its compiler, tens of megabytes) at start-up only to rank the X visuals for GL.
     g_setenv("GDK_GL", "disable", FALSE);
+    // Pango reads the font configuration on a thread of its own from when its font map is made:
+    // made now, it is read alongside GTK's start-up instead of holding up the first text.
+    pango_cairo_font_map_get_default();
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     UsePlainTheme();
