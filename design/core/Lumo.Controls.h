@@ -253,8 +253,9 @@ protected:
     // of its own). At full opacity it is then kept as a single pixel, which every reader of the
     // picture stretches over the control (pictures are read with their edges extended).
     virtual bool SolidPicture() const { return false; }
-    // Whether the background the control is drawn on is one colour: its own colour when opaque, or
-    // the part of a parent kept as one pixel that no sibling below covers.
+    // Whether the background the control is drawn on is one colour: its own colour when opaque, the
+    // part of a parent kept as one pixel that no sibling below covers, or a sibling below kept as
+    // one pixel that covers it whole and has nothing on it.
     bool BackgroundIsSolid() const;
 
     // The control's picture: drawn in place by a redraw, presented by a paint. One buffer does

@@ -260,8 +260,8 @@ int MeasureFittingFontHeight(TCanvas& Canvas, const std::string& Text, int Width
 int FitFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
     if (Text.empty())
         return 0;
-    // Fitting measures the text at up to a hundred sizes; icons ask for the same few fits at every
-    // paint, so the answers are kept (per thread: measuring is not shared between threads).
+    // Fitting measures the text at several sizes; icons ask for the same few fits at every paint, so
+    // the answers are kept (per thread: measuring is not shared between threads).
     thread_local std::unordered_map<std::string, int> fits;
     const TFont& font = Canvas.Font();
     const std::string key = font.Name() + '\n' + std::to_string(font.Style()) + '\n' + std::to_string(Width) +

@@ -87,12 +87,16 @@ TEST(AudioStartUp, TheDevicePausesWhileNothingPlays) {
     FinalizeAudio();
 }
 
-// Whether the audio system's library is mapped into this process.
-bool AudioSystemMapped() {
-    void* library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+// Whether a library file is mapped into this process.
+bool LibraryMapped(const char* file) {
+    void* library = dlopen(file, RTLD_LAZY | RTLD_NOLOAD);
     if (library)
         dlclose(library);
     return library != nullptr;
+}
+
+bool AudioSystemMapped() {
+    return LibraryMapped("libSDL2-2.0.so.0");
 }
 
 // Start-up loads no audio system and opens no device: the first sound does, on the disk driver
@@ -156,12 +160,8 @@ TEST(AudioStartUp, TheFirstSoundLoadsTheAudioSystemAndOpensTheDevice) {
     FinalizeAudio();
 }
 
-// Whether the sound file library is mapped into this process.
 bool SoundFileLibraryMapped() {
-    void* library = dlopen("libsndfile.so.1", RTLD_LAZY | RTLD_NOLOAD);
-    if (library)
-        dlclose(library);
-    return library != nullptr;
+    return LibraryMapped("libsndfile.so.1");
 }
 
 // Taken before any test runs: whether the program maps the library at start.
