@@ -159,6 +159,8 @@ TCustomForm::~TCustomForm() {
     }
     FActiveControl = nullptr;
     FWindow.reset();
+    if (FReleaseTimer)
+        rtl::CurrentTimerService().Remove(FReleaseTimer);
     if (FBacking)
         cairo_surface_destroy(FBacking);
     if (FPresented)
@@ -967,8 +969,41 @@ cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
         FBacking = CreatePictureSurface(FWidth, FHeight);
         FDirty = Rect(0, 0, FWidth, FHeight);
+        SchedulePaint();
     }
+    if (FBacking)
+        NotePictureUsed();
     return FBacking;
+}
+
+// A window's picture is as large as the window (3.4 MB for the main window) and is needed only
+// while something draws: the window system keeps what the window shows. After a second without
+// drawing, an opaque form lets its picture go; the next paint, drawing or exposure makes it again
+// from the controls, which keep pictures of their own. Forms with see-through pixels keep theirs:
+// the window's shape and alpha are made from it.
+namespace {
+constexpr uint32_t PictureIdleMs = 1000;
+}
+
+void TCustomForm::NotePictureUsed() {
+    FPictureUsed = true;
+    if (FReleaseTimer || FPerPixelAlpha || FTransparentColor || IsDestroying())
+        return;
+    FReleaseTimer = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
+}
+
+void TCustomForm::ReleaseIdlePicture() {
+    const bool releasable = FBacking && !FPerPixelAlpha && !FTransparentColor;
+    const bool busy = FPictureUsed || FPainting || FDrawLock > 0 || !FDirty.IsEmpty();
+    FPictureUsed = false;
+    if (releasable && busy)
+        return; // looks again after the next interval
+    rtl::CurrentTimerService().Remove(FReleaseTimer);
+    FReleaseTimer = 0;
+    if (releasable) {
+        cairo_surface_destroy(FBacking);
+        FBacking = nullptr;
+    }
 }
 
 void TCustomForm::InvalidateFormRect(const TRect& rect) {
@@ -1094,7 +1129,10 @@ void TCustomForm::PaintPending() {
             root->PaintPending();
         return;
     }
-    if (FPainting || FDirty.IsEmpty() || FDrawLock > 0 || !BackingSurface())
+    // A picture made afresh (the first, or one let go while idle) is painted even while drawing is
+    // locked: it has nothing else to show.
+    const bool fresh = !FBacking;
+    if (FPainting || !BackingSurface() || FDirty.IsEmpty() || (FDrawLock > 0 && !fresh))
         return;
     FPainting = true;
     FPaintClip = FDirty;
@@ -1156,7 +1194,7 @@ void TCustomForm::FlushRect(const TRect& rect) {
 
 cairo_surface_t* TCustomForm::HostPresentSurface() {
     PaintPending();
-    if (!BackingSurface())
+    if (!FBacking)
         return nullptr;
     if (FTransparentColor || FPerPixelAlpha) {
         if (!FPresented)
@@ -1170,7 +1208,7 @@ cairo_surface_t* TCustomForm::HostPictureSurface() {
     if (!FPerPixelAlpha)
         return HostPresentSurface();
     PaintPending();
-    return BackingSurface();
+    return FBacking;
 }
 
 uint32_t TCustomForm::PresentedPixel(int x, int y) {

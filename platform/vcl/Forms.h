@@ -196,6 +196,8 @@ public:
     void ControlDrew(TControl* control);
     // The colour of a pixel of the presented picture (alpha in the top byte: $AABBGGRR), for tests.
     uint32_t PresentedPixel(int x, int y);
+    // Whether the form keeps its picture now (it is let go while nothing draws), for tests.
+    bool HoldsPicture() const { return FBacking != nullptr; }
 
     // Input as the window reports it (also used by tests through the offscreen backend).
     bool DoKeyDown(uint16_t& key, TShiftState shift);
@@ -275,6 +277,9 @@ private:
     void ApplyPosition();
     void UpdateWindowOptions();
     void SchedulePaint();
+    // The window picture is let go once nothing has drawn on it for a while (see Forms.cpp).
+    void NotePictureUsed();
+    void ReleaseIdlePicture();
     void FlushRect(const TRect& rect);
     // The opacity the window applies on top of the presented pixels.
     uint8_t WindowAlpha() const;
@@ -320,6 +325,8 @@ private:
     TRect FPaintClip;
     bool FPainting = false;
     unsigned FPaintSource = 0;
+    uint64_t FReleaseTimer = 0;
+    bool FPictureUsed = false; // since the release timer last looked
     bool FReleased = false;
     int FDrawLock = 0;
     // Bounds arriving from the window manager: the window is already there.

@@ -14,7 +14,8 @@ namespace vcl {
 void PrefaultForWriting(void* data, size_t size);
 
 // A new premultiplied ARGB32 image surface, cleared, with its pages present: for pictures that are
-// written whole right away.
+// written whole right away. A large one is mapped apart from the heap, so that freeing it gives its
+// memory back to the system (a window's picture is freed while the window is idle).
 cairo_surface_t* CreatePictureSurface(int width, int height);
 
 } // namespace vcl

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/graphics/Canvas.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -255,6 +256,56 @@ TEST_F(FormTest, PerPixelAlphaPresentsThePaintedAlphaTimesTheOpacity) {
     form->SetAlphaBlend(false);
     EXPECT_EQ(form->PresentedPixel(15, 5), 0xFF000000u);
     EXPECT_EQ(Backend->Windows().front()->Options().Alpha, 255);
+}
+
+TEST_F(FormTest, AnIdleFormLetsItsPictureGoAndPaintsItWholeWhenItIsNeeded) {
+    constexpr uint32_t Blue = 0xFFFF0000u, Red = 0xFF0000FFu, Lime = 0xFF00FF00u;
+    TForm* form = ShowForm();
+    form->SetColor(clBlue);
+    TColor square = clRed;
+    form->OnPaint = [&](TObject*) {
+        form->Canvas().Brush().SetColor(square);
+        form->Canvas().FillRect(Rect(10, 10, 20, 20));
+    };
+    App->ProcessMessages();
+    EXPECT_EQ(form->PresentedPixel(15, 15), Red);
+
+    // Drawn on within the last second: kept. A whole second without drawing: let go.
+    Timers.Advance(1000);
+    EXPECT_TRUE(form->HoldsPicture());
+    Timers.Advance(1000);
+    EXPECT_FALSE(form->HoldsPicture());
+
+    // Asked for by the window system, the picture is painted again whole.
+    EXPECT_EQ(form->PresentedPixel(15, 15), Red);
+    EXPECT_EQ(form->PresentedPixel(50, 50), Blue);
+
+    // A part that changes after the picture went is painted with all the rest.
+    Timers.Advance(2000);
+    ASSERT_FALSE(form->HoldsPicture());
+    square = clLime;
+    form->InvalidateFormRect(Rect(10, 10, 20, 20));
+    App->ProcessMessages();
+    EXPECT_EQ(form->PresentedPixel(15, 15), Lime);
+    EXPECT_EQ(form->PresentedPixel(50, 50), Blue);
+
+    // While drawing is locked, a picture made afresh is painted all the same.
+    Timers.Advance(2000);
+    ASSERT_FALSE(form->HoldsPicture());
+    form->LockDrawing();
+    EXPECT_EQ(form->PresentedPixel(50, 50), Blue);
+    Timers.Advance(5000);
+    EXPECT_TRUE(form->HoldsPicture()) << "kept while locked";
+    form->UnlockDrawing();
+
+    // A form with see-through pixels keeps its picture: its shape and alpha are made from it.
+    auto* overlay = Create<TOverlay>(App.get());
+    overlay->SetBounds(0, 0, 20, 20);
+    overlay->SetPerPixelAlpha(true);
+    overlay->ShowNoActivate();
+    App->ProcessMessages();
+    Timers.Advance(5000);
+    EXPECT_TRUE(overlay->HoldsPicture());
 }
 
 TEST_F(FormTest, PositionsOnTheFakeScreen) {
