@@ -967,7 +967,9 @@ TCanvas& TCustomForm::Canvas() {
 
 cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
-        FBacking = CreatePictureSurface(FWidth, FHeight);
+        // An opaque form lets its picture go while idle (see NotePictureUsed).
+        FBacking = FPerPixelAlpha || FTransparentColor ? CreatePictureSurface(FWidth, FHeight)
+                                                       : CreateReturnablePictureSurface(FWidth, FHeight);
         FDirty = Rect(0, 0, FWidth, FHeight);
         SchedulePaint();
     }

@@ -11,7 +11,7 @@ namespace vcl {
 void PrefaultForWriting(void* data, size_t size) {
 #ifdef MADV_POPULATE_WRITE
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    constexpr size_t Worthwhile = 64 * 1024; // smaller blocks mostly reuse present pages
+    constexpr size_t Worthwhile = 8 * 1024; // a page or two: most often reused ones
     if (!data || size < Worthwhile)
         return;
     const uintptr_t start = (uintptr_t(data) + page - 1) & ~(page - 1);
@@ -61,14 +61,19 @@ cairo_surface_t* CreateMappedSurface(int width, int height, int stride, size_t s
 } // namespace
 
 cairo_surface_t* CreatePictureSurface(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    PrefaultForWriting(cairo_image_surface_get_data(surface),
+                       size_t(cairo_image_surface_get_stride(surface)) * size_t(height > 0 ? height : 0));
+    return surface;
+}
+
+cairo_surface_t* CreateReturnablePictureSurface(int width, int height) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const size_t size = width > 0 && height > 0 && stride > 0 ? size_t(stride) * size_t(height) : 0;
     if (size >= MappedApart)
         if (cairo_surface_t* surface = CreateMappedSurface(width, height, stride, size))
             return surface;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    PrefaultForWriting(cairo_image_surface_get_data(surface), size);
-    return surface;
+    return CreatePictureSurface(width, height);
 }
 
 } // namespace vcl

@@ -14,8 +14,13 @@ namespace vcl {
 void PrefaultForWriting(void* data, size_t size);
 
 // A new premultiplied ARGB32 image surface, cleared, with its pages present: for pictures that are
-// written whole right away. A large one is mapped apart from the heap, so that freeing it gives its
-// memory back to the system (a window's picture is freed while the window is idle).
+// written whole right away.
 cairo_surface_t* CreatePictureSurface(int width, int height);
+
+// The same for a picture that is freed while the program runs on (a window's picture, let go while
+// the window is idle): a large one is mapped apart from the heap, so that freeing it gives its
+// memory back to the system. Pictures made and freed over and over (overlays) are better served by
+// the heap, which recycles their pages.
+cairo_surface_t* CreateReturnablePictureSurface(int width, int height);
 
 } // namespace vcl

@@ -19,7 +19,7 @@ bool IsMapped(const void* address) {
 
 } // namespace
 
-TEST(PictureSurfaceTest, IsClearedAndWholeAndALargeOneGivesItsMemoryBackWhenFreed) {
+TEST(PictureSurfaceTest, AReturnableOneIsClearedAndWholeAndALargeOneGivesItsMemoryBackWhenFreed) {
     // Once a large block is freed, the C library serves blocks up to its size from its heap,
     // which stays mapped when they are freed.
     {
@@ -32,7 +32,7 @@ TEST(PictureSurfaceTest, IsClearedAndWholeAndALargeOneGivesItsMemoryBackWhenFree
     };
     for (const Case c : {Case{1, 1, false}, Case{40, 30, false}, Case{300, 300, true}, Case{1032, 830, true}}) {
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
-        cairo_surface_t* surface = vcl::CreatePictureSurface(c.Width, c.Height);
+        cairo_surface_t* surface = vcl::CreateReturnablePictureSurface(c.Width, c.Height);
         ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
         EXPECT_EQ(cairo_image_surface_get_format(surface), CAIRO_FORMAT_ARGB32);
         EXPECT_EQ(cairo_image_surface_get_width(surface), c.Width);
