@@ -11,7 +11,7 @@ namespace vcl {
 void PrefaultForWriting(void* data, size_t size) {
 #ifdef MADV_POPULATE_WRITE
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    constexpr size_t Worthwhile = 8 * 1024; // a page or two: most often reused ones
+    constexpr size_t Worthwhile = 8 * 1024; // a block of a page or two mostly reuses present pages
     if (!data || size < Worthwhile)
         return;
     const uintptr_t start = (uintptr_t(data) + page - 1) & ~(page - 1);
