@@ -967,38 +967,38 @@ TCanvas& TCustomForm::Canvas() {
 
 cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
-        // An opaque form lets its picture go while idle (see NotePictureUsed).
+        // An opaque form lets its picture go while idle (see RestartPictureRelease).
         FBacking = FPerPixelAlpha || FTransparentColor ? CreatePictureSurface(FWidth, FHeight)
                                                        : CreateReturnablePictureSurface(FWidth, FHeight);
         FDirty = Rect(0, 0, FWidth, FHeight);
         SchedulePaint();
+        RestartPictureRelease();
     }
-    if (FBacking)
-        NotePictureUsed();
     return FBacking;
 }
 
 // A window's picture is as large as the window (3.4 MB for the main window) and is needed only
-// while something draws: the window system keeps what the window shows. After a second without
-// drawing, an opaque form lets its picture go; the next paint, drawing or exposure makes it again
-// from the controls, which keep pictures of their own. Forms with see-through pixels keep theirs:
-// the window's shape and alpha are made from it.
+// while something draws: the window system keeps what the window shows. A second after the last
+// drawing reached the window, an opaque form lets its picture go; the next paint, drawing or
+// exposure makes it again from the controls, which keep pictures of their own. Forms with
+// see-through pixels keep theirs: the window's shape and alpha are made from it. The timer starts
+// again at every drawing, so a window that changes every second never wakes the loop for it.
 namespace {
 constexpr uint32_t PictureIdleMs = 1000;
 }
 
-void TCustomForm::NotePictureUsed() {
-    FPictureUsed = true;
-    if (FReleaseTimer || FPerPixelAlpha || FTransparentColor || IsDestroying())
+void TCustomForm::RestartPictureRelease() {
+    if (FReleaseTimer)
+        rtl::CurrentTimerService().Remove(FReleaseTimer);
+    FReleaseTimer = 0;
+    if (!FBacking || FPerPixelAlpha || FTransparentColor || IsDestroying())
         return;
     FReleaseTimer = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
 }
 
 void TCustomForm::ReleaseIdlePicture() {
     const bool releasable = FBacking && !FPerPixelAlpha && !FTransparentColor;
-    const bool busy = FPictureUsed || FPainting || FDrawLock > 0 || !FDirty.IsEmpty();
-    FPictureUsed = false;
-    if (releasable && busy)
+    if (releasable && (FPainting || FDrawLock > 0 || !FDirty.IsEmpty()))
         return; // looks again after the next interval
     rtl::CurrentTimerService().Remove(FReleaseTimer);
     FReleaseTimer = 0;
@@ -1157,6 +1157,7 @@ void TCustomForm::ControlDrew(TControl* control) {
 void TCustomForm::FlushRect(const TRect& rect) {
     if (!FBacking || rect.IsEmpty())
         return;
+    RestartPictureRelease();
     cairo_surface_flush(FBacking);
     if (FTransparentColor || FPerPixelAlpha) {
         // Per-pixel alpha: the painted alpha times the form's opacity. Colour key: the key colour

@@ -277,8 +277,8 @@ private:
     void ApplyPosition();
     void UpdateWindowOptions();
     void SchedulePaint();
-    // The window picture is let go once nothing has drawn on it for a while (see Forms.cpp).
-    void NotePictureUsed();
+    // The window picture is let go a while after the last drawing (see Forms.cpp).
+    void RestartPictureRelease();
     void ReleaseIdlePicture();
     void FlushRect(const TRect& rect);
     // The opacity the window applies on top of the presented pixels.
@@ -326,7 +326,6 @@ private:
     bool FPainting = false;
     unsigned FPaintSource = 0;
     uint64_t FReleaseTimer = 0;
-    bool FPictureUsed = false; // since the release timer last looked
     bool FReleased = false;
     int FDrawLock = 0;
     // Bounds arriving from the window manager: the window is already there.

@@ -270,10 +270,13 @@ TEST_F(FormTest, AnIdleFormLetsItsPictureGoAndPaintsItWholeWhenItIsNeeded) {
     App->ProcessMessages();
     EXPECT_EQ(form->PresentedPixel(15, 15), Red);
 
-    // Drawn on within the last second: kept. A whole second without drawing: let go.
-    Timers.Advance(1000);
+    // Kept for a second after the last drawing; a drawing starts the second again.
+    Timers.Advance(600);
+    form->InvalidateFormRect(Rect(0, 0, 5, 5));
+    App->ProcessMessages();
+    Timers.Advance(600);
     EXPECT_TRUE(form->HoldsPicture());
-    Timers.Advance(1000);
+    Timers.Advance(400);
     EXPECT_FALSE(form->HoldsPicture());
 
     // Asked for by the window system, the picture is painted again whole.
