@@ -355,21 +355,30 @@ void FXWindowsControl::ComposeBackground(vcl::TBitmap& ABitmap, bool Solid) {
     } else if (auto* themed = dynamic_cast<IFXControl*>(parent)) {
         FillWhole(canvas, themed->Background());
     }
-    // The overlapping design-system siblings below this control, by ComponentIndex.
-    const int index = ComponentIndex();
-    for (vcl::TControl* c : parent->ControlList()) {
-        auto* sibling = dynamic_cast<FXWindowsControl*>(c);
-        if (!sibling || sibling == this || !sibling->Visible())
-            continue;
+    for (FXWindowsControl* sibling : OverlappingSiblingsBelow()) {
         const TRect common = vcl::IntersectRect(sibling->BoundsRect(), bounds);
-        if (common.IsEmpty() || sibling->ComponentIndex() >= index)
-            continue;
         TRect source = common;
         source.Offset(-sibling->Left(), -sibling->Top());
         TRect target = common;
         target.Offset(-bounds.Left, -bounds.Top);
         sibling->DrawTo(source, canvas, target);
     }
+}
+
+std::vector<FXWindowsControl*> FXWindowsControl::OverlappingSiblingsBelow() const {
+    std::vector<FXWindowsControl*> below;
+    vcl::TWinControl* parent = Parent();
+    if (!parent)
+        return below;
+    const TRect bounds = BoundsRect();
+    const int index = ComponentIndex();
+    for (vcl::TControl* c : parent->ControlList()) {
+        auto* sibling = dynamic_cast<FXWindowsControl*>(c);
+        if (sibling && sibling != this && sibling->Visible() && sibling->ComponentIndex() < index &&
+            !vcl::IntersectRect(sibling->BoundsRect(), bounds).IsEmpty())
+            below.push_back(sibling);
+    }
+    return below;
 }
 
 bool FXWindowsControl::BackgroundIsSolid() const {
@@ -382,16 +391,9 @@ bool FXWindowsControl::BackgroundIsSolid() const {
     // The siblings below that show through, drawn in list order: the last one decides when it
     // covers the whole control with one colour and nothing on it; any other makes a picture.
     const TRect bounds = BoundsRect();
-    const int index = ComponentIndex();
-    const FXWindowsControl* top = nullptr;
-    for (vcl::TControl* c : parent->ControlList()) {
-        auto* sibling = dynamic_cast<FXWindowsControl*>(c);
-        if (!sibling || sibling == this || !sibling->Visible() || sibling->ComponentIndex() >= index ||
-            vcl::IntersectRect(sibling->BoundsRect(), bounds).IsEmpty())
-            continue;
-        top = sibling;
-    }
-    if (top) {
+    const std::vector<FXWindowsControl*> below = OverlappingSiblingsBelow();
+    if (!below.empty()) {
+        const FXWindowsControl* top = below.back();
         const bool childless = std::none_of(top->ControlList().begin(), top->ControlList().end(),
                                             [](vcl::TControl* c) { return c->Visible(); });
         return top->FSolidBuffer && childless && vcl::IntersectRect(top->BoundsRect(), bounds) == bounds;

@@ -148,6 +148,9 @@ public:
     vcl::TColor GetParentBackgroundColor(vcl::TColor Default) const;
     // The overlapping design-system siblings above this control (higher ComponentIndex).
     std::vector<vcl::TControl*> GetControlsAbove() const;
+    // The visible design-system siblings that overlap this control and lie below it (a lower
+    // ComponentIndex), in the parent's list order: the order the background draws them in.
+    std::vector<FXWindowsControl*> OverlappingSiblingsBelow() const;
     std::vector<vcl::TControl*> GetChildControls() const;
     std::vector<vcl::TComponent*> GetChildComponents() const;
     // Realizes this control, then every design-system child, depth first.
