@@ -316,8 +316,9 @@ void FXLinearControlList::WndProc(vcl::TMessage& Message) {
 }
 
 void FXLinearControlList::HandleReady() {
-    FXCustomLinearDrawList::HandleReady();
+    // The template first: the items are drawn from its pictures.
     FContainer->AllocateHandles();
+    FXCustomLinearDrawList::HandleReady();
 }
 
 void FXLinearControlList::RecalculateLayout() {

@@ -245,6 +245,14 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || !Parent() || IsReading() || !HandleAllocated() || InHiddenBranch()))
         return;
+    if (!Flags.Contains(FXRedrawFlag::Force)) {
+        if (vcl::TCustomForm* form = GetParentForm(); form && form->DrawingWaits()) {
+            // Flags left by a wait on another form do not count.
+            FWaitingRedraw = form->WaitsToDraw(this) ? FWaitingRedraw + Flags : Flags;
+            form->WaitToDraw(this);
+            return;
+        }
+    }
     if (ThemePassDepth > 0 && !Flags.Contains(FXRedrawFlag::Force)) {
         // A theme change draws every control once when it is done.
         AddThemePending(this);
@@ -266,6 +274,18 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
         RedrawChildren();
     if (Flags.Contains(FXRedrawFlag::UpdateAbove))
         RedrawControlsAbove();
+}
+
+bool FXWindowsControl::WaitsToDraw() const {
+    const vcl::TCustomForm* form = GetParentForm();
+    return form && form->WaitsToDraw(this);
+}
+
+void FXWindowsControl::DrawAfterWait() {
+    const FXRedrawFlags flags = FWaitingRedraw;
+    FWaitingRedraw = {};
+    if (!flags.Empty())
+        Redraw(flags);
 }
 
 float FXWindowsControl::EffectiveOpacity() const {
@@ -454,9 +474,10 @@ void FXWindowsControl::RedrawControls(std::vector<vcl::TControl*> Controls) {
     SortControlsByIndex(Controls);
     for (vcl::TControl* c : Controls) {
         auto* control = dynamic_cast<FXWindowsControl*>(c);
-        // Opaque controls keep their picture: it does not depend on what lies below.
+        // Opaque controls keep their picture: it does not depend on what lies below. One that
+        // waits to draw draws at its turn, after this drawing (see TCustomForm::WaitToDraw).
         if (control && control->Transparent() && (control->Visible() || control->IsDesigning()) &&
-            control->Width() > 0 && control->Height() > 0)
+            control->Width() > 0 && control->Height() > 0 && !control->WaitsToDraw())
             control->Redraw(false);
     }
 }

@@ -129,6 +129,7 @@ public:
     virtual void DisableAllAnimations() {}
     virtual void Redraw(bool RedrawAbove);
     virtual void Redraw(FXRedrawFlags Flags);
+    void DrawAfterWait() override;
     virtual void RedrawChildren();
     virtual void RedrawControlsAbove();
     bool IsContainer() override { return false; }
@@ -280,6 +281,8 @@ private:
     // first: what a branch that shows again needs, as it kept no pictures while hidden.
     void RedrawShownBranch();
     bool FocusLineVisible() const;
+    // Whether the control's drawing waits for its turn (see TCustomForm::WaitToDraw).
+    bool WaitsToDraw() const;
     // Redraw(False) on each transparent, visible design-system control of the list with a size.
     static void RedrawControls(std::vector<vcl::TControl*> Controls);
 
@@ -303,6 +306,8 @@ private:
     std::unique_ptr<vcl::TBitmap> FBuffer;
     // The buffer holds a solid picture as one pixel.
     bool FSolidBuffer = false;
+    // What Redraw was asked for while the form waited to draw.
+    FXRedrawFlags FWaitingRedraw;
 };
 
 // The base of the layouts: holds child controls, opaque, no tab stop.

@@ -260,6 +260,8 @@ public:
     // Paints the control itself into its form's backing surface (the form's paint pass calls it,
     // parents before children, bottom of the z-order first).
     virtual void PaintControl();
+    // Draws what the control put off while its form waited to draw (TCustomForm::DrawingWaits).
+    virtual void DrawAfterWait() {}
     // Whether the control has its own window in the framework's sense (a TWinControl): such
     // controls clip their lower siblings when they paint.
     virtual bool IsWindowed() const { return false; }

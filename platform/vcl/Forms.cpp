@@ -602,17 +602,35 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         return;
     if (visible) {
         ApplyPosition();
-        HandleNeeded();
+        // The first show of an opaque window asks for the window before the controls draw: the
+        // window manager maps it meanwhile. A see-through window is painted first, as its shape
+        // comes from its picture.
+        const bool drawAfterShow = !FWindow && !FPerPixelAlpha && !FTransparentColor;
+        FDrawingWaits = drawAfterShow;
+        try {
+            HandleNeeded();
+        } catch (...) {
+            FDrawingWaits = false;
+            FWaitingControls.clear();
+            throw;
+        }
         FVisible = true;
         FWindowShown = true;
         Perform(WM_SHOWWINDOW, 1);
         RunGuarded([this] { DoShow(); });
-        InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
-        PaintPending();
+        if (!drawAfterShow) {
+            InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
+            PaintPending();
+        }
         // An explicit show activates, also a window that clicks do not activate; a
         // click-through window never takes the focus.
         if (FWindow && FWindowShown)
             FWindow->Show(activate && !(FExStyle & WS_EX_TRANSPARENT));
+        if (drawAfterShow) {
+            DrawWaitingControls();
+            InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
+            PaintPending();
+        }
     } else {
         FVisible = false;
         FWindowShown = false;
@@ -1091,6 +1109,27 @@ void TCustomForm::PaintControls(TWinControl* parent, TPoint origin) {
     }
 }
 
+void TCustomForm::WaitToDraw(TControl* control) {
+    std::erase(FWaitingControls, control);
+    FWaitingControls.push_back(control);
+}
+
+bool TCustomForm::WaitsToDraw(const TControl* control) const {
+    return std::find(FWaitingControls.begin(), FWaitingControls.end(), control) != FWaitingControls.end();
+}
+
+// In the order of the controls' last requests, as they would have drawn: a control that draws
+// the pictures of others into its own (a list's template rows) asked again after those drew.
+void TCustomForm::DrawWaitingControls() {
+    FDrawingWaits = false;
+    // One at a time from the front: a drawing may remove controls (ControlRemoved drops them).
+    while (!FWaitingControls.empty()) {
+        TControl* control = FWaitingControls.front();
+        FWaitingControls.erase(FWaitingControls.begin());
+        RunGuarded([control] { control->DrawAfterWait(); });
+    }
+}
+
 void TCustomForm::LockDrawing() {
     ++FDrawLock;
 }
@@ -1241,6 +1280,7 @@ void TCustomForm::ControlRemoved(TControl* control) {
                 return true;
         return false;
     };
+    std::erase_if(FWaitingControls, within);
     if (within(GetCaptureControl()))
         ReleaseCapture();
     if (within(GetMouseControl()))

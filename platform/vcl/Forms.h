@@ -198,6 +198,15 @@ public:
     uint32_t PresentedPixel(int x, int y);
     // Whether the form keeps its picture now (it is let go while nothing draws), for tests.
     bool HoldsPicture() const { return FBacking != nullptr; }
+    // While the window is made for an opaque form's first show, the controls' drawing waits: the
+    // window is asked for first, and the window manager maps it while they draw. A control that
+    // would draw then calls WaitToDraw instead; once the window is asked for, each waiting control
+    // draws (TControl::DrawAfterWait) in the order of its last call, before the first paint and
+    // before Show returns.
+    bool DrawingWaits() const { return FDrawingWaits; }
+    void WaitToDraw(TControl* control);
+    // Whether the control waits to draw, and has not drawn yet.
+    bool WaitsToDraw(const TControl* control) const;
 
     // Input as the window reports it (also used by tests through the offscreen backend).
     bool DoKeyDown(uint16_t& key, TShiftState shift);
@@ -284,6 +293,7 @@ private:
     // The opacity the window applies on top of the presented pixels.
     uint8_t WindowAlpha() const;
     void PaintControls(TWinControl* parent, TPoint origin);
+    void DrawWaitingControls();
     void UpdateHover(TControl* target);
     TControl* MouseTarget(TPoint p, TPoint& local);
     backend::TWindowOptions WindowOptions();
@@ -328,6 +338,8 @@ private:
     uint64_t FReleaseTimer = 0;
     bool FReleased = false;
     int FDrawLock = 0;
+    bool FDrawingWaits = false;
+    std::vector<TControl*> FWaitingControls;
     // Bounds arriving from the window manager: the window is already there.
     int FNativeBoundsDepth = 0;
     bool FMoveAccepted = false;

@@ -206,6 +206,9 @@ public:
             Present();
         else
             gtk_widget_show(FWindow);
+        // Sent now, not when the loop next runs: the window manager maps the window while the
+        // program goes on drawing it.
+        gdk_display_flush(gtk_widget_get_display(FWindow));
     }
     void Hide() override { gtk_widget_hide(FWindow); }
     bool Visible() const override { return gtk_widget_get_visible(FWindow); }

@@ -1,0 +1,120 @@
+// The first show of a window: the window is asked for before the controls draw (the window manager
+// maps it meanwhile), and every control has drawn when Show returns.
+
+#include "design/controls/Lumo.Lists.Linear.h"
+#include "platform/vcl/backend/WindowBackend.h"
+#include "tests/design/controls/ThemedFixture.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace Lumo;
+
+namespace {
+
+constexpr vcl::TColor BoxColour = 0x3050D0;
+
+// An opaque box of one colour that notes, at each drawing, whether its form's window was shown.
+class TColourBox : public FXWindowsControl {
+public:
+    explicit TColourBox(vcl::TComponent* owner) : FXWindowsControl(owner) { SetTransparent(false); }
+    std::vector<bool> WindowShownAtDrawing;
+
+protected:
+    void PaintContent() override {
+        const vcl::TCustomForm* form = GetParentForm();
+        WindowShownAtDrawing.push_back(form && form->NativeWindow() && form->NativeWindow()->Visible());
+        SetColor(BoxColour);
+        PaintBackground(true);
+        FXWindowsControl::PaintContent();
+    }
+};
+
+class FormFirstShowTest : public ThemedControlTest {
+protected:
+    // A form not shown yet, with a box at (10, 10).
+    vcl::TForm* MakeForm() {
+        auto* form = vcl::Create<vcl::TForm>(App.get());
+        form->SetPosition(vcl::poDesigned);
+        form->SetBounds(300, 200, 320, 240);
+        form->SetColor(0xFFFFFF);
+        Box = vcl::Create<TColourBox>(form);
+        Box->SetBounds(10, 10, 60, 40);
+        Box->SetParent(form);
+        return form;
+    }
+    static vcl::TColor At(vcl::TCustomForm* form, int x, int y) {
+        return form->PresentedPixel(x, y) & 0xFFFFFF;
+    }
+
+    TColourBox* Box = nullptr;
+};
+
+TEST_F(FormFirstShowTest, TheWindowIsAskedForBeforeTheControlsDrawAndTheyHaveDrawnWhenShowReturns) {
+    vcl::TForm* form = MakeForm();
+    EXPECT_TRUE(Box->WindowShownAtDrawing.empty());
+    form->Show();
+    EXPECT_FALSE(form->DrawingWaits());
+    ASSERT_FALSE(Box->WindowShownAtDrawing.empty());
+    EXPECT_TRUE(std::ranges::all_of(Box->WindowShownAtDrawing, [](bool shown) { return shown; }));
+    EXPECT_EQ(At(form, 30, 30), BoxColour);
+    EXPECT_EQ(At(form, 200, 150), vcl::TColor(0xFFFFFF));
+
+    // Once shown, a control draws when asked.
+    Box->WindowShownAtDrawing.clear();
+    Box->Redraw();
+    EXPECT_EQ(Box->WindowShownAtDrawing.size(), 1u);
+    // Shown again after a hide, the window keeps the order it had: nothing waits.
+    form->Hide();
+    Box->WindowShownAtDrawing.clear();
+    form->Show();
+    EXPECT_EQ(At(form, 30, 30), BoxColour);
+}
+
+// A see-through window takes its shape from its picture: that is painted before the window shows.
+TEST_F(FormFirstShowTest, ASeeThroughWindowIsDrawnBeforeItShows) {
+    vcl::TForm* form = MakeForm();
+    form->SetPerPixelAlpha(true);
+    form->Show();
+    ASSERT_FALSE(Box->WindowShownAtDrawing.empty());
+    EXPECT_FALSE(Box->WindowShownAtDrawing.front());
+    EXPECT_EQ(At(form, 30, 30), BoxColour);
+}
+
+// A control freed before its turn to draw is forgotten (the show handler runs while drawing waits).
+TEST_F(FormFirstShowTest, AControlFreedWhileDrawingWaitsIsNotDrawn) {
+    vcl::TForm* form = MakeForm();
+    auto* second = vcl::Create<TColourBox>(form);
+    second->SetBounds(100, 10, 60, 40);
+    second->SetParent(form);
+    form->OnShow = [&](vcl::TObject*) {
+        EXPECT_TRUE(form->DrawingWaits());
+        vcl::Free(second);
+    };
+    form->Show();
+    EXPECT_EQ(At(form, 30, 30), BoxColour);
+    EXPECT_EQ(At(form, 120, 30), vcl::TColor(0xFFFFFF));
+}
+
+// A list draws each item from the pictures of its template controls: those draw before it.
+TEST_F(FormFirstShowTest, AListShowsItsTemplateInEveryItem) {
+    auto* form = vcl::Create<vcl::TForm>(App.get());
+    form->SetPosition(vcl::poDesigned);
+    form->SetBounds(300, 200, 400, 300);
+    auto* list = vcl::Create<FXLinearControlList>(form);
+    list->SetShowScrollbars(false);
+    list->SetBounds(0, 0, 400, 300);
+    list->SetItemHeight(60);
+    list->SetItemWidth(120);
+    list->SetParent(form);
+    list->SetItemCount(2);
+    auto* box = vcl::Create<TColourBox>(form);
+    box->SetBounds(20, 10, 40, 30);
+    list->AddControlToItem(box);
+    form->Show();
+    // Items are 120 wide with 8 between them.
+    EXPECT_EQ(At(form, 30, 20), BoxColour) << "item 0";
+    EXPECT_EQ(At(form, 128 + 30, 20), BoxColour) << "item 1";
+}
+
+} // namespace
