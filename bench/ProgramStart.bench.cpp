@@ -147,12 +147,47 @@ public:
     pid_t Pid = 0;
 };
 
+// Whether a row of the screen, from (left, y) on for width pixels, shows at least three colours: a
+// window's picture rather than an empty window.
+bool RowShowsAPicture(int left, int y, int width) {
+    XImage* row = XGetImage(X.Connection(), DefaultRootWindow(X.Connection()), left, y, unsigned(width), 1,
+                            AllPlanes, ZPixmap);
+    if (!row)
+        return false;
+    std::vector<unsigned long> colours;
+    for (int x = 0; x < width && colours.size() < 3; ++x)
+        if (const unsigned long pixel = XGetPixel(row, x, 0);
+            std::find(colours.begin(), colours.end(), pixel) == colours.end())
+            colours.push_back(pixel);
+    XDestroyImage(row);
+    return colours.size() >= 3;
+}
+
 // Starts the program and waits (at most 60 s) for its window; the milliseconds it took, or -1.
-double StartAndWait(TChild& child, const std::string& title, int& left, int& top) {
+// With painted, it then waits for the window's picture along the row painted->Y (window
+// coordinates) and gives the milliseconds until it showed, or -1.
+struct TPaintedRow {
+    int Y = 0, Width = 0;
+    double Milliseconds = -1;
+};
+double StartAndWait(TChild& child, const std::string& title, int& left, int& top,
+                    TPaintedRow* painted = nullptr) {
     const auto start = Clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     while (Clock::now() - start < std::chrono::seconds(60)) {
-        if (MappedWindow(title, left, top))
-            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (MappedWindow(title, left, top)) {
+            const double mapped = since();
+            while (painted && Clock::now() - start < std::chrono::seconds(60)) {
+                if (RowShowsAPicture(left, top + painted->Y, painted->Width)) {
+                    painted->Milliseconds = since();
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            return mapped;
+        }
         if (waitpid(child.Pid, nullptr, WNOHANG) == child.Pid) {
             child.Pid = 0;
             return -1;
@@ -208,14 +243,17 @@ constexpr int AssetsButtonX = 125, AssetsButtonY = 31 + 100 + 45 + 20;
 constexpr int StartButtonX = 330, StartButtonY = 318;
 
 void ColdStart(benchmark::State& state) {
-    std::vector<double> program, bare;
+    std::vector<double> program, bare, painted;
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             int left = 0, top = 0;
             PrepareData(0);
             {
                 TChild child(QUELLORA_EXE);
-                program.push_back(StartAndWait(child, "Quellora", left, top));
+                // The window is asked for before its controls draw: its picture follows.
+                TPaintedRow row{AssetsButtonY, 2 * AssetsButtonX};
+                program.push_back(StartAndWait(child, "Quellora", left, top, &row));
+                painted.push_back(row.Milliseconds);
             }
             {
                 TChild child(BARE_GTK_WINDOW);
@@ -227,9 +265,10 @@ void ColdStart(benchmark::State& state) {
     state.counters["quellora_ms"] = Median(program);
     state.counters["bare_gtk_ms"] = Median(bare);
     state.counters["ratio"] = ratio;
+    state.counters["quellora_painted_ms"] = Median(painted);
     std::printf("cold start to the mapped main window (median of %d): Quellora %.0f ms, bare GTK %.0f ms, "
-                "ratio %.2f (goal <= 1.5)\n",
-                Rounds, Median(program), Median(bare), ratio);
+                "ratio %.2f (goal <= 1.5); Quellora's window painted at %.0f ms\n",
+                Rounds, Median(program), Median(bare), ratio, Median(painted));
 }
 BENCHMARK(ColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
