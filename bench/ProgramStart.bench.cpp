@@ -163,13 +163,14 @@ bool RowShowsAPicture(int left, int y, int width) {
     return colours.size() >= 3;
 }
 
-// Starts the program and waits (at most 60 s) for its window; the milliseconds it took, or -1.
-// With painted, it then waits for the window's picture along the row painted->Y (window
-// coordinates) and gives the milliseconds until it showed, or -1.
+// A row of a window (window coordinates) and the milliseconds until it showed a picture, or -1.
 struct TPaintedRow {
     int Y = 0, Width = 0;
     double Milliseconds = -1;
 };
+
+// Starts the program and waits (at most 60 s) for its window; the milliseconds it took, or -1.
+// With painted, it then waits for the window's picture along that row.
 double StartAndWait(TChild& child, const std::string& title, int& left, int& top,
                     TPaintedRow* painted = nullptr) {
     const auto start = Clock::now();

@@ -30,6 +30,21 @@ protected:
     }
 };
 
+// Notes, at each drawing, how often the box it watches has drawn.
+class TWatcher : public FXWindowsControl {
+public:
+    explicit TWatcher(vcl::TComponent* owner) : FXWindowsControl(owner) { SetTransparent(false); }
+    TColourBox* Watched = nullptr;
+    std::vector<size_t> WatchedDrawings;
+
+protected:
+    void PaintContent() override {
+        WatchedDrawings.push_back(Watched ? Watched->WindowShownAtDrawing.size() : 0);
+        PaintBackground(true);
+        FXWindowsControl::PaintContent();
+    }
+};
+
 class FormFirstShowTest : public ThemedControlTest {
 protected:
     // A form not shown yet, with a box at (10, 10).
@@ -64,10 +79,10 @@ TEST_F(FormFirstShowTest, TheWindowIsAskedForBeforeTheControlsDrawAndTheyHaveDra
     Box->WindowShownAtDrawing.clear();
     Box->Redraw();
     EXPECT_EQ(Box->WindowShownAtDrawing.size(), 1u);
-    // Shown again after a hide, the window keeps the order it had: nothing waits.
+    // Shown again after a hide, it shows the box at once.
     form->Hide();
-    Box->WindowShownAtDrawing.clear();
     form->Show();
+    EXPECT_FALSE(form->DrawingWaits());
     EXPECT_EQ(At(form, 30, 30), BoxColour);
 }
 
@@ -94,6 +109,25 @@ TEST_F(FormFirstShowTest, AControlFreedWhileDrawingWaitsIsNotDrawn) {
     form->Show();
     EXPECT_EQ(At(form, 30, 30), BoxColour);
     EXPECT_EQ(At(form, 120, 30), vcl::TColor(0xFFFFFF));
+}
+
+// Each waiting control draws once, at the place of its last request: one that asks again after
+// another (as a control that draws others' pictures into its own does) draws after it.
+TEST_F(FormFirstShowTest, AControlThatAsksAgainDrawsOnceAfterTheOnesThatAskedBefore) {
+    auto* form = vcl::Create<vcl::TForm>(App.get());
+    form->SetPosition(vcl::poDesigned);
+    form->SetBounds(300, 200, 320, 240);
+    auto* watcher = vcl::Create<TWatcher>(form);
+    watcher->SetBounds(100, 10, 60, 40);
+    watcher->SetParent(form);
+    auto* box = vcl::Create<TColourBox>(form);
+    box->SetBounds(10, 10, 60, 40);
+    box->SetParent(form);
+    watcher->Watched = box;
+    form->OnShow = [&](vcl::TObject*) { watcher->Redraw(); };
+    form->Show();
+    EXPECT_EQ(watcher->WatchedDrawings, std::vector<size_t>{1});
+    EXPECT_EQ(box->WindowShownAtDrawing.size(), 1u);
 }
 
 // A list draws each item from the pictures of its template controls: those draw before it.
