@@ -118,6 +118,8 @@ Lumo::FXLayout* MakeColumnHeader(vcl::TComponent* owner, vcl::TWinControl* paren
     auto* caption =
         Place<Lumo::FXTextBox>(owner, column, (std::string(name) + "Text").c_str(), vcl::alClient);
     caption->SetAutoSize(false);
+    // A narrow column cuts its caption with an ellipsis, as its cells.
+    caption->SetElipsis(true);
     caption->SetText(text);
     caption->SetLayoutVertical(Lumo::TLayout::Center);
     SetMargins(caption, 10, 0, 6, 0);
