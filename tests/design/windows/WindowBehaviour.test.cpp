@@ -608,9 +608,10 @@ TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActi
     System->Click(window->ClientToScreen({row.Left + 40, (row.Top + row.Bottom) / 2}));
     EXPECT_TRUE(Eventually([&] { return clicks == 1 && !menu->IsOpen(); })) << "the row did not run";
 
-    // Clicking the form elsewhere takes the activation away and closes it.
+    // Clicking the form elsewhere takes the activation away and closes it. (The click waits until
+    // the menu knows it is active: on a loaded machine the focus may reach the window first.)
     menu->PopupAtPoint(at);
-    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window); }));
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window) && window->Active(); }));
     System->Click(main->ClientToScreen({600, 380}));
     EXPECT_TRUE(Eventually([&] { return !menu->IsOpen(); })) << "the menu stayed after losing the focus";
     EXPECT_EQ(clicks, 1);
