@@ -98,15 +98,18 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
             page->FXLinearControlList2->SetItemIndex(0);
             open();
             ASSERT_EQ(page->OpenPopups().size(), 1u) << name;
-            TSessionPopup* popup = page->OpenPopups().front();
             rtl::MainLoop::RunUntil([] { return false; }, 1000);
+            ASSERT_EQ(page->OpenPopups().size(), 1u) << name << " closed while shown";
+            TSessionPopup* popup = page->OpenPopups().front();
             cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(popup->BoundsRect());
             ASSERT_NE(shot, nullptr);
             const std::string file = std::string(SCREENSHOT_DIR) + "/session-popup-" + name + ".png";
             EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
             cairo_surface_destroy(shot);
             popup->Close();
-            rtl::MainLoop::RunUntil([&] { return page->OpenPopups().empty(); }, 2000);
+            // The next popup opens once the page's window has the focus back: on a loaded machine
+            // the window manager may give it back late, which takes the focus from that popup.
+            rtl::MainLoop::RunUntil([&] { return page->OpenPopups().empty() && host->Active(); }, 2000);
         };
         shoot("kind", [&] { page->FXLayout29Click(nullptr); });
         shoot("asset", [&] { page->FXLayout30Click(nullptr); });
