@@ -277,6 +277,9 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
 }
 
 bool FXWindowsControl::WaitsToDraw() const {
+    // The flags first: a cheap answer for the usual control, which has never waited.
+    if (FWaitingRedraw.Empty())
+        return false;
     const vcl::TCustomForm* form = GetParentForm();
     return form && form->WaitsToDraw(this);
 }

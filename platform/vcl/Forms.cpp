@@ -477,7 +477,7 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     // A window that belongs to another one has no task-bar entry of its own.
     o.SkipTaskBar = o.ToolWindow || params.WndParent != nullptr;
     o.NoActivate = (FExStyle & WS_EX_NOACTIVATE) != 0;
-    o.PerPixelAlpha = FTransparentColor || FPerPixelAlpha;
+    o.PerPixelAlpha = SeeThrough();
     o.Alpha = WindowAlpha();
     TMinMaxInfo info;
     info.MinTrackSize = {FConstraints->MinWidth(), FConstraints->MinHeight()};
@@ -605,7 +605,7 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         // The first show of an opaque window asks for the window before the controls draw: the
         // window manager maps it meanwhile. A see-through window is painted first, as its shape
         // comes from its picture.
-        const bool drawAfterShow = !FWindow && !FPerPixelAlpha && !FTransparentColor;
+        const bool drawAfterShow = !FWindow && !SeeThrough();
         FDrawingWaits = drawAfterShow;
         try {
             HandleNeeded();
@@ -986,8 +986,8 @@ TCanvas& TCustomForm::Canvas() {
 cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
         // An opaque form lets its picture go while idle (see RestartPictureRelease).
-        FBacking = FPerPixelAlpha || FTransparentColor ? CreatePictureSurface(FWidth, FHeight)
-                                                       : CreateReturnablePictureSurface(FWidth, FHeight);
+        FBacking = SeeThrough() ? CreatePictureSurface(FWidth, FHeight)
+                                : CreateReturnablePictureSurface(FWidth, FHeight);
         FDirty = Rect(0, 0, FWidth, FHeight);
         SchedulePaint();
         RestartPictureRelease();
@@ -1009,13 +1009,13 @@ void TCustomForm::RestartPictureRelease() {
     if (FReleaseTimer)
         rtl::CurrentTimerService().Remove(FReleaseTimer);
     FReleaseTimer = 0;
-    if (!FBacking || FPerPixelAlpha || FTransparentColor || IsDestroying())
+    if (!FBacking || SeeThrough() || IsDestroying())
         return;
     FReleaseTimer = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
 }
 
 void TCustomForm::ReleaseIdlePicture() {
-    const bool releasable = FBacking && !FPerPixelAlpha && !FTransparentColor;
+    const bool releasable = FBacking && !SeeThrough();
     if (releasable && (FPainting || FDrawLock > 0 || !FDirty.IsEmpty()))
         return; // looks again after the next interval
     rtl::CurrentTimerService().Remove(FReleaseTimer);
@@ -1198,7 +1198,7 @@ void TCustomForm::FlushRect(const TRect& rect) {
         return;
     RestartPictureRelease();
     cairo_surface_flush(FBacking);
-    if (FTransparentColor || FPerPixelAlpha) {
+    if (SeeThrough()) {
         // Per-pixel alpha: the painted alpha times the form's opacity. Colour key: the key colour
         // becomes fully transparent (the window applies the opacity).
         if (!FPresented || cairo_image_surface_get_width(FPresented) != FWidth ||
@@ -1238,7 +1238,7 @@ cairo_surface_t* TCustomForm::HostPresentSurface() {
     PaintPending();
     if (!FBacking)
         return nullptr;
-    if (FTransparentColor || FPerPixelAlpha) {
+    if (SeeThrough()) {
         if (!FPresented)
             FlushRect(Rect(0, 0, FWidth, FHeight));
         return FPresented;

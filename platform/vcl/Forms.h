@@ -292,6 +292,8 @@ private:
     void FlushRect(const TRect& rect);
     // The opacity the window applies on top of the presented pixels.
     uint8_t WindowAlpha() const;
+    // Per-pixel alpha or a key colour: the window's shape and alpha are made from its picture.
+    bool SeeThrough() const { return FPerPixelAlpha || FTransparentColor; }
     void PaintControls(TWinControl* parent, TPoint origin);
     void DrawWaitingControls();
     void UpdateHover(TControl* target);
