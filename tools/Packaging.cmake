@@ -1,5 +1,5 @@
-# Build-time packaging tools, included once by installer/CMakeLists.txt.
-include_guard(GLOBAL)
+# Build-time packaging tools, included once by the top CMakeLists.txt (the installer and the
+# uninstaller pack their archives with quellora_zip).
 
 # The reproducible ZIP packer (see ZipPack.cpp) and quellora_zip() that runs it.
 add_executable(ZipPack ${CMAKE_CURRENT_LIST_DIR}/ZipPack.cpp)
@@ -22,7 +22,7 @@ endfunction()
 
 # Remakes the shipped pictures and sounds (not part of the normal build):
 #   cmake --build <build> --target MakeAssets
-#   <build>/installer/MakeAssets resources/assets resources/installer
+#   <build>/MakeAssets resources/assets resources/installer
 pkg_check_modules(ASSET_TOOLS IMPORTED_TARGET libpng sndfile)
 find_package(JPEG)
 find_package(GIF)

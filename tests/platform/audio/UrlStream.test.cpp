@@ -2,7 +2,7 @@
 #include "platform/audio/SndfileLibrary.h"
 #include "platform/net/CurlLibrary.h"
 #include "tests/platform/audio/AudioTestSupport.h"
-#include "tests/platform/audio/LoopbackServer.h"
+#include "tests/platform/audio/PacedHttpServer.h"
 
 using namespace bass;
 using namespace audio_test;
@@ -13,7 +13,7 @@ constexpr QWORD NoValue = ~QWORD(0);
 
 class UrlStream : public DiskEngine {
 protected:
-    LoopbackServer Server;
+    PacedHttpServer Server;
 };
 
 // A WAV header for 16-bit sound; frames < 0 gives the header of a live stream, whose sizes are

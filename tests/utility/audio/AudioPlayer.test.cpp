@@ -3,7 +3,7 @@
 #include "platform/audio/SdlLibrary.h"
 #include "platform/audio/SndfileLibrary.h"
 #include "tests/platform/audio/AudioTestSupport.h"
-#include "tests/platform/audio/LoopbackServer.h"
+#include "tests/platform/audio/PacedHttpServer.h"
 
 #include <dlfcn.h>
 
@@ -356,7 +356,7 @@ TEST_F(AudioPlayer, LevelsFollowTheLoudnessOfTheSound) {
 }
 
 TEST_F(AudioPlayer, PlaysAUrlAndSeeksByDecoding) {
-    LoopbackServer server;
+    PacedHttpServer server;
     const std::string file = Dir / "tone.wav";
     // Ten seconds: the disk driver plays it in about half a second, which leaves a loaded machine
     // time between the seeks and their checks.

@@ -23,9 +23,9 @@
 
 namespace audio_test {
 
-class LoopbackServer {
+class PacedHttpServer {
 public:
-    LoopbackServer() {
+    PacedHttpServer() {
         // Clients talk to it directly.
         for (const char* name :
              {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -41,7 +41,7 @@ public:
         listen(FSocket, 8);
         FThread = std::thread([this] { Serve(); });
     }
-    ~LoopbackServer() {
+    ~PacedHttpServer() {
         FStop = true;
         Release();
         shutdown(FSocket, SHUT_RDWR);
