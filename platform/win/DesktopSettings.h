@@ -32,7 +32,8 @@ std::optional<std::string> ReadDesktopSetting(const std::string& schema, const s
 // "TEMPLATES", "PUBLICSHARE") from $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/<usual name>.
 std::string GetXdgUserDir(const std::string& name);
 
-// The folders of the Windows names (DESIGN.md section 4), from the environment with XDG defaults.
+// The folders of the Windows names (docs/ARCHITECTURE.md, "The desktop platform on Linux"), from
+// the environment with XDG defaults.
 std::string GetHomeFolder(); // $HOME
 std::string GetConfigHome(); // $XDG_CONFIG_HOME or ~/.config
 std::string GetDataHome();   // $XDG_DATA_HOME or ~/.local/share

@@ -1,6 +1,7 @@
 #pragma once
 // Environment variables with the Windows names the programs use, mapped onto the Linux folders
-// (DESIGN.md section 4). Real environment variables win; names compare without case.
+// (docs/ARCHITECTURE.md, "The desktop platform on Linux"). Real environment variables win; names
+// compare without case.
 
 #include <optional>
 #include <string>
