@@ -1,5 +1,6 @@
-// Reading and writing a generated JSON document of about 10 MB, side by side with nlohmann-json in
-// the same run. The counters print our time as a share of nlohmann-json's: below 1 is faster.
+// Reading and writing a generated JSON document of about 10 MB, and refusing texts nested deeper
+// than the parser's limit, side by side with nlohmann-json in the same run. The counters print our
+// time as a share of nlohmann-json's: below 1 is faster.
 
 #include "utility/Tarn.JSON.h"
 
@@ -89,9 +90,29 @@ void WriteDocument(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(theirs.dump()); });
 }
 
+// Arrays nested to the given number of megabytes, far deeper than the limit: ours refuses the text,
+// nlohmann-json (which has no limit) checks it without building a value. A refusal that read the
+// text once per level of the limit would cost hundreds of times that check.
+void RefuseDeepNesting(benchmark::State& state) {
+    const size_t half = static_cast<size_t>(state.range(0)) << 19;
+    const std::string text = std::string(half, '[') + std::string(half, ']');
+    SideBySide(
+        state,
+        [&] {
+            try {
+                Tarn::TJValue::ParseJson(text);
+                state.SkipWithError("a text nested deeper than the limit was read");
+            } catch (const std::exception&) {
+            }
+        },
+        [&] { benchmark::DoNotOptimize(nlohmann::json::accept(text)); });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
+}
+
 } // namespace
 
 BENCHMARK(ParseDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(WriteDocument)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(RefuseDeepNesting)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 BENCHMARK_MAIN();

@@ -17,7 +17,8 @@ class TJsonParser {
 public:
     // nullptr for any text it does not take (Tarn.JSON.FastParser.cpp).
     static IJValue Fast(std::string_view source);
-    // Raises the parse errors ParseJson documents (Tarn.JSON.RuleParser.cpp).
+    // Raises the parse errors ParseJson documents, and "Invalid Json format provided." for any
+    // text nested deeper than MaxJsonNesting (Tarn.JSON.RuleParser.cpp).
     static IJValue ByRules(std::string_view source);
 
     // The parsers fill the containers directly.

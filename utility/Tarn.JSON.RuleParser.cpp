@@ -118,6 +118,32 @@ IJValue ArrayByRules(std::string_view in, int depth) {
     return array;
 }
 
+// Whether no object or array in the text lies deeper than MaxJsonNesting, read in one pass with
+// the scans' rules for strings. A text the rule parser reads is balanced, so it nests exactly as
+// deep as this counts; a deeper text is refused here at once instead of level by level, each of
+// which would scan the text again.
+bool NestingWithinLimit(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t p = 0; p < text.size(); ++p) {
+        const char c = text[p];
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else
+                inString = c != '"';
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > MaxJsonNesting)
+                return false;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
 IJValue ValueByRules(std::string_view source, int depth) {
     const std::string_view t = TrimWs(source);
     if (t.size() > 1 && t.front() == '"' && t.back() == '"')
@@ -145,6 +171,8 @@ IJValue ValueByRules(std::string_view source, int depth) {
 } // namespace
 
 IJValue TJsonParser::ByRules(std::string_view source) {
+    if (!NestingWithinLimit(source))
+        throw rtl::Exception(InvalidJson);
     return ValueByRules(source, 0);
 }
 

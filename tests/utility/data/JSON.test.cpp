@@ -260,6 +260,22 @@ TEST(JsonText, NestingIsLimited) {
         objects += "{\"a\":";
     objects += "1" + std::string(MaxJsonNesting + 1, '}');
     EXPECT_EQ(ParseError(objects), "Invalid Json format provided.");
+
+    // The same limit on the rule parser's path (a lax form only it reads), where brackets inside
+    // strings do not count.
+    const auto around = [](int depth, const std::string& inner) {
+        return std::string(static_cast<size_t>(depth), '[') + inner +
+               std::string(static_cast<size_t>(depth), ']');
+    };
+    const std::string quotedBrackets = "\"" + std::string(2000, '[') + "\\\"{\"";
+    EXPECT_EQ(TJValue::ParseJson(around(MaxJsonNesting, R"("a" "b")"))->ToJSON(),
+              around(MaxJsonNesting, R"("a\" \"b")"));
+    IJValue inner = TJValue::ParseJson(around(MaxJsonNesting - 1, quotedBrackets + " " + quotedBrackets));
+    for (int level = 1; level < MaxJsonNesting; ++level)
+        inner = inner->AsArray()->GetMemory(0);
+    EXPECT_EQ(inner->AsString(), std::string(2000, '[') + "\"{\" \"" + std::string(2000, '[') + "\"{");
+    EXPECT_EQ(ParseError(around(MaxJsonNesting + 1, R"("a" "b")")), "Invalid Json format provided.");
+    EXPECT_EQ(ParseError(around(100000, "1 2")), "Invalid Json format provided.");
 }
 
 TEST(JsonText, IndentedText) {
