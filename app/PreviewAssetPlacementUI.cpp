@@ -1,5 +1,6 @@
 #include "app/PreviewAssetPlacementUI.h"
 
+#include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Font.h"
 
 namespace Quellora {
@@ -20,8 +21,19 @@ void TPreviewAssetPlacement::Build() {
     SetColor(clBlack);
     SetAlphaBlend(true);
     SetAlphaBlendValue(100);
+    // Its opacity is carried by its pixels, as the overlay's is: a compositing manager blends it as
+    // it will blend the overlay, and without one it shows opaque, as the overlay does.
+    SetPerPixelAlpha(true);
+    OnPaint = [this](TObject*) { FormPaint(); };
     SetBounds(0, 0, 250, 250);
     Font().SetName("Segoe UI");
+}
+
+void TPreviewAssetPlacement::FormPaint() {
+    // The box in its colour, every pixel opaque: the form's opacity makes it translucent.
+    Canvas().Brush().SetStyle(bsSolid);
+    Canvas().Brush().SetColor(Color());
+    Canvas().FillRect(ClientRect());
 }
 
 void TPreviewAssetPlacement::CreateParams(TCreateParams& params) {

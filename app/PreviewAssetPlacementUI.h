@@ -1,7 +1,7 @@
 #pragma once
-// The placement preview of the asset editor: a borderless, translucent box in the accent colour
-// that shows on the screen where an image asset's overlay will appear. It stays on top, takes no
-// mouse input and never the focus, and has no task-bar entry.
+// The placement preview of the asset editor: a borderless box in the accent colour that shows on
+// the screen where an image asset's overlay will appear, as translucent as the overlay will be. It
+// stays on top, takes no mouse input and never the focus, and has no task-bar entry.
 
 #include "platform/vcl/Forms.h"
 
@@ -16,6 +16,7 @@ protected:
 
 private:
     void Build();
+    void FormPaint();
 };
 
 } // namespace Quellora
