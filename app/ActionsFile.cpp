@@ -3,10 +3,12 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
+#include "platform/win/Environment.h"
 #include "utility/Tarn.IniSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Quellora {
 
@@ -57,20 +59,40 @@ void FromJson(TActionData& action, const Tarn::IJObject& value) {
         action.AssetId = value->GetMemory("a")->AsString();
 }
 
+namespace {
+
+// The actions of a file; raises when it cannot be read or is damaged.
+std::vector<TActionData> ReadActions(const std::string& path) {
+    const Tarn::IJArray root = Tarn::TJValue::LoadFromFile(path)->AsArray();
+    std::vector<TActionData> loaded;
+    for (int i = 0; i < root->Count(); ++i) {
+        TActionData action;
+        FromJson(action, root->GetMemory(i)->AsObject());
+        loaded.push_back(std::move(action));
+    }
+    return loaded;
+}
+
+void WriteActions(const std::string& path) {
+    Tarn::TJValue::SaveToFile(ActionsToJson(), path, Tarn::FlushFileToDisk);
+}
+
+} // namespace
+
+Tarn::IJArray ActionsToJson() {
+    const Tarn::IJArray array = Tarn::TJArray::CreateNew();
+    for (const TActionData& action : SessionActions)
+        array->Add(ToJson(action));
+    return array;
+}
+
 bool LoadActions() {
     SessionActions.clear();
     const std::string path = ActionsFilePath();
     if (!rtl::FileExists(path))
         return false;
     try {
-        const Tarn::IJArray root = Tarn::TJValue::LoadFromFile(path)->AsArray();
-        std::vector<TActionData> loaded;
-        for (int i = 0; i < root->Count(); ++i) {
-            TActionData action;
-            FromJson(action, root->GetMemory(i)->AsObject());
-            loaded.push_back(std::move(action));
-        }
-        SessionActions = std::move(loaded);
+        SessionActions = ReadActions(path);
         return false;
     } catch (const rtl::Exception&) {
         // Damaged: keep it for the player instead of overwriting it with an empty list at close.
@@ -81,10 +103,39 @@ bool LoadActions() {
 }
 
 void SaveActions() {
-    const Tarn::IJArray array = Tarn::TJArray::CreateNew();
-    for (const TActionData& action : SessionActions)
-        array->Add(ToJson(action));
-    Tarn::TJValue::SaveToFile(array, ActionsFilePath(), Tarn::FlushFileToDisk);
+    WriteActions(ActionsFilePath());
+}
+
+std::string RecoveryFilePath() {
+    const std::optional<std::string> state = winapi::GetEnvironmentVariable("XDG_STATE_HOME");
+    // Relative values are invalid and ignored, as the base-directory rules say.
+    const std::string folder = state && !state->empty() && state->front() == '/'
+                                   ? *state
+                                   : winapi::GetEnvironmentVariable("HOME").value_or("") + "/.local/state";
+    return rtl::IncludeTrailingPathDelimiter(folder) + "Quellora/recovered-actions.json";
+}
+
+void SaveRecoveryFile() {
+    const std::string path = RecoveryFilePath();
+    if (!rtl::ForceDirectories(rtl::ExtractFileDir(path)))
+        throw rtl::EFCreateError("Cannot create the folder of \"" + path + "\"");
+    WriteActions(path);
+}
+
+bool LoadRecoveryFile(std::vector<TActionData>& actions) {
+    const std::string path = RecoveryFilePath();
+    if (!rtl::FileExists(path))
+        return false;
+    try {
+        actions = ReadActions(path);
+        return true;
+    } catch (const rtl::Exception&) {
+        return false;
+    }
+}
+
+void DeleteRecoveryFile() {
+    rtl::DeleteFile(RecoveryFilePath());
 }
 
 bool ActionsCloseRequest(Tarn::TSettingsManager& status,

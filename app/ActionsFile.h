@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Tarn {
 class TSettingsManager;
@@ -32,6 +33,17 @@ void FromJson(TActionData& action, const Tarn::IJObject& value);
 bool LoadActions();
 // Writes SessionActions, replacing the file whole; raises on failure.
 void SaveActions();
+// SessionActions as the file holds them.
+Tarn::IJArray ActionsToJson();
+
+// Where a session that could not be saved when the program was ended is kept until the next start:
+// "Quellora/recovered-actions.json" in the state folder ($XDG_STATE_HOME, else ~/.local/state).
+std::string RecoveryFilePath();
+// Writes SessionActions there; raises on failure.
+void SaveRecoveryFile();
+// The kept session; false when there is none or it cannot be read.
+bool LoadRecoveryFile(std::vector<TActionData>& actions);
+void DeleteRecoveryFile();
 
 // The main window's close request: saves the actions, then [App] "Last ran" in the status file.
 // A failed write is handed to report and the answer is false: the window stays open, and the next

@@ -3,6 +3,7 @@
 #include "app/AssetPresentation.h"
 #include "app/AssetThumbnails.h"
 #include "app/PreviewAssetPlacementUI.h"
+#include "app/SaveFailure.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Edit.h"
 #include "design/controls/Lumo.IconView.h"
@@ -11,6 +12,7 @@
 #include "design/controls/Lumo.RadioButton.h"
 #include "design/controls/Lumo.Slider.h"
 #include "design/controls/Lumo.TextBox.h"
+#include "design/core/Lumo.Dialogs.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
@@ -68,6 +70,13 @@ std::string AssetsText(const std::string& key) {
     if (!Tarn::GlobalLanguageManager())
         return "[[assets@" + key + "]]";
     return Tarn::LangStr(key, "assets");
+}
+
+// A text of the page "DIALOGS"; the reference itself while no language is loaded.
+std::string DialogsText(const std::string& key) {
+    if (!Tarn::GlobalLanguageManager())
+        return "[[DIALOGS@" + key + "]]";
+    return Tarn::LangStr(key, "DIALOGS");
 }
 
 // A stored opacity or volume as a slider position; hand-edited values that are not numbers give
@@ -237,8 +246,9 @@ void TAssetPage::Build() {
         l->SetHeight(height);
         return l;
     };
+    // A button that shows only a glyph: its hint says what it does.
     auto glyphButton = [this](vcl::TWinControl* parent, const char* name, const char* glyph,
-                              vcl::TAlign align) {
+                              vcl::TAlign align, const char* hint) {
         auto* b = vcl::Create<FXButton>(this);
         b->SetName(name);
         b->SetParent(parent);
@@ -246,6 +256,8 @@ void TAssetPage::Build() {
         b->SetWidth(35);
         b->SetShowText(false);
         UseGlyph(*b->Image(), glyph);
+        b->SetHint(hint);
+        b->SetShowHint(true);
         b->SetAlignWithMargins(true);
         b->Margins()->SetBounds(4, 0, 0, 0);
         return b;
@@ -279,11 +291,11 @@ void TAssetPage::Build() {
     EditorButtons = layout(EditorColumn, "asset_editor_buttons", vcl::alBottom, 40);
     EditorButtons->SetAlignWithMargins(true);
     EditorButtons->Margins()->SetBounds(0, 5, 20, 5);
-    FXButton19 = glyphButton(EditorButtons, "FXButton19", GlyphUndo, vcl::alRight);
+    FXButton19 = glyphButton(EditorButtons, "FXButton19", GlyphUndo, vcl::alRight, "[[assets@hint_reset]]");
     FXButton19->SetWidth(50);
     FXButton19->SetButtonKind(FXButtonKind::Normal);
     FXButton19->OnClick = [this](vcl::TObject* Sender) { FXButton19Click(Sender); };
-    FXButton13 = glyphButton(EditorButtons, "FXButton13", GlyphSave, vcl::alRight);
+    FXButton13 = glyphButton(EditorButtons, "FXButton13", GlyphSave, vcl::alRight, "[[assets@hint_save]]");
     FXButton13->SetWidth(50);
     FXButton13->SetButtonKind(FXButtonKind::Flat);
     FXButton13->SetEnabled(false);
@@ -364,7 +376,8 @@ void TAssetPage::Build() {
     FXNumberEdit1 = numberEdit(SizeLayout, "FXNumberEdit1", 100, 1, 32767);
     FXNumberEdit1->SetLeft(30);
     FXNumberEdit1->SetValueInt(250);
-    FXButton15 = glyphButton(SizeLayout, "FXButton15", GlyphRefresh, vcl::alLeft);
+    FXButton15 =
+        glyphButton(SizeLayout, "FXButton15", GlyphRefresh, vcl::alLeft, "[[assets@hint_reset_size]]");
     FXButton15->SetLeft(140);
     FXButton15->OnClick = [this](vcl::TObject* Sender) { FXButton15Click(Sender); };
 
@@ -384,7 +397,8 @@ void TAssetPage::Build() {
     FXNumberEdit3 = numberEdit(PositionLayout, "FXNumberEdit3", 80, -32767, 32767);
     FXNumberEdit3->SetLeft(150);
     FXNumberEdit3->SetValueInt(25);
-    FXButton16 = glyphButton(PositionLayout, "FXButton16", GlyphRefresh, vcl::alLeft);
+    FXButton16 = glyphButton(PositionLayout, "FXButton16", GlyphRefresh, vcl::alLeft,
+                             "[[assets@hint_reset_position]]");
     FXButton16->SetLeft(240);
     FXButton16->OnClick = [this](vcl::TObject* Sender) { FXButton16Click(Sender); };
 
@@ -454,11 +468,12 @@ void TAssetPage::Build() {
     SearchBar = layout(AssetLibraryLayout, "asset_search_bar", vcl::alTop, 35);
     SearchBar->SetAlignWithMargins(true);
     SearchBar->Margins()->SetBounds(0, 0, 0, 10);
-    FXButton12 = glyphButton(SearchBar, "FXButton12", GlyphSearch, vcl::alRight);
+    FXButton12 = glyphButton(SearchBar, "FXButton12", GlyphSearch, vcl::alRight, "[[assets@hint_search]]");
     FXButton12->SetButtonKind(FXButtonKind::Accent);
     FXButton12->SetLeft(1000);
     FXButton12->OnClick = [this](vcl::TObject* Sender) { FXButton12Click(Sender); };
-    FXButton20 = glyphButton(SearchBar, "FXButton20", GlyphFilterNone, vcl::alRight);
+    FXButton20 =
+        glyphButton(SearchBar, "FXButton20", GlyphFilterNone, vcl::alRight, "[[assets@hint_filter]]");
     FXButton20->SetButtonKind(FXButtonKind::Toggle);
     FXButton20->SetAutomaticCheck(false);
     FXButton20->SetLeft(900);
@@ -662,24 +677,45 @@ void TAssetPage::FXButton13Click(vcl::TObject*) {
     const TAssetData* asset = SelectedAsset();
     if (!asset)
         return;
-    // The store folder is made at start-up; one removed since is made again.
-    rtl::ForceDirectories(rtl::ExcludeTrailingPathDelimiter(AssetStoreFolder));
-    {
-        const std::unique_ptr<Tarn::TSettingsManager> settings = GetAssetSettings(asset->Id);
-        if (asset->Kind == TAssetKind::Image) {
-            settings->Put<double>("opacity", Section, static_cast<double>(FXSlider2->Position()) / 100.0);
-            settings->Put<int32_t>("width", Section, static_cast<int32_t>(FXNumberEdit1->ValueInt()));
-            settings->Put<int32_t>(
-                "anchor", Section,
-                static_cast<int32_t>(std::max<intptr_t>(0, FXRadioButton1->GetCheckedTag())));
-            settings->Put<int32_t>("top", Section, static_cast<int32_t>(FXNumberEdit3->ValueInt()));
-            settings->Put<int32_t>("left", Section, static_cast<int32_t>(FXNumberEdit2->ValueInt()));
-        } else if (asset->Kind == TAssetKind::Audio) {
-            settings->Put<double>("volume", Section, static_cast<double>(FXSlider1->Position()) / 100.0);
+    // A failed write says why and offers to try again; the edits stay in the editor either way.
+    for (;;) {
+        try {
+            SaveAssetSettings(*asset);
+            break;
+        } catch (const rtl::Exception&) {
+            if (!RetryFailedSave(*asset))
+                return;
         }
     }
     MarkAssetEditorSaved();
     FXButton19->SetEnabled(true);
+}
+
+void TAssetPage::SaveAssetSettings(const TAssetData& asset) {
+    // The store folder is made at start-up; one removed since is made again.
+    rtl::ForceDirectories(rtl::ExcludeTrailingPathDelimiter(AssetStoreFolder));
+    const std::unique_ptr<Tarn::TSettingsManager> settings = GetAssetSettings(asset.Id);
+    if (asset.Kind == TAssetKind::Image) {
+        settings->Put<double>("opacity", Section, static_cast<double>(FXSlider2->Position()) / 100.0);
+        settings->Put<int32_t>("width", Section, static_cast<int32_t>(FXNumberEdit1->ValueInt()));
+        settings->Put<int32_t>("anchor", Section,
+                               static_cast<int32_t>(std::max<intptr_t>(0, FXRadioButton1->GetCheckedTag())));
+        settings->Put<int32_t>("top", Section, static_cast<int32_t>(FXNumberEdit3->ValueInt()));
+        settings->Put<int32_t>("left", Section, static_cast<int32_t>(FXNumberEdit2->ValueInt()));
+    } else if (asset.Kind == TAssetKind::Audio) {
+        settings->Put<double>("volume", Section, static_cast<double>(FXSlider1->Position()) / 100.0);
+    }
+}
+
+bool TAssetPage::RetryFailedSave(const TAssetData& asset) {
+    const std::string file = GetAssetSettingsFile(asset.Id);
+    Lumo::FXModalDialog question(dynamic_cast<vcl::TForm*>(Owner()));
+    question.Title = DialogsText("assetsavefailed_title");
+    question.Text =
+        rtl::Format(DialogsText("assetsavefailed_text"), {asset.FileName, file, SaveFailureReason(file)});
+    question.Buttons = {Lumo::mbRetry, Lumo::mbCancel};
+    question.ButtonDynamicSizing = true;
+    return question.Execute() == vcl::mrRetry;
 }
 
 void TAssetPage::FXButton19Click(vcl::TObject* Sender) {

@@ -194,6 +194,10 @@ public:
 
 private:
     void Build();
+    // Writes the editor's values into the asset's settings file; raises when it cannot.
+    void SaveAssetSettings(const TAssetData& asset);
+    // Tells the player that the asset's settings could not be saved, and why; true to try again.
+    bool RetryFailedSave(const TAssetData& asset);
     std::unique_ptr<Tarn::TAudioPlayer> FPreviewPlayer;
 };
 

@@ -4,6 +4,7 @@
 #include "app/AssetPage.h"
 #include "app/AssetPresentation.h"
 #include "app/EndUserLicenseUI.h"
+#include "app/SaveFailure.h"
 #include "app/SessionModel.h"
 #include "app/SessionPage.h"
 #include "design/controls/Lumo.BlurMaterial.h"
@@ -23,6 +24,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/RichEdit.h"
 #include "platform/vcl/StringList.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
@@ -403,6 +405,7 @@ void TMain::FormCreate(vcl::TObject*) {
         return;
     }
     FActionsLoaded = true;
+    OfferRecoveredSession();
     SessionPage->Startup();
     SetPage(1);
 
@@ -658,16 +661,77 @@ void TMain::CheckLastUpdateInfoTimeTask(vcl::TObject*) {
 void TMain::FormCloseQuery(vcl::TObject*, bool& CanClose) {
     if (!FActionsLoaded)
         return;
-    CanClose = ActionsCloseRequest(*StatusFile, [this](const std::exception& e) {
-        Lumo::FXMessageBox box(this);
-        box.Title = Tarn::LangStr("savefailed_title", "DIALOGS");
-        box.Text = Tarn::LangStr("savefailed_text", "DIALOGS") + "\n" + e.what();
-        box.Execute();
-    });
-    if (!CanClose)
-        return;
+    if (FEndingBySignal) {
+        // The system ends the program (a logout): no one is there to answer a question.
+        SaveOrKeepForRecovery();
+    } else {
+        CanClose = ActionsCloseRequest(*StatusFile, [this](const std::exception&) {
+            Lumo::FXMessageBox box(this);
+            box.Title = Tarn::LangStr("savefailed_title", "DIALOGS");
+            box.Text = Tarn::LangStr("savefailed_text", "DIALOGS") + "\n" + ActionsFilePath() + "\n" +
+                       SaveFailureReason(ActionsFilePath());
+            box.Execute();
+        });
+        if (!CanClose)
+            return;
+    }
     AssetPage->Close();
     SessionPage->Shutdown();
+}
+
+void TMain::EndBySignal() {
+    FEndingBySignal = true;
+    if (vcl::ModalForms().empty()) {
+        Close();
+        return;
+    }
+    // A dialog runs its own loop: the session is saved here, then every loop ends.
+    if (FActionsLoaded)
+        SaveOrKeepForRecovery();
+    FActionsLoaded = false;
+    vcl::Application->Terminate();
+}
+
+void TMain::SaveOrKeepForRecovery() {
+    try {
+        SaveActions();
+        try {
+            StatusFile->Put<double>("Last ran", "App", rtl::Now());
+        } catch (const std::exception&) {
+            // Only the time of the last run is lost.
+        }
+        return;
+    } catch (const std::exception&) {
+    }
+    try {
+        SaveRecoveryFile();
+        std::fprintf(stderr,
+                     "Quellora: the actions could not be saved to \"%s\"; the session was kept in \"%s\" "
+                     "and is offered back at the next start.\n",
+                     ActionsFilePath().c_str(), RecoveryFilePath().c_str());
+    } catch (const std::exception& e) {
+        // Nowhere to keep it: the session goes to the standard error, the last place left.
+        std::fprintf(stderr,
+                     "Quellora: the actions could not be saved to \"%s\", nor kept in \"%s\" (%s). "
+                     "The session was:\n%s\n",
+                     ActionsFilePath().c_str(), RecoveryFilePath().c_str(), e.what(),
+                     ActionsToJson()->ToJSON().c_str());
+    }
+}
+
+void TMain::OfferRecoveredSession() {
+    std::vector<TActionData> recovered;
+    if (!LoadRecoveryFile(recovered))
+        return;
+    Lumo::FXModalDialog question(this);
+    question.Title = Tarn::LangStr("recovered_title", "DIALOGS");
+    question.Text = rtl::Format(Tarn::LangStr("recovered_text", "DIALOGS"),
+                                {static_cast<int>(recovered.size()), RecoveryFilePath()});
+    question.Buttons = {Lumo::mbYes, Lumo::mbNo};
+    question.ButtonDynamicSizing = true;
+    if (question.Execute() == vcl::mrYes)
+        SessionActions = std::move(recovered);
+    DeleteRecoveryFile();
 }
 
 } // namespace Quellora

@@ -75,6 +75,10 @@ public:
     uint8_t CurrentPage() const { return FCurrentPage; }
     // Start-up read the actions: only then does closing save them.
     bool ActionsLoaded() const { return FActionsLoaded; }
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): the window closes without a
+    // question; actions that cannot be saved are kept in the recovery file, which the next start
+    // offers back.
+    void EndBySignal();
 
     Lumo::FXTitleBarPanel* FXTitleBarPanel1 = nullptr;
     Lumo::FXAppManager* FXAppManager1 = nullptr;
@@ -140,6 +144,10 @@ private:
     void StartUp();
     // Shows the licence dialog until it is answered; true when the player agreed.
     bool AskLicence();
+    // Saves the actions, else keeps them in the recovery file; says so on the standard error.
+    void SaveOrKeepForRecovery();
+    // A session kept at the last end: asks whether to take it instead of the saved actions.
+    void OfferRecoveredSession();
     // Every page button is checked exactly when it is the current page's; the checked one's text
     // becomes the page title.
     void CheckPageButtons();
@@ -148,6 +156,7 @@ private:
     bool FLanguageNoticeShown = false;
     bool FActionsLoaded = false;
     bool FActionsKeptAside = false;
+    bool FEndingBySignal = false;
     bool FStartUpDone = false;
     bool FUpdateReminderDue = false;
 };

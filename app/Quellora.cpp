@@ -2,6 +2,7 @@
 
 #include "app/ActionExecutor.h"
 #include "app/AssetPresentation.h"
+#include "app/EndSignals.h"
 #include "app/MainUI.h"
 #include "design/core/Lumo.AppManager.h"
 #include "design/core/Lumo.Instances.h"
@@ -11,33 +12,6 @@
 #include "platform/vcl/Forms.h"
 #include "utility/Tarn.Audio.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
-
-#include <glib-unix.h>
-#include <glib.h>
-
-#include <csignal>
-
-namespace {
-
-// SIGINT, SIGTERM and SIGHUP close the main window as the player would (saving the actions); while
-// a dialog runs, or before the window exists, they end the main loop.
-void EndOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        g_unix_signal_add(
-            signal,
-            [](gpointer) -> gboolean {
-                if (!vcl::Application)
-                    return G_SOURCE_CONTINUE;
-                if (vcl::TCustomForm* main = vcl::Application->MainForm(); main && vcl::ModalForms().empty())
-                    main->Close();
-                else
-                    vcl::Application->Terminate();
-                return G_SOURCE_CONTINUE;
-            },
-            nullptr);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // Start-up, in the order the program's parts depend on each other.
@@ -49,7 +23,7 @@ int main(int argc, char** argv) {
         Lumo::StartProgramServices();
         Lumo::InitializeAppManager();
         application->Initialize();
-        EndOnSignals();
+        Quellora::InstallEndSignals();
 
         // The main window runs the start-up (settings, language, actions, licence) while created;
         // a second instance told to close stops there and shows nothing.

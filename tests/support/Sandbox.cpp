@@ -33,14 +33,15 @@ void EnterSandbox() {
     const char* tmp = std::getenv("TMPDIR");
     TheSandboxRoot = MakeTempDir(tmp && *tmp ? tmp : "/tmp");
     const std::string& root = TheSandboxRoot;
-    for (const char* dir : {"/home", "/home/.config", "/home/.local/share", "/home/.cache", "/home/Desktop",
-                            "/run", "/tmp", "/system"})
+    for (const char* dir : {"/home", "/home/.config", "/home/.local/share", "/home/.local/state",
+                            "/home/.cache", "/home/Desktop", "/run", "/tmp", "/system"})
         std::filesystem::create_directories(root + dir);
     std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", (root + "/home/.local/state").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
     setenv("TMPDIR", (root + "/tmp").c_str(), 1);
     setenv("PLATFORM_SYSTEM_ROOT", (root + "/system").c_str(), 1);

@@ -1,10 +1,16 @@
 // The main window's start-up, pages, settings, update reminder, licence and close request, headless.
 
+#include "app/AssetPage.h"
+#include "app/AssetPresentation.h"
+#include "app/AssetRecords.h"
+#include "app/EndSignals.h"
 #include "app/SessionPage.h"
+#include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Layouts.h"
 #include "design/controls/Lumo.Lists.Linear.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Selector.h"
+#include "design/controls/Lumo.Slider.h"
 #include "design/core/Lumo.Graphics.h"
 #include "platform/rtl/Params.h"
 #include "platform/vcl/RichEdit.h"
@@ -12,7 +18,13 @@
 #include "tests/app/window/MainWindowFixture.h"
 #include "utility/Tarn.System.DelayedTask.h"
 
+#include <glib.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace Quellora;
@@ -493,4 +505,107 @@ TEST_F(MainWindowTest, AFailedStartUpIsFatalAndNeverSaves) {
     EXPECT_TRUE(Closes(main));
     EXPECT_EQ(rtl::ReadFileBytes(Data() + "Database/actions.json"), "not json");
     EXPECT_FALSE(Exists(Data() + "status.ini"));
+}
+
+// ---- failed saves ----
+
+// The asset editor's Save that cannot write tells why in the window's language, keeps the edits,
+// and writes once the player has mended the cause and tries again.
+TEST_F(MainWindowTest, AFailedAssetSaveSaysWhyKeepsTheEditsAndTriesAgain) {
+    Settings("[Language]\nLanguage=" + std::to_string(int(Tarn::ISO_de)) + "\n");
+    TMain* main = Start();
+    main->SetPage(2);
+    TAssetPage* page = main->AssetPage;
+    int image = -1;
+    for (size_t i = 0; i < AssetLibrary.size() && image < 0; ++i)
+        if (AssetLibrary[i].Kind == TAssetKind::Image)
+            image = int(i);
+    ASSERT_GE(image, 0) << "the shipped assets beside the test program";
+    page->FXLinearControlList1->SetItemIndex(image);
+    page->FXLinearControlList1ItemSelect(page->FXLinearControlList1);
+    page->FXSlider2->SetPosition(40);
+    page->MarkAssetEditorChanged();
+    // A file stands where the settings' folder goes.
+    std::filesystem::remove_all(Data() + "Asset Store");
+    WriteFile("Asset Store", "in the way");
+
+    ButtonAnswer = "Abbrechen";
+    page->FXButton13Click(page->FXButton13);
+    ASSERT_EQ(OtherDialogs(), 1);
+    const std::string& told = Dialogs.back().Texts;
+    EXPECT_NE(told.find("Einstellungen nicht gespeichert"), std::string::npos) << told;
+    EXPECT_NE(told.find(AssetLibrary[size_t(image)].FileName), std::string::npos) << told;
+    EXPECT_NE(told.find(Tarn::LangStr("reason_nofolder", "DIALOGS")), std::string::npos) << told;
+    EXPECT_EQ(told.find("Application error"), std::string::npos);
+    EXPECT_TRUE(page->FXButton13->Enabled());
+    EXPECT_EQ(page->FXSlider2->Position(), 40);
+
+    // Mended while the question shows, then tried again.
+    Backend->ModalScript = [&](vcl::TCustomForm& form) {
+        rtl::DeleteFile(Data() + "Asset Store");
+        ButtonAnswer = "Wiederholen";
+        Answer(form);
+    };
+    page->FXButton13Click(page->FXButton13);
+    EXPECT_EQ(OtherDialogs(), 2);
+    EXPECT_FALSE(page->FXButton13->Enabled());
+    EXPECT_EQ(GetAssetSettings(AssetLibrary[size_t(image)].Id)->Get<double>("opacity", "cfg", 0), 0.4);
+    vcl::Free(main);
+}
+
+// Asked to end by the system while the actions cannot be saved, the program ends without a
+// question, keeps the session in the state folder and says so on the standard error; the next start
+// offers it back (answered with Answer). Either way the kept file goes.
+class SigtermTest : public MainWindowTest {
+protected:
+    void EndWhileTheSaveFailsThenStart(const char* answer) {
+        Settings();
+        WriteFile("Database/actions.json", R"([{"k":2,"ta":0,"tw":60,"d":10,"a":""}])");
+        TMain* main = Start();
+        ASSERT_EQ(SessionActions.size(), 1u);
+        SessionActions[0].Duration = 42;
+        SessionActions.push_back(SessionActions[0]);
+        // A folder stands where the actions file goes.
+        rtl::DeleteFile(Data() + "Database/actions.json");
+        rtl::ForceDirectories(Data() + "Database/actions.json/in the way");
+
+        InstallEndSignals();
+        testing::internal::CaptureStderr();
+        std::raise(SIGTERM);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!App->Terminated() && std::chrono::steady_clock::now() < limit) {
+            g_main_context_iteration(nullptr, FALSE);
+            App->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        RemoveEndSignals();
+        ASSERT_TRUE(App->Terminated()) << "the signal did not end the program";
+        EXPECT_EQ(OtherDialogs(), 0);
+        ASSERT_TRUE(Exists(RecoveryFilePath()));
+        EXPECT_NE(said.find(RecoveryFilePath()), std::string::npos) << said;
+        vcl::Free(main);
+        SessionActions.clear();
+
+        std::filesystem::remove_all(Data() + "Database/actions.json");
+        WriteFile("Database/actions.json", R"([{"k":4,"ta":0,"tw":0,"d":5,"a":""}])");
+        ButtonAnswer = answer;
+        main = Start();
+        ASSERT_EQ(OtherDialogs(), 1);
+        EXPECT_NE(Dialogs.back().Texts.find(RecoveryFilePath()), std::string::npos) << Dialogs.back().Texts;
+        EXPECT_FALSE(Exists(RecoveryFilePath()));
+        vcl::Free(main);
+    }
+};
+
+TEST_F(SigtermTest, TheKeptSessionIsTakenWithYes) {
+    EndWhileTheSaveFailsThenStart("Yes");
+    ASSERT_EQ(SessionActions.size(), 2u);
+    EXPECT_EQ(SessionActions[0].Duration, 42u);
+}
+
+TEST_F(SigtermTest, NoKeepsTheSavedActions) {
+    EndWhileTheSaveFailsThenStart("No");
+    ASSERT_EQ(SessionActions.size(), 1u);
+    EXPECT_EQ(SessionActions[0].Duration, 5u);
 }
