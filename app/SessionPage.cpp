@@ -93,12 +93,15 @@ Lumo::FXTextBox* MakeDescription(vcl::TComponent* owner, vcl::TWinControl* paren
     return description;
 }
 
+// A button that shows only a glyph: its hint says what it does.
 Lumo::FXButton* MakeGlyphButton(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name,
-                                char32_t glyph) {
+                                char32_t glyph, const std::string& hint) {
     auto* button = Place<Lumo::FXButton>(owner, parent, name, vcl::alLeft);
     button->SetText("");
     button->SetShowText(false);
     SetGlyph(button->Image(), glyph);
+    button->SetHint(hint);
+    button->SetShowHint(true);
     return button;
 }
 
@@ -263,17 +266,19 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXLayout8 = Place<Lumo::FXLayout>(this, ScrollLayout, "FXLayout8", vcl::alTop);
     FXLayout8->SetHeight(44);
     SetMargins(FXLayout8, PageMargin, 0, PageMargin, 0);
-    FXButton4 = MakeGlyphButton(this, FXLayout8, "FXButton4", 0xF5B0);
+    FXButton4 = MakeGlyphButton(this, FXLayout8, "FXButton4", 0xF5B0, "[[home@hint_start]]");
     FXButton4->SetBounds(0, 0, 60, 44);
     FXButton4->SetButtonKind(Lumo::FXButtonKind::Accent);
     FXButton4->OnClick = [this](vcl::TObject* Sender) { FXButton4Click(Sender); };
-    FXButton5 = MakeGlyphButton(this, FXLayout8, "FXButton5", 0xE769);
+    FXButton5 = MakeGlyphButton(this, FXLayout8, "FXButton5", 0xE769, "[[home@hint_pause]]");
     FXButton5->SetBounds(70, 0, 60, 44);
     FXButton5->SetButtonKind(Lumo::FXButtonKind::Toggle);
     SetGlyph(FXButton5->StateImage(), 0xE768);
+    // The resume glyph stays while the session is paused (the state display never times out).
+    FXButton5->SetStateDuration(0);
     SetMargins(FXButton5, 8, 0, 0, 0);
     FXButton5->OnClick = [this](vcl::TObject* Sender) { FXButton5Click(Sender); };
-    FXButton6 = MakeGlyphButton(this, FXLayout8, "FXButton6", 0xE71A);
+    FXButton6 = MakeGlyphButton(this, FXLayout8, "FXButton6", 0xE71A, "[[home@hint_stop]]");
     FXButton6->SetBounds(140, 0, 60, 44);
     SetMargins(FXButton6, 8, 0, 0, 0);
     FXButton6->OnClick = [this](vcl::TObject* Sender) { FXButton6Click(Sender); };
@@ -301,7 +306,7 @@ void TSessionPage::Build(vcl::TWinControl* page) {
 
     FXLayout9 = Place<Lumo::FXLayout>(this, FXLayout7, "FXLayout9", vcl::alTop);
     FXLayout9->SetHeight(36);
-    FXButton17 = MakeGlyphButton(this, FXLayout9, "FXButton17", 0xE710);
+    FXButton17 = MakeGlyphButton(this, FXLayout9, "FXButton17", 0xE710, "[[home@hint_add]]");
     FXButton17->SetWidth(ButtonColumn - 2 * 30);
     SetMargins(FXButton17, 30, 2, 30, 2);
     FXButton17->OnClick = [this](vcl::TObject* Sender) { FXButton17Click(Sender); };
@@ -344,10 +349,15 @@ void TSessionPage::BuildList() {
     };
 
     vcl::TWinControl* row = FXLinearControlList2->Container();
-    FXButton18 = MakeGlyphButton(this, row, "FXButton18", 0xE74D);
+    FXButton18 = MakeGlyphButton(this, row, "FXButton18", 0xE74D, "[[home@hint_delete]]");
     FXButton18->SetWidth(ButtonColumn - 2 * 30);
     SetMargins(FXButton18, 30, 19, 30, 19);
     FXButton18->OnClick = [this](vcl::TObject* Sender) { FXButton18Click(Sender); };
+    // The rows are pictures of the template: the list shows the hint of its delete button while
+    // the mouse is over that button in any row.
+    FXLinearControlList2->SetShowHint(true);
+    FXButton18->OnMouseEnter = [this](vcl::TObject*) { FXLinearControlList2->SetHint(FXButton18->Hint()); };
+    FXButton18->OnMouseLeave = [this](vcl::TObject*) { FXLinearControlList2->SetHint(""); };
 
     int nextLeft = ButtonColumn;
     const auto cell = [this, row, &nextLeft](const char* name) {
@@ -356,6 +366,8 @@ void TSessionPage::BuildList() {
         nextLeft += 200;
         layout->SetCursor(vcl::crHandPoint);
         layout->SetBackgroundColor(Lumo::FXBackgroundColor::Content);
+        // Only the cell under the mouse shows its own background; the others show the row's.
+        layout->SetTransparent(true);
         SetMargins(layout, 0, 6, ColumnGap, 6);
         layout->OnMouseEnter = [this](vcl::TObject* Sender) { FXLayout29MouseEnter(Sender); };
         layout->OnMouseLeave = [this](vcl::TObject* Sender) { FXLayout29MouseLeave(Sender); };
@@ -475,7 +487,7 @@ void TSessionPage::UpdateSessionControls() {
     FXButton5->SetEnabled(s.Pause);
     if (FXButton5->Checked() != s.PauseChecked) {
         FXButton5->SetChecked(s.PauseChecked);
-        FXButton5->SetStateEnabled(s.PauseChecked);
+        ShowPauseState(s.PauseChecked);
     }
     FXButton6->SetEnabled(s.Stop);
     FXSelector1->SetEnabled(s.ModeSelector);
@@ -496,6 +508,11 @@ void TSessionPage::UpdateSessionControls() {
         ArmOcassionalRedraw();
     else
         OcassionalRedraw->SetEnabled(false);
+}
+
+void TSessionPage::ShowPauseState(bool paused) {
+    FXButton5->SetStateEnabled(paused);
+    FXButton5->SetHint(Text(paused ? "hint_resume" : "hint_pause", "home"));
 }
 
 void TSessionPage::ArmOcassionalRedraw() {
@@ -569,7 +586,7 @@ void TSessionPage::FXButton4Click(vcl::TObject*) {
 
 void TSessionPage::FXButton5Click(vcl::TObject*) {
     const bool wantPaused = FXButton5->Checked();
-    FXButton5->SetStateEnabled(wantPaused);
+    ShowPauseState(wantPaused);
     if (IsSessionRunning() && IsSessionPaused() != wantPaused)
         TogglePauseSession();
     UpdateSessionControls();

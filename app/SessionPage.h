@@ -162,6 +162,8 @@ private:
     // Shows a new popup for the selected row below it, at the cell's left edge.
     void ShowPopup(TSessionPopup* popup, vcl::TControl* cell, int row);
     void TrackPopup(TSessionPopup* popup);
+    // The pause button's state glyph and hint: resume while paused, else pause.
+    void ShowPauseState(bool paused);
     // Arms the once-a-second refresh for the next whole second of session time.
     void ArmOcassionalRedraw();
     // What a row's state cell shows: RowHidden when no session runs, else its worker's state.

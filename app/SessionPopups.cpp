@@ -365,6 +365,8 @@ void TPickAssetFromStore::Build() {
     FXButton12->SetText("");
     FXButton12->SetShowText(false);
     SetGlyph(FXButton12->Image(), 0xE721);
+    FXButton12->SetHint("[[assets@hint_search]]");
+    FXButton12->SetShowHint(true);
     FXButton12->OnClick = [this](vcl::TObject* Sender) { FXButton12Click(Sender); };
 
     FXEdit1 = vcl::Create<Lumo::FXEdit>(this);
@@ -384,6 +386,8 @@ void TPickAssetFromStore::Build() {
     FXButton3->SetButtonKind(Lumo::FXButtonKind::Toggle);
     FXButton3->SetAutomaticCheck(false);
     SetGlyph(FXButton3->Image(), 0xE71C);
+    FXButton3->SetHint("[[assets@hint_filter]]");
+    FXButton3->SetShowHint(true);
     FXButton3->OnClick = [this](vcl::TObject* Sender) { FXButton3Click(Sender); };
 
     FXLinearControlList1 = vcl::Create<Lumo::FXLinearControlList>(this);

@@ -10,11 +10,14 @@
 #include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.TextBox.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/HintController.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/TimePicker.h"
 #include "tests/app/session/SessionPageFixture.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -491,6 +494,84 @@ TEST_F(SessionPageTest, EveryRowIsPainted) {
     EXPECT_EQ(Page->FXLinearControlList2->ClientHeight(),
               Page->FXLinearControlList2->Height() - Page->FXLinearControlList2->HorzScrollBar()->Height());
     EXPECT_LT(Page->FXLinearControlList2->HorzScrollBar()->Height(), 40);
+}
+
+namespace {
+
+// The colour of the host's picture at a point inside a cell of a list row (0xRRGGBB).
+uint32_t CellPixel(THostForm* host, Lumo::FXLinearControlList* list, vcl::TControl* cell, int row) {
+    const vcl::TRect r = list->GetItemDisplayRect(row);
+    const vcl::TPoint screen = list->ClientToScreen({r.Left + cell->Left() + 3, r.Top + cell->Top() + 3});
+    const vcl::TPoint origin = host->ClientToScreen({0, 0});
+    cairo_surface_t* picture = host->BackingSurface();
+    cairo_surface_flush(picture);
+    const auto* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    return reinterpret_cast<const uint32_t*>(data + (screen.Y - origin.Y) * stride)[screen.X - origin.X] &
+           0xFFFFFF;
+}
+
+} // namespace
+
+// A cell shows its own background only under the mouse: elsewhere, in the hovered and in the
+// selected row too, the row's colour shows through it (as through the state cell).
+TEST_F(SessionPageTest, OnlyTheCellUnderTheMouseShowsItsBackground) {
+    Load({MakeAction(TActionKind::Timer, 60), MakeAction(TActionKind::Timer, 60),
+          MakeAction(TActionKind::Timer, 60)});
+    Select(1);
+    Backend->MouseMove(CellCentre(Page->FXLayout29, 0));
+    App->ProcessMessages();
+    auto* list = Page->FXLinearControlList2;
+    for (const int row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        const uint32_t rowColour = CellPixel(Host, list, Page->FXLayout35, row);
+        EXPECT_EQ(CellPixel(Host, list, Page->FXLayout31, row), rowColour);
+        EXPECT_EQ(CellPixel(Host, list, Page->FXLayout30, row), rowColour);
+        if (row == 0)
+            EXPECT_NE(CellPixel(Host, list, Page->FXLayout29, row), rowColour);
+        else
+            EXPECT_EQ(CellPixel(Host, list, Page->FXLayout29, row), rowColour);
+    }
+    // The hovered and the selected row differ from a plain one.
+    EXPECT_NE(CellPixel(Host, list, Page->FXLayout35, 0), CellPixel(Host, list, Page->FXLayout35, 2));
+    EXPECT_NE(CellPixel(Host, list, Page->FXLayout35, 1), CellPixel(Host, list, Page->FXLayout35, 2));
+}
+
+// Each glyph-only button says what it does when the mouse rests on it (the delete button in any
+// row); the pause button says resume while the session is paused.
+TEST_F(SessionPageTest, GlyphButtonsShowWhatTheyDoAsHints) {
+    Load({MakeAction(TActionKind::Timer, 1800), MakeAction(TActionKind::Timer, 1800)});
+    Page->FXSelector1->SetSelectedItem(1);
+    Page->FXSelector1Change(Page->FXSelector1);
+    App->ProcessMessages();
+    const auto hintAt = [&](vcl::TPoint point) -> std::string {
+        Backend->MouseMove({0, 0});
+        App->ProcessMessages();
+        Timers.Advance(5000);
+        // Twice: the list learns which of its row's controls is under the mouse on the first move.
+        Backend->MouseMove(point);
+        Backend->MouseMove({point.X + 1, point.Y});
+        App->ProcessMessages();
+        Timers.Advance(App->HintPause);
+        vcl::THintWindow* shown = App->HintController().ShownWindow();
+        return shown ? shown->Text() : "";
+    };
+    // The buttons that are enabled with no session running, then those of a running session.
+    const std::pair<vcl::TPoint, const char*> idle[] = {
+        {Centre(Page->FXButton4), "[[home@hint_start]]"},
+        {Centre(Page->FXButton17), "[[home@hint_add]]"},
+        {CellCentre(Page->FXButton18, 1), "[[home@hint_delete]]"},
+        {CellCentre(Page->FXLayout29, 1), ""}};
+    for (const auto& [point, hint] : idle)
+        EXPECT_EQ(hintAt(point), hint);
+    Page->FXButton4Click(nullptr);
+    ASSERT_TRUE(IsSessionRunning());
+    EXPECT_EQ(hintAt(Centre(Page->FXButton5)), "[[home@hint_pause]]");
+    EXPECT_EQ(hintAt(Centre(Page->FXButton6)), "[[home@hint_stop]]");
+    Page->FXButton5->SetChecked(true);
+    Page->FXButton5Click(nullptr);
+    ASSERT_TRUE(IsSessionPaused());
+    EXPECT_EQ(hintAt(Centre(Page->FXButton5)), "[[home@hint_resume]]");
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace Quellora;
 
@@ -124,13 +125,37 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
             EXPECT_EQ(cairo_surface_write_to_png(shot, file.c_str()), CAIRO_STATUS_SUCCESS);
             cairo_surface_destroy(shot);
         };
+        // The pause button as the screen shows it.
+        const auto pauseButton = [&] {
+            const vcl::TPoint origin = page->FXButton5->ClientToScreen({0, 0});
+            cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(
+                vcl::Bounds(origin.X, origin.Y, page->FXButton5->Width(), page->FXButton5->Height()));
+            std::vector<uint32_t> pixels;
+            if (!shot)
+                return pixels;
+            cairo_surface_flush(shot);
+            const int stride = cairo_image_surface_get_stride(shot);
+            for (int y = 0; y < cairo_image_surface_get_height(shot); ++y)
+                for (int x = 0; x < cairo_image_surface_get_width(shot); ++x)
+                    pixels.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shot) +
+                                                                       y * stride)[x]);
+            cairo_surface_destroy(shot);
+            return pixels;
+        };
         page->FXButton4Click(nullptr);
         EXPECT_TRUE(IsSessionRunning());
         shootPage("running");
+        const std::vector<uint32_t> pauseGlyph = pauseButton();
         page->FXButton5->SetChecked(true);
         page->FXButton5Click(nullptr);
         EXPECT_TRUE(IsSessionPaused());
+        rtl::MainLoop::RunUntil([] { return false; }, 600);
+        const std::vector<uint32_t> resumeGlyph = pauseButton();
+        EXPECT_NE(resumeGlyph, pauseGlyph) << "the pause button shows no other state while paused";
+        // Two seconds on the resume state stays: the player sees how to go on.
         shootPage("paused");
+        EXPECT_TRUE(page->FXButton5->StateEnabled());
+        EXPECT_EQ(pauseButton(), resumeGlyph) << "the pause button went back to its pause glyph";
 
         page->Shutdown();
         vcl::Free(host);
