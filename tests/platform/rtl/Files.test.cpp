@@ -1,12 +1,16 @@
 #include "platform/rtl/Files.h"
+#include "platform/rtl/AtomicSave.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rtl;
 
@@ -65,6 +69,66 @@ TEST(Files, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_THROW(WriteFileAtomically(dir / "missing/x.json", "y"), EFCreateError);
     EXPECT_EQ(TDirectory::GetFiles(dir.Path(), ".*").size(), 0u);
     EXPECT_THROW(ReadFileBytes(dir / "none"), EFOpenError);
+}
+
+// A save removes only what a killed save of the same file left: our name pattern, a regular file,
+// old enough and held by no save.
+TEST(Files, ASaveRemovesOnlyItsOwnStaleTemporaries) {
+    testing_support::TempDir dir;
+    const std::string path = dir / "actions.json";
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(dir / name) << "left";
+        if (old) {
+            const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            utimensat(AT_FDCWD, (dir / name).c_str(), anHourAgo, AT_SYMLINK_NOFOLLOW);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool old, removed;
+    };
+    const Case cases[] = {
+        {".actions.json.a1B2c3", true, true},   // ours, left by a killed save
+        {".actions.json.Zz9900", false, false}, // ours, but young: a save may be starting
+        {".actions.json.a1B2c", true, false},   // five letters: not our pattern
+        {".actions.json.a1B2c3d", true, false}, // seven
+        {".actions.json.a1-2c3", true, false},  // not letters and digits
+        {".settings.ini.a1B2c3", true, false},  // another file's
+        {"actions.json.a1B2c3", true, false},   // not hidden
+        {".actions.json.locked", true, false},  // ours and old, but a save holds it
+    };
+    for (const Case& c : cases)
+        make(c.name, c.old);
+    const int held = open((dir / ".actions.json.locked").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ForceDirectories(dir / ".actions.json.folder");
+    ASSERT_EQ(symlink((dir / ".settings.ini.a1B2c3").c_str(), (dir / ".actions.json.linked").c_str()), 0);
+
+    WriteFileAtomically(path, "new");
+    close(held);
+    for (const Case& c : cases)
+        EXPECT_EQ(FileExists(dir / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(DirectoryExists(dir / ".actions.json.folder"));
+    EXPECT_TRUE(FileExists(dir / ".actions.json.linked"));
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    // Once nothing holds it, the old one goes at the next save.
+    EXPECT_EQ(RemoveStaleSaveTemporaries(path, StaleSaveTemporaryAge), 1);
+}
+
+// Both kinds of temporary replace the file whole and leave nothing beside it.
+TEST(Files, BothKindsOfTemporaryLeaveOnlyTheFile) {
+    for (const TSaveTemporary kind : {TSaveTemporary::Unnamed, TSaveTemporary::Named}) {
+        testing_support::TempDir dir;
+        const std::string path = dir / "hive.reg";
+        WriteFileAtomically(path, "old", kind);
+        chmod(path.c_str(), 0640);
+        WriteFileAtomically(path, "new", kind);
+        EXPECT_EQ(ReadFileBytes(path), "new");
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(TDirectory::GetFiles(dir.Path()), std::vector<std::string>{path});
+    }
 }
 
 TEST(Streams, FileAndMemoryStreams) {
