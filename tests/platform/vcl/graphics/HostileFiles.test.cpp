@@ -11,8 +11,10 @@
 
 #include <cairo.h>
 #include <cstdio>
+#include <fstream>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <string>
 #include <zlib.h>
 
 using namespace vcl;
@@ -142,6 +144,35 @@ std::vector<uint8_t> MakeRleBmp(int width, int height) {
     return out;
 }
 
+// A GIF made by hand: a screen of screenW x screenH with a two-colour table, then frames that each
+// claim frameW x frameH but hold only a few bytes of picture data.
+std::vector<uint8_t> GifClaiming(int screenW, int screenH, int frames, int frameW, int frameH) {
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLE16(out, uint16_t(screenW));
+    PutLE16(out, uint16_t(screenH));
+    out.insert(out.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    for (int i = 0; i < frames; ++i) {
+        out.insert(out.end(), {0x2C, 0, 0, 0, 0});
+        PutLE16(out, uint16_t(frameW));
+        PutLE16(out, uint16_t(frameH));
+        out.insert(out.end(), {0, 2, 2, 0x4C, 0x01, 0});
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+// The process's resident memory in bytes: now, or at its highest since the last ResetPeakMemory.
+int64_t ResidentBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stoll(line.substr(std::string(field).size())) * 1024;
+    return -1;
+}
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 template <class TPicture> void ExpectRefused(const std::vector<uint8_t>& bytes) {
     TPicture picture;
     EXPECT_THROW(picture.LoadFromBytes(bytes), rtl::EInvalidGraphic);
@@ -175,6 +206,38 @@ TEST(HostileFiles, GifFramesShareOnePixelBudget) {
 
 TEST(HostileFiles, GifFrameLargerThanAnySurfaceIsRefused) {
     ExpectRefused<TGIFImage>(MakeGif(1, 1, 1, 40000, 1));
+}
+
+// A small file costs at most a bounded multiple of what it decodes to: a file refused for its size
+// or its damage is refused before the screen or a frame takes memory.
+TEST(HostileFiles, ASmallGifCostsABoundedMultipleOfWhatItDecodesTo) {
+    constexpr int64_t Mb = 1 << 20;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int frames;     // 0: refused
+        int64_t screen; // bytes of one composed frame
+    };
+    const Case cases[] = {
+        {"two frames on a screen of the whole budget", GifClaiming(8192, 8192, 2, 1, 1), 0, 0},
+        {"a frame of the whole budget on a one-pixel screen", GifClaiming(1, 1, 1, 8192, 8192), 0, 0},
+        {"a frame far larger than its data", GifClaiming(4096, 4096, 1, 4096, 4096), 0, 0},
+        {"three frames that load", MakeGif(2048, 2048, 3), 3, 2048 * 2048 * 4},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = ResidentBytes("VmRSS:");
+        ResetPeakMemory();
+        TGIFImage gif;
+        if (c.frames == 0) {
+            EXPECT_THROW(gif.LoadFromBytes(c.bytes), rtl::EInvalidGraphic) << c.what;
+        } else {
+            gif.LoadFromBytes(c.bytes);
+            EXPECT_EQ(gif.FrameCount(), c.frames) << c.what;
+        }
+        // The frames, the screen and a saved screen at most, and a little for the allocator.
+        const int64_t peak = ResidentBytes("VmHWM:") - before;
+        EXPECT_LT(peak, (c.frames + 2) * c.screen + 8 * Mb) << c.what << " (" << c.bytes.size() << " bytes)";
+    }
 }
 
 TEST(HostileFiles, JpegClaimsBeyondTheLimitsAreRefused) {
