@@ -2,28 +2,20 @@
 
 #include "platform/rtl/MainLoop.h"
 #include "platform/rtl/MainThread.h"
+#include "platform/vcl/FormInternals.h"
 #include "platform/vcl/HintController.h"
 #include "platform/vcl/TitleBarPanel.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
-#include "platform/vcl/graphics/FontMapping.h"
-#include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo.h>
 #include <glib.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace vcl {
 
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
-
-namespace detail {
-void SetMouseControl(TControl* control);
-}
-std::unique_ptr<TCanvas> MakeControlCanvas(TControl& control);
+using detail::RunGuarded;
 
 namespace {
 
@@ -33,47 +25,6 @@ std::vector<TCustomForm*>& PendingReleases() {
     return list;
 }
 unsigned ReleaseSource = 0;
-
-void DeleteReleasedForms() {
-    ReleaseSource = 0;
-    auto list = std::move(PendingReleases());
-    PendingReleases().clear();
-    for (TCustomForm* form : list)
-        Free(form); // the owner's list lets go of it in the destructor
-}
-
-void RunGuarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        if (Application)
-            Application->HandleException(std::current_exception());
-        else
-            rtl::HandleUnhandledException(std::current_exception());
-    }
-}
-
-TRect UnionRect(const TRect& a, const TRect& b) {
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
-// A premultiplied ARGB pixel with all four channels scaled by alpha / 255 (rounded).
-uint32_t ScalePremultiplied(uint32_t pixel, unsigned alpha) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        result |= ((((pixel >> shift) & 0xFFu) * alpha + 127) / 255) << shift;
-    return result;
-}
-
-void SetCairoColor(cairo_t* cr, TColor color) {
-    const TColor rgb = ColorToRGB(color);
-    cairo_set_source_rgb(cr, GetRValue(rgb) / 255.0, GetGValue(rgb) / 255.0, GetBValue(rgb) / 255.0);
-}
 
 const std::vector<std::string> BorderStyleNames{"bsNone",   "bsSingle",     "bsSizeable",
                                                 "bsDialog", "bsToolWindow", "bsSizeToolWin"};
@@ -88,9 +39,33 @@ std::vector<TCustomForm*>& ModalStack() {
     return stack;
 }
 
-TCustomForm* LockedForm = nullptr;
-
 } // namespace
+
+namespace detail {
+
+void RunGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(std::current_exception());
+        else
+            rtl::HandleUnhandledException(std::current_exception());
+    }
+}
+
+void DeleteReleasedForms() {
+    if (ReleaseSource) {
+        g_source_remove(ReleaseSource);
+        ReleaseSource = 0;
+    }
+    auto list = std::move(PendingReleases());
+    PendingReleases().clear();
+    for (TCustomForm* form : list)
+        Free(form); // the owner's list lets go of it in the destructor
+}
+
+} // namespace detail
 
 // ---- TCustomForm ----
 
@@ -147,8 +122,7 @@ TCustomForm::~TCustomForm() {
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     auto& modal = ModalStack();
     modal.erase(std::remove(modal.begin(), modal.end(), this), modal.end());
-    if (LockedForm == this)
-        LockedForm = nullptr;
+    detail::ForgetLockedForm(this);
     if (FPaintSource)
         g_source_remove(FPaintSource);
     // Children go before the window and the surfaces they paint into.
@@ -700,7 +674,8 @@ void TCustomForm::Release() {
         ReleaseSource = g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer) -> gboolean {
-                DeleteReleasedForms();
+                ReleaseSource = 0;
+                detail::DeleteReleasedForms();
                 return G_SOURCE_REMOVE;
             },
             nullptr, nullptr);
@@ -975,492 +950,8 @@ bool TCustomForm::DoKeyPress(std::string& key) {
     return TWinControl::DoKeyPress(key);
 }
 
-// ---- painting ----
-
-TCanvas& TCustomForm::Canvas() {
-    if (!FCanvas)
-        FCanvas = MakeControlCanvas(*this);
-    return *FCanvas;
-}
-
-cairo_surface_t* TCustomForm::BackingSurface() {
-    if (!FBacking && FWidth > 0 && FHeight > 0) {
-        // An opaque form lets its picture go while idle (see RestartPictureRelease).
-        FBacking = SeeThrough() ? CreatePictureSurface(FWidth, FHeight)
-                                : CreateReturnablePictureSurface(FWidth, FHeight);
-        FDirty = Rect(0, 0, FWidth, FHeight);
-        SchedulePaint();
-        RestartPictureRelease();
-    }
-    return FBacking;
-}
-
-// A window's picture is as large as the window (3.4 MB for the main window) and is needed only
-// while something draws: the window system keeps what the window shows. A second after the last
-// drawing reached the window, an opaque form lets its picture go; the next paint, drawing or
-// exposure makes it again from the controls, which keep pictures of their own. Forms with
-// see-through pixels keep theirs: the window's shape and alpha are made from it. The timer starts
-// again at every drawing, so a window that changes every second never wakes the loop for it.
-namespace {
-constexpr uint32_t PictureIdleMs = 1000;
-}
-
-void TCustomForm::RestartPictureRelease() {
-    if (FReleaseTimer)
-        rtl::CurrentTimerService().Remove(FReleaseTimer);
-    FReleaseTimer = 0;
-    if (!FBacking || SeeThrough() || IsDestroying())
-        return;
-    FReleaseTimer = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
-}
-
-void TCustomForm::ReleaseIdlePicture() {
-    const bool releasable = FBacking && !SeeThrough();
-    if (releasable && (FPainting || FDrawLock > 0 || !FDirty.IsEmpty()))
-        return; // looks again after the next interval
-    rtl::CurrentTimerService().Remove(FReleaseTimer);
-    FReleaseTimer = 0;
-    if (releasable) {
-        cairo_surface_destroy(FBacking);
-        FBacking = nullptr;
-    }
-}
-
-void TCustomForm::InvalidateFormRect(const TRect& rect) {
-    if (FParent) {
-        Invalidate();
-        return;
-    }
-    const TRect r = IntersectRect(rect, Rect(0, 0, FWidth, FHeight));
-    if (r.IsEmpty())
-        return;
-    FDirty = UnionRect(FDirty, r);
-    SchedulePaint();
-}
-
-void TCustomForm::SchedulePaint() {
-    if (FPaintSource || !FWindow || !FWindowShown || IsDestroying())
-        return;
-    FPaintSource = g_idle_add_full(
-        G_PRIORITY_HIGH_IDLE + 15,
-        [](gpointer data) -> gboolean {
-            auto* form = static_cast<TCustomForm*>(data);
-            form->FPaintSource = 0;
-            form->PaintPending();
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-}
-
-TRect TCustomForm::VisibleRectOf(const TControl* control) const {
-    return control->VisibleFormRect();
-}
-
-void TCustomForm::Paint() {
-    cairo_t* cr = cairo_create(FBacking);
-    cairo_rectangle(cr, FPaintClip.Left, FPaintClip.Top, FPaintClip.Width(), FPaintClip.Height());
-    cairo_clip(cr);
-    if (FPerPixelAlpha) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    } else {
-        SetCairoColor(cr, FColor);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    }
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_mark_dirty(FBacking);
-    if (OnPaint)
-        OnPaint(this);
-}
-
-void TCustomForm::PaintWindow() {
-    if (!FParent)
-        return; // a top-level form paints its surface in Paint
-    TCustomForm* root = GetParentForm();
-    cairo_surface_t* surface = root ? root->BackingSurface() : nullptr;
-    if (!surface)
-        return;
-    TRect clip = VisibleFormRect();
-    if (root->Painting())
-        clip = IntersectRect(clip, root->PaintClip());
-    if (!clip.IsEmpty()) {
-        cairo_t* cr = cairo_create(surface);
-        cairo_rectangle(cr, clip.Left, clip.Top, clip.Width(), clip.Height());
-        cairo_clip(cr);
-        SetCairoColor(cr, FColor);
-        cairo_paint_with_alpha(cr, FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
-        cairo_destroy(cr);
-        cairo_surface_mark_dirty(surface);
-    }
-    if (OnPaint)
-        OnPaint(this);
-}
-
-void TCustomForm::PaintControls(TWinControl* parent, TPoint origin) {
-    for (TControl* c : parent->ControlList()) {
-        if (!c->Visible())
-            continue;
-        TRect r = c->VisibleFormRect();
-        if (IntersectRect(r, FPaintClip).IsEmpty())
-            continue;
-        c->PaintControl();
-        if (auto* w = dynamic_cast<TWinControl*>(c))
-            PaintControls(w, {origin.X + c->Left(), origin.Y + c->Top()});
-    }
-}
-
-void TCustomForm::WaitToDraw(TControl* control) {
-    std::erase(FWaitingControls, control);
-    FWaitingControls.push_back(control);
-}
-
-bool TCustomForm::WaitsToDraw(const TControl* control) const {
-    return std::find(FWaitingControls.begin(), FWaitingControls.end(), control) != FWaitingControls.end();
-}
-
-// In the order of the controls' last requests, as they would have drawn: a control that draws
-// the pictures of others into its own (a list's template rows) asked again after those drew.
-void TCustomForm::DrawWaitingControls() {
-    FDrawingWaits = false;
-    // One at a time from the front: a drawing may remove controls (ControlRemoved drops them).
-    while (!FWaitingControls.empty()) {
-        TControl* control = FWaitingControls.front();
-        FWaitingControls.erase(FWaitingControls.begin());
-        RunGuarded([control] { control->DrawAfterWait(); });
-    }
-}
-
-void TCustomForm::LockDrawing() {
-    ++FDrawLock;
-}
-
-void TCustomForm::UnlockDrawing() {
-    if (FDrawLock == 0)
-        return;
-    if (--FDrawLock == 0 && FWindow) {
-        // Show what was painted while frozen.
-        PaintPending();
-        FWindow->Flush(Rect(0, 0, FWidth, FHeight));
-    }
-}
-
-bool LockWindowUpdate(TCustomForm* form) {
-    if (form && LockedForm && LockedForm != form)
-        return false; // one frozen window at a time
-    if (!form) {
-        if (LockedForm)
-            LockedForm->UnlockDrawing();
-        LockedForm = nullptr;
-        return true;
-    }
-    if (LockedForm != form) {
-        LockedForm = form;
-        form->LockDrawing();
-    }
-    return true;
-}
-
 const std::vector<TCustomForm*>& ModalForms() {
     return ModalStack();
-}
-
-void TCustomForm::PaintPending() {
-    if (FParent) {
-        if (TCustomForm* root = GetParentForm())
-            root->PaintPending();
-        return;
-    }
-    // A picture made afresh (the first, or one let go while idle) is painted even while drawing is
-    // locked: it has nothing else to show.
-    const bool fresh = !FBacking;
-    if (FPainting || !BackingSurface() || FDirty.IsEmpty() || (FDrawLock > 0 && !fresh))
-        return;
-    FPainting = true;
-    FPaintClip = FDirty;
-    FDirty = TRect();
-    RunGuarded([this] {
-        Paint();
-        PaintControls(this, {0, 0});
-    });
-    FPainting = false;
-    FlushRect(FPaintClip);
-    FPaintClip = TRect();
-}
-
-void TCustomForm::ControlDrew(TControl* control) {
-    if (FPainting)
-        return;
-    FlushRect(control == this ? Rect(0, 0, FWidth, FHeight) : control->VisibleFormRect());
-}
-
-void TCustomForm::FlushRect(const TRect& rect) {
-    if (!FBacking || rect.IsEmpty())
-        return;
-    RestartPictureRelease();
-    cairo_surface_flush(FBacking);
-    if (SeeThrough()) {
-        // Per-pixel alpha: the painted alpha times the form's opacity. Colour key: the key colour
-        // becomes fully transparent (the window applies the opacity).
-        if (!FPresented || cairo_image_surface_get_width(FPresented) != FWidth ||
-            cairo_image_surface_get_height(FPresented) != FHeight) {
-            if (FPresented)
-                cairo_surface_destroy(FPresented);
-            FPresented = CreatePictureSurface(FWidth, FHeight);
-        }
-        cairo_surface_flush(FPresented);
-        const TColor key = ColorToRGB(FTransparentColorValue);
-        const uint32_t keyPixel = 0xFF000000u | (uint32_t(GetRValue(key)) << 16) |
-                                  (uint32_t(GetGValue(key)) << 8) | uint32_t(GetBValue(key));
-        const bool keyed = !FPerPixelAlpha;
-        const unsigned alpha = FPerPixelAlpha && FAlphaBlend ? FAlphaBlendValue : 255;
-        const int srcStride = cairo_image_surface_get_stride(FBacking);
-        const int dstStride = cairo_image_surface_get_stride(FPresented);
-        const unsigned char* src = cairo_image_surface_get_data(FBacking);
-        unsigned char* dst = cairo_image_surface_get_data(FPresented);
-        const TRect r = IntersectRect(rect, Rect(0, 0, FWidth, FHeight));
-        for (int y = r.Top; y < r.Bottom; ++y) {
-            const auto* s = reinterpret_cast<const uint32_t*>(src + y * srcStride);
-            auto* d = reinterpret_cast<uint32_t*>(dst + y * dstStride);
-            for (int x = r.Left; x < r.Right; ++x) {
-                if (keyed)
-                    d[x] = s[x] == keyPixel ? 0u : s[x];
-                else
-                    d[x] = alpha == 255 ? s[x] : ScalePremultiplied(s[x], alpha);
-            }
-        }
-        cairo_surface_mark_dirty(FPresented);
-    }
-    if (FWindow && FDrawLock == 0)
-        FWindow->Flush(rect);
-}
-
-cairo_surface_t* TCustomForm::HostPresentSurface() {
-    PaintPending();
-    if (!FBacking)
-        return nullptr;
-    if (SeeThrough()) {
-        if (!FPresented)
-            FlushRect(Rect(0, 0, FWidth, FHeight));
-        return FPresented;
-    }
-    return FBacking;
-}
-
-cairo_surface_t* TCustomForm::HostPictureSurface() {
-    if (!FPerPixelAlpha)
-        return HostPresentSurface();
-    PaintPending();
-    return FBacking;
-}
-
-uint32_t TCustomForm::PresentedPixel(int x, int y) {
-    cairo_surface_t* s = HostPresentSurface();
-    if (!s || x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) ||
-        y >= cairo_image_surface_get_height(s))
-        return 0;
-    cairo_surface_flush(s);
-    const uint32_t argb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                                            y * cairo_image_surface_get_stride(s))[x];
-    // ARGB (premultiplied) to $AABBGGRR.
-    return (argb & 0xFF000000u) | ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
-}
-
-// ---- input ----
-
-void TCustomForm::ControlRemoved(TControl* control) {
-    if (FCustomTitleBar.Control == control)
-        FCustomTitleBar.Control = nullptr;
-    if (FActiveControl &&
-        (FActiveControl == control || (dynamic_cast<TWinControl*>(control) &&
-                                       static_cast<TWinControl*>(control)->ContainsControl(FActiveControl))))
-        FActiveControl = nullptr;
-    auto within = [control](TControl* c) {
-        for (; c; c = c->Parent())
-            if (c == control)
-                return true;
-        return false;
-    };
-    std::erase_if(FWaitingControls, within);
-    if (within(GetCaptureControl()))
-        ReleaseCapture();
-    if (within(GetMouseControl()))
-        detail::SetMouseControl(nullptr);
-}
-
-TControl* TCustomForm::MouseTarget(TPoint p, TPoint& local) {
-    TControl* target = GetCaptureControl();
-    if (!target || target->GetParentForm() != this)
-        target = DeepControlAtPos(p);
-    local = target == this ? p : target->ParentToClient(p, nullptr);
-    return target;
-}
-
-void TCustomForm::UpdateHover(TControl* target) {
-    if (Application)
-        Application->HintController().MouseControlMoved(target);
-    TControl* old = GetMouseControl();
-    if (old == target)
-        return;
-    detail::SetMouseControl(target);
-    RunGuarded([&] {
-        if (old)
-            old->Perform(CM_MOUSELEAVE);
-        if (target && GetMouseControl() == target)
-            target->Perform(CM_MOUSEENTER);
-    });
-}
-
-void TCustomForm::HostMouseButton(TMouseButton button, bool down, bool doubleClick, TShiftState shift,
-                                  TPoint p) {
-    if (!FEnabled)
-        return;
-    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel(); down && bar && bar->FormMouseDown(button, p))
-        return; // the window manager resizes the form
-    if (down)
-        UpdateHover(DeepControlAtPos(p));
-    if (down && Application)
-        Application->CancelHint();
-    TPoint local;
-    TControl* target = MouseTarget(p, local);
-    if (!target || (down && !target->IsEnabledInTree()))
-        return;
-    uint32_t msg;
-    switch (button) {
-    case mbRight:
-        msg = down ? (doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
-        break;
-    case mbMiddle:
-        msg = down ? (doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
-        break;
-    default:
-        msg = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
-        break;
-    }
-    RunGuarded(
-        [&] { target->Perform(msg, static_cast<intptr_t>(shift.Bits()), PointToLParam(local.X, local.Y)); });
-    // Capture ends with the button release, which the control handles.
-}
-
-void TCustomForm::HostMouseMove(TShiftState shift, TPoint p) {
-    if (!FEnabled)
-        return;
-    UpdateHover(DeepControlAtPos(p));
-    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
-        bar->FormMouseMove(p);
-    TPoint local;
-    TControl* target = MouseTarget(p, local);
-    if (target)
-        RunGuarded([&] {
-            target->Perform(WM_MOUSEMOVE, static_cast<intptr_t>(shift.Bits()),
-                            PointToLParam(local.X, local.Y));
-        });
-}
-
-void TCustomForm::HostMouseLeave() {
-    if (!GetCaptureControl())
-        UpdateHover(nullptr);
-}
-
-void TCustomForm::HostMouseWheel(int delta, TShiftState shift, TPoint p) {
-    if (!FEnabled)
-        return;
-    TControl* target = DeepControlAtPos(p);
-    const TPoint screen = ClientToScreen(p);
-    RunGuarded([&] {
-        // Unhandled wheels go up to the parents.
-        for (TControl* c = target; c; c = c->Parent()) {
-            const intptr_t w = (static_cast<intptr_t>(static_cast<uint16_t>(delta)) << 16) |
-                               static_cast<intptr_t>(shift.Bits() & 0xFFFF);
-            if (c->Perform(WM_MOUSEWHEEL, w, PointToLParam(screen.X, screen.Y)) != 0)
-                break;
-        }
-    });
-}
-
-void TCustomForm::HostKey(bool down, uint16_t key, TShiftState shift) {
-    if (!FEnabled)
-        return;
-    if (down && Application)
-        Application->CancelHint();
-    TWinControl* target = FActiveControl ? FActiveControl : this;
-    RunGuarded([&] {
-        const intptr_t s = static_cast<intptr_t>(shift.Bits());
-        if (down) {
-            if (target->Perform(CN_KEYDOWN, key, s) != 0)
-                return;
-            target->Perform(WM_KEYDOWN, key, s);
-        } else {
-            if (target->Perform(CN_KEYUP, key, s) != 0)
-                return;
-            target->Perform(WM_KEYUP, key, s);
-        }
-    });
-}
-
-void TCustomForm::HostChar(const std::string& text) {
-    if (!FEnabled)
-        return;
-    TWinControl* target = FActiveControl ? FActiveControl : this;
-    RunGuarded([&] {
-        std::string key = text;
-        target->DoKeyPress(key);
-    });
-}
-
-TRect TCustomForm::HostTextCursor() {
-    if (!FActiveControl || FActiveControl == this)
-        return TRect();
-    TRect r = FActiveControl->TextCursorRect();
-    if (r.IsEmpty())
-        return TRect();
-    const TPoint origin = ScreenToClient(FActiveControl->ClientToScreen({0, 0}));
-    r.Offset(origin.X, origin.Y);
-    return r;
-}
-
-void TCustomForm::HostBoundsChanged(const TRect& bounds) {
-    if (bounds == BoundsRect())
-        return;
-    // The window manager's move or resize takes the same path as SetBounds; the answer of the
-    // handlers (a refused move, constraints, a dialog centring itself) then reaches the window.
-    ++FNativeBoundsDepth;
-    RunGuarded([&] { SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()); });
-    --FNativeBoundsDepth;
-    if (FWindow && BoundsRect() != bounds)
-        FWindow->SetBounds(BoundsRect());
-}
-
-void TCustomForm::HostActivated(bool active) {
-    if (active && !FEnabled && !ModalStack().empty() && ModalStack().back() != this) {
-        // A form disabled by a modal dialog passes the activation on to the dialog.
-        TCustomForm* dialog = ModalStack().back();
-        if (dialog->FWindow)
-            dialog->FWindow->Activate();
-        return;
-    }
-    if (active == FActive)
-        return;
-    // One form is active at a time. A window system may report a focus-in without the other
-    // window's focus-out (or that one late): the form that gains the activation takes it from
-    // the one that had it.
-    if (active && Screen && Screen->ActiveForm() && Screen->ActiveForm() != this)
-        Screen->ActiveForm()->HostActivated(false);
-    FActive = active;
-    if (Screen)
-        Screen->FormActivated(this, active);
-    if (TCustomTitleBarPanel* bar = ActiveTitleBarPanel())
-        bar->Invalidate(); // active and inactive title-bar colours
-    RunGuarded([&] {
-        Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE);
-        if (!active)
-            (FActiveControl ? static_cast<TControl*>(FActiveControl) : this)->Perform(WM_KILLFOCUS);
-        else if (FActiveControl)
-            FActiveControl->Perform(WM_SETFOCUS);
-    });
-}
-
-void TCustomForm::HostCloseRequest() {
-    RunGuarded([this] { Close(); });
 }
 
 // ---- TForm ----
@@ -1470,240 +961,6 @@ TForm::TForm(TComponent* owner) : TCustomForm(owner) {}
 const TClassInfo& TForm::ClassInfo() const {
     static const TClassInfo info{"TForm", &TCustomForm::ClassInfo(), {}};
     return info;
-}
-
-// ---- TApplication ----
-
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {
-    Application = this;
-    if (!Screen) {
-        FScreen = std::make_unique<TScreen>();
-        Screen = FScreen.get();
-    }
-    rtl::SetUnhandledExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
-    FHintController = Make<THintController>(*this);
-}
-
-TApplication::~TApplication() {
-    Destroying();
-    DestroyComponents();
-    DeleteReleasedForms();
-    FHintController.reset();
-    if (ReleaseSource) {
-        g_source_remove(ReleaseSource);
-        ReleaseSource = 0;
-    }
-    rtl::SetUnhandledExceptionHandler(nullptr);
-    if (FScreen) {
-        FScreen.reset();
-        Screen = nullptr;
-    }
-    Application = nullptr;
-}
-
-void TApplication::Notification(TComponent* component, TOperation operation) {
-    TComponent::Notification(component, operation);
-    if (operation == opRemove && component == FMainForm)
-        FMainForm = nullptr;
-}
-
-void TApplication::Run() {
-    // An application ended during its start-up (a second instance told to close) shows nothing.
-    if (FMainForm && ShowMainForm && !FTerminated)
-        FMainForm->Show();
-    while (!FTerminated) {
-        rtl::MainLoop::Run();
-        if (!FMainForm && !FTerminated)
-            break;
-    }
-}
-
-void TApplication::Terminate() {
-    FTerminated = true;
-    rtl::MainLoop::Quit();
-}
-
-void TApplication::ProcessMessages() {
-    rtl::MainLoop::ProcessMessages();
-    if (Screen)
-        for (int i = 0; i < Screen->FormCount(); ++i)
-            Screen->Forms(i)->PaintPending();
-}
-
-void TApplication::HandleException(std::exception_ptr error) {
-    if (!error)
-        return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const rtl::EAbort&) {
-        return;
-    } catch (...) {
-    }
-    if (OnException) {
-        try {
-            OnException(this, error);
-        } catch (...) {
-            // A failing error handler must not take the program down with the original error.
-        }
-        return;
-    }
-    ShowException(error);
-}
-
-void TApplication::ShowException(std::exception_ptr error) {
-    if (!error)
-        return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
-    } catch (...) {
-        std::cerr << "Unknown exception" << std::endl;
-    }
-}
-
-void TApplication::CancelHint() {
-    FHintController->CancelHint();
-}
-
-TCustomForm* TApplication::ActiveForm() const {
-    return Screen ? Screen->ActiveForm() : nullptr;
-}
-
-// ---- TScreen ----
-
-TScreen::TScreen() = default;
-
-const std::vector<std::string>& TScreen::Fonts() {
-    return MappedFontNames();
-}
-TScreen::~TScreen() = default;
-
-void TScreen::UpdateMonitors() {
-    FMonitors.clear();
-    std::vector<backend::TMonitorInfo> infos = backend::CurrentBackend().Monitors();
-    if (infos.empty())
-        infos.push_back({Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1080), true});
-    std::stable_partition(infos.begin(), infos.end(),
-                          [](const backend::TMonitorInfo& m) { return m.Primary; });
-    infos[0].Primary = true;
-    for (size_t i = 0; i < infos.size(); ++i) {
-        auto m = std::make_unique<TMonitor>();
-        m->FInfo = infos[i];
-        m->FNum = static_cast<int>(i);
-        FMonitors.push_back(std::move(m));
-    }
-}
-
-int TScreen::MonitorCount() {
-    if (FMonitors.empty())
-        UpdateMonitors();
-    return static_cast<int>(FMonitors.size());
-}
-
-TMonitor* TScreen::Monitors(int index) {
-    if (index < 0 || index >= MonitorCount())
-        throw rtl::EArgumentOutOfRangeException("Argument out of range");
-    return FMonitors[static_cast<size_t>(index)].get();
-}
-
-TMonitor* TScreen::PrimaryMonitor() {
-    return Monitors(0);
-}
-
-TMonitor* TScreen::MonitorFromPoint(TPoint p) {
-    for (int i = 0; i < MonitorCount(); ++i)
-        if (FMonitors[static_cast<size_t>(i)]->BoundsRect().Contains(p))
-            return FMonitors[static_cast<size_t>(i)].get();
-    return PrimaryMonitor();
-}
-
-TMonitor* TScreen::MonitorFromRect(const TRect& r) {
-    TMonitor* best = PrimaryMonitor();
-    int bestArea = 0;
-    for (int i = 0; i < MonitorCount(); ++i) {
-        const TRect common = IntersectRect(FMonitors[static_cast<size_t>(i)]->BoundsRect(), r);
-        const int area = common.Width() * common.Height();
-        if (area > bestArea) {
-            bestArea = area;
-            best = FMonitors[static_cast<size_t>(i)].get();
-        }
-    }
-    return best;
-}
-
-TRect TScreen::DesktopRect() {
-    TRect r = PrimaryMonitor()->BoundsRect();
-    for (int i = 1; i < MonitorCount(); ++i)
-        r = UnionRect(r, FMonitors[static_cast<size_t>(i)]->BoundsRect());
-    return r;
-}
-
-TRect TScreen::WorkAreaRect() {
-    return PrimaryMonitor()->WorkareaRect();
-}
-
-TWinControl* TScreen::ActiveControl() const {
-    return FActiveForm ? FActiveForm->ActiveControl() : nullptr;
-}
-
-TPoint TScreen::CursorPos() const {
-    return backend::CurrentBackend().CursorPos();
-}
-
-void TScreen::AddForm(TCustomForm* form) {
-    FForms.push_back(form);
-}
-
-void TScreen::RemoveForm(TCustomForm* form) {
-    FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
-    if (FActiveForm == form)
-        FActiveForm = nullptr;
-}
-
-void TScreen::FormActivated(TCustomForm* form, bool active) {
-    if (active) {
-        FActiveForm = form;
-        FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
-        FForms.insert(FForms.begin(), form);
-    } else if (FActiveForm == form) {
-        FActiveForm = nullptr;
-    }
-}
-
-TCustomForm* FormFromPoint(TPoint screenPos) {
-    if (!Screen)
-        return nullptr;
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        TCustomForm* f = Screen->Forms(i);
-        if (f->IsChildForm() || !f->Showing() || !f->Enabled() || (f->ExStyle() & WS_EX_TRANSPARENT))
-            continue;
-        if (f->BoundsRect().Contains(screenPos))
-            return f;
-    }
-    return nullptr;
-}
-
-TControl* FindDragTarget(TPoint screenPos, bool allowDisabled) {
-    TCustomForm* form = FormFromPoint(screenPos);
-    if (!form)
-        return nullptr;
-    return form->DeepControlAtPos(form->ScreenToClient(screenPos), allowDisabled);
-}
-
-TWinControl* WindowFromPoint(TPoint screenPos) {
-    TControl* control = FindDragTarget(screenPos, false);
-    while (control && !control->IsWindowed())
-        control = control->Parent();
-    return static_cast<TWinControl*>(control);
-}
-
-TPoint TMouse::CursorPos() const {
-    return backend::CurrentBackend().CursorPos();
-}
-
-void TMouse::SetCursorPos(TPoint p) const {
-    backend::CurrentBackend().SetCursorPos(p);
 }
 
 backend::IWindowHost& WindowHostOf(TCustomForm& form) {
