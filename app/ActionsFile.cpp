@@ -3,6 +3,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Utf16.h"
 #include "platform/win/Environment.h"
 #include "utility/Tarn.IniSettings.h"
 
@@ -86,20 +87,33 @@ Tarn::IJArray ActionsToJson() {
     return array;
 }
 
-bool LoadActions() {
+TActionsLoad LoadActions() {
     SessionActions.clear();
     const std::string path = ActionsFilePath();
+    const std::string aside = path + ".bad";
     if (!rtl::FileExists(path))
-        return false;
+        return TActionsLoad::Read;
+    std::string bytes;
+    std::vector<TActionData> loaded;
     try {
-        SessionActions = ReadActions(path);
-        return false;
+        bytes = rtl::ReadFileBytes(path);
+        loaded = ReadActions(path);
     } catch (const rtl::Exception&) {
         // Damaged: keep it for the player instead of overwriting it with an empty list at close.
-        if (!rtl::RenameFile(path, path + ".bad"))
+        if (!rtl::RenameFile(path, aside))
             throw rtl::Exception("The file \"" + path + "\" cannot be read and cannot be kept aside.");
-        return true;
+        return TActionsLoad::KeptAside;
     }
+    TActionsLoad result = TActionsLoad::Read;
+    // Malformed UTF-8 was read as U+FFFD, which the next save would keep for good (a file name
+    // that is not UTF-8 would be lost): a copy of the original goes aside unless it is there.
+    if (!rtl::IsWellFormedUtf8(bytes) && !(rtl::FileExists(aside) && rtl::ReadFileBytes(aside) == bytes)) {
+        if (!rtl::CopyFile(path, aside, false))
+            throw rtl::Exception("The file \"" + path + "\" cannot be kept aside.");
+        result = TActionsLoad::CopiedAside;
+    }
+    SessionActions = std::move(loaded);
+    return result;
 }
 
 void SaveActions() {

@@ -26,11 +26,20 @@ Tarn::IJObject ToJson(const TActionData& action);
 // Clears the action, then reads the members the object holds; others keep their cleared values.
 void FromJson(TActionData& action, const Tarn::IJObject& value);
 
+// What loading found, for the notice the player gets once.
+enum class TActionsLoad : unsigned char {
+    Read,       // the file was read as it is (or there was none)
+    KeptAside,  // it could not be read: it was moved aside and the session starts empty
+    CopiedAside // it holds text that is not UTF-8: it was read with U+FFFD in its place and a copy
+                // of the original was kept aside, since the next save writes the replaced text
+};
+
 // Fills SessionActions from the file (empty when there is none). A file that cannot be read is
 // kept aside as "actions.json.bad" (replacing an older one) and the session starts empty, so the
-// next save never overwrites it; the answer is then true. When it cannot even be kept aside, raises
-// (the file stays where it is, untouched).
-bool LoadActions();
+// next save never overwrites it. A file with malformed UTF-8 is read, and copied to
+// "actions.json.bad" first (told once: not again while that copy holds the same bytes). When the
+// file cannot be kept aside, raises (the file stays where it is, untouched).
+TActionsLoad LoadActions();
 // Writes SessionActions, replacing the file whole; raises on failure.
 void SaveActions();
 // SessionActions as the file holds them.

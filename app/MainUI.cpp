@@ -395,7 +395,7 @@ void TMain::FormCreate(vcl::TObject*) {
     try {
         StartUp();
         // The actions last: a start-up that failed before never saves over them.
-        FActionsKeptAside = LoadActions();
+        FActionsLoad = LoadActions();
     } catch (const std::exception& e) {
         Lumo::FXMessageBox box;
         box.Title = "Quellora could not start";
@@ -510,16 +510,17 @@ bool TMain::AskLicence() {
 }
 
 void TMain::FormShow(vcl::TObject*) {
-    if (!FActionsKeptAside)
+    if (FActionsLoad == TActionsLoad::Read)
         return;
     // Told once, after the window is on the screen.
-    FActionsKeptAside = false;
+    const std::string key = FActionsLoad == TActionsLoad::KeptAside ? "actionsbad" : "actionscopied";
+    FActionsLoad = TActionsLoad::Read;
     auto* notice = vcl::Create<Tarn::TDelayedTask>(this);
     notice->SetInterval(1);
-    notice->OnTask = [this, notice](vcl::TObject*) {
+    notice->OnTask = [this, notice, key](vcl::TObject*) {
         Lumo::FXMessageBox box(this);
-        box.Title = Tarn::LangStr("actionsbad_title", "DIALOGS");
-        box.Text = Tarn::LangStr("actionsbad_text", "DIALOGS");
+        box.Title = Tarn::LangStr(key + "_title", "DIALOGS");
+        box.Text = Tarn::LangStr(key + "_text", "DIALOGS");
         box.Execute();
         vcl::Free(notice);
     };

@@ -36,6 +36,8 @@ class FXValueTextBox;
 
 namespace Quellora {
 
+enum class TActionsLoad : unsigned char;
+
 class TAssetPage;
 class TSessionPage;
 
@@ -155,7 +157,7 @@ private:
     uint8_t FCurrentPage = 0;
     bool FLanguageNoticeShown = false;
     bool FActionsLoaded = false;
-    bool FActionsKeptAside = false;
+    TActionsLoad FActionsLoad{}; // what loading the actions found, to be told once
     bool FEndingBySignal = false;
     bool FStartUpDone = false;
     bool FUpdateReminderDue = false;

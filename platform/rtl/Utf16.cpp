@@ -52,6 +52,19 @@ char32_t DecodeUtf8(std::string_view text, size_t& i) {
     return DecodeOne(text, i);
 }
 
+bool IsWellFormedUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (DecodeOne(text, i) == 0xFFFD && i - start != 3) // a real U+FFFD takes three bytes
+            return false;
+    }
+    return true;
+}
+
 void AppendCodePoint(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

@@ -26,6 +26,9 @@ void Insert(std::u16string_view sub, std::u16string& text, int index);
 // one byte. Surrogates encoded in three bytes come back as themselves.
 char32_t DecodeUtf8(std::string_view text, size_t& i);
 
+// Whether the text decodes without a replacement: no byte of it would become U+FFFD.
+bool IsWellFormedUtf8(std::string_view text);
+
 // Appends the UTF-8 encoding of one code point (surrogates included).
 void AppendCodePoint(std::string& out, char32_t codePoint);
 

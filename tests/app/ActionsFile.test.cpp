@@ -94,7 +94,7 @@ TEST_F(ActionsFileTest, UnreadableFilesAreKeptAside) {
         rtl::WriteFileAtomically(ActionsFilePath() + ".bad", "older");
         SetFile(text);
         SessionActions = {TActionData{}};
-        EXPECT_TRUE(LoadActions()) << text; // the caller tells the player
+        EXPECT_EQ(LoadActions(), TActionsLoad::KeptAside) << text; // the caller tells the player
         EXPECT_TRUE(SessionActions.empty()) << text;
         EXPECT_FALSE(rtl::FileExists(ActionsFilePath())) << text;
         EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath() + ".bad"), text);
@@ -111,10 +111,37 @@ TEST_F(ActionsFileTest, AFileThatCannotBeKeptAsideRaisesAndStays) {
 }
 
 TEST_F(ActionsFileTest, ReadableOrMissingFilesAreNotReportedAsKeptAside) {
-    EXPECT_FALSE(LoadActions()); // no file
+    EXPECT_EQ(LoadActions(), TActionsLoad::Read); // no file
     SetFile("[{}]");
-    EXPECT_FALSE(LoadActions());
+    EXPECT_EQ(LoadActions(), TActionsLoad::Read);
     EXPECT_EQ(SessionActions.size(), 1u);
+}
+
+// Text that is not UTF-8 (a file name from another system) loads with U+FFFD in its place, which
+// the next save keeps: the original is copied aside first and the player is told once.
+TEST_F(ActionsFileTest, MalformedUtf8IsReadAndTheOriginalCopiedAside) {
+    const std::string original = Bom + "[{\"k\":1,\"a\":\"bell-\xE9t\xE9.mp3\"},{\"k\":2}]";
+    rtl::WriteFileAtomically(ActionsFilePath() + ".bad", "older");
+    SetFile(original);
+    EXPECT_EQ(LoadActions(), TActionsLoad::CopiedAside);
+    ASSERT_EQ(SessionActions.size(), 2u);
+    EXPECT_EQ(SessionActions[0].AssetId, "bell-\xEF\xBF\xBDt\xEF\xBF\xBD.mp3");
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath() + ".bad"), original);
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath()), original);
+
+    // Until a save replaces it, the same file loads again without a second notice.
+    EXPECT_EQ(LoadActions(), TActionsLoad::Read);
+    EXPECT_EQ(SessionActions.size(), 2u);
+    SaveActions();
+    EXPECT_EQ(LoadActions(), TActionsLoad::Read);
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath() + ".bad"), original);
+
+    // A copy that cannot be made raises, and the file stays as it is.
+    rtl::DeleteFile(ActionsFilePath() + ".bad");
+    rtl::ForceDirectories(ActionsFilePath() + ".bad/inside");
+    SetFile(original);
+    EXPECT_THROW(LoadActions(), rtl::Exception);
+    EXPECT_EQ(rtl::ReadFileBytes(ActionsFilePath()), original);
 }
 
 TEST_F(ActionsFileTest, CloseRequestSavesAndReportsFailures) {

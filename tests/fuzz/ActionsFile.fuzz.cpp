@@ -1,7 +1,7 @@
-// Fuzz target for the actions file: any bytes either load as a list of actions, or are moved aside
-// as a damaged file with an empty list; a loaded list saves to a file that loads and saves again to
-// the same bytes. Built for libFuzzer (QUELLORA_LIBFUZZER, clang) and everywhere with the
-// stand-alone driver in FuzzDriver.cpp.
+// Fuzz target for the actions file: any bytes either load as a list of actions (copied aside first
+// when they are not UTF-8), or are moved aside as a damaged file with an empty list; a loaded list saves to a
+// file that loads and saves again to the same bytes. Built for libFuzzer (QUELLORA_LIBFUZZER, clang) and
+// everywhere with the stand-alone driver in FuzzDriver.cpp.
 
 #include "app/ActionsFile.h"
 #include "tests/fuzz/FuzzFiles.h"
@@ -37,20 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove(damaged);
     FuzzFiles::Write(path, data, size);
 
-    const bool keptAside = Quellora::LoadActions();
-    Check(keptAside == std::filesystem::exists(damaged),
-          "the answer does not tell whether the file was kept aside");
-    if (keptAside) {
+    const Quellora::TActionsLoad found = Quellora::LoadActions();
+    if (found == Quellora::TActionsLoad::KeptAside) {
+        Check(std::filesystem::exists(damaged), "a damaged file is not kept aside");
         Check(!std::filesystem::exists(path), "a damaged file stays in place");
         Check(Quellora::SessionActions.empty(), "a damaged file gives actions");
         return 0;
     }
     Check(std::filesystem::exists(path), "a file that loads is gone");
+    if (found == Quellora::TActionsLoad::CopiedAside)
+        Check(ReadFile(damaged) == ReadFile(path), "a file read with replacements is not copied aside whole");
+    else
+        Check(!std::filesystem::exists(damaged), "a file read as it is was kept aside");
     Quellora::SaveActions();
     const std::string saved = ReadFile(path);
     const size_t count = Quellora::SessionActions.size();
-    Quellora::LoadActions();
-    Check(!std::filesystem::exists(damaged), "a saved file does not load");
+    Check(Quellora::LoadActions() == Quellora::TActionsLoad::Read, "a saved file does not load as it is");
     Check(Quellora::SessionActions.size() == count, "a saved file loads to another number of actions");
     Quellora::SaveActions();
     Check(ReadFile(path) == saved, "a saved file loads and saves to other bytes");

@@ -94,6 +94,8 @@ const std::map<std::string, std::set<std::string>> ExpectedKeys = {
       "standarddeleteactions_text",
       "actionsbad_title",
       "actionsbad_text",
+      "actionscopied_title",
+      "actionscopied_text",
       "savefailed_title",
       "savefailed_text",
       "assetsavefailed_title",
