@@ -151,6 +151,11 @@ void TAudioPlayer::ReopenFile() {
 }
 
 void TAudioPlayer::Stop() {
+    // Held still first: the output's thread would otherwise go on mixing between the rewind and
+    // the stop, and the stopped sound would stand (and later resume) past its start.
+    const DWORD active = BASS_ChannelIsActive(FStream);
+    if (active == BASS_ACTIVE_PLAYING || active == BASS_ACTIVE_STALLED)
+        BASS_ChannelPause(FStream);
     SetPosition(0);
     SetPlayStatus(psStopped);
 }

@@ -49,6 +49,8 @@ void EnterSandbox() {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("DBUS_SESSION_BUS_ADDRESS"); // the real session's bus; tests start their own
     unsetenv("GTK_THEME");
+    // Settings in memory: no dconf (the user's settings, and a writer thread of its own).
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 

@@ -21,8 +21,8 @@ private:
 };
 
 // Points $HOME, $XDG_*, $TMPDIR and $PLATFORM_SYSTEM_ROOT into a fresh folder for this test
-// process and removes the display and session-bus variables, so no test touches the real home or
-// desktop.
+// process, keeps GSettings in memory and removes the display and session-bus variables, so no test
+// touches the real home, settings or desktop.
 void EnterSandbox();
 const std::string& SandboxRoot();
 
