@@ -15,16 +15,7 @@ IJValue TJValue::LoadFromFile(const std::string& filePath) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     // Malformed UTF-8 becomes U+FFFD, as decoding the file's text does.
-    bool valid = true;
-    for (size_t i = 0; i < text.size() && valid;) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        valid = rtl::DecodeUtf8(text, i) != 0xFFFD || i - start == 3;
-    }
-    if (valid)
+    if (rtl::IsWellFormedUtf8(text))
         return ParseJson(text);
     std::string clean;
     clean.reserve(text.size());
