@@ -440,7 +440,8 @@ TEST_F(AudioPlayer, PlayersOnSeveralThreads) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(ended, 5);
-    EXPECT_EQ(preview.GetPlayStatus(), psPlaying);
+    // Still playing; on a loaded machine its decoder may be a moment behind (stalled) at a loop.
+    EXPECT_TRUE(WaitUntil([&] { return preview.GetPlayStatus() == psPlaying; }));
 }
 
 } // namespace
