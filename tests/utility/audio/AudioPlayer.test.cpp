@@ -249,8 +249,9 @@ TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     player.Stop();
     EXPECT_EQ(player.GetPlayStatus(), psStopped);
     EXPECT_EQ(player.GetPosition(), 0);
+    // A buffer mixed before the stop may still be on its way to the file: silence follows it.
+    ASSERT_TRUE(WaitForMixedOutput());
     const size_t stoppedAt = OutputFrames();
-    WaitForOutput(1024);
     player.Play();
     ASSERT_TRUE(WaitUntil([&] { return player.GetPlayStatus() == psStopped; }));
     EXPECT_EQ(player.GetPosition(), 20000);
