@@ -54,7 +54,7 @@ void FillRound(vcl::TCanvas& Canvas, const TRect& Rect, int Radius, TColor Color
 
 } // namespace
 
-FXScrollbar::FXScrollbar(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
+FXScrollbar::FXScrollbar(vcl::TComponent* AOwner) : FXRangeControl(AOwner) {
     FCustomColors = std::make_unique<FXCompleteColorSets>(this);
     FAutoFocusLine = true;
 
@@ -87,21 +87,19 @@ const vcl::TClassInfo& FXScrollbar::ClassInfo() const {
     using namespace vcl::props;
     static const vcl::TClassInfo info{
         "FXScrollbar",
-        &FXWindowsControl::ClassInfo(),
+        &FXRangeControl::ClassInfo(),
         {Boolean("Animation", &C::Animation, &C::SetAnimation, std::nullopt),
          Boolean("AutoMinimise", &C::AutoMinimise, &C::SetAutoMinimise, true),
          Object<C, FXCompleteColorSets>("CustomColors", "FXCompleteColorSets", &C::CustomColors,
                                         &C::SetCustomColors),
          Integer("CustomScrollbarSize", &C::CustomScrollbarSize, &C::SetCustomScrollbarSize, std::nullopt),
          Boolean("EnableButtons", &C::EnableButtons, &C::SetEnableButtons, true),
-         Integer("Max", &C::Max, &C::SetMax, 100), Integer("Min", &C::Min, &C::SetMin, 0),
          Boolean("Minimised", &C::Minimised, &C::SetMinimised, true),
          Enum("Orientation", "FXOrientation", {"Horizontal", "Vertical"}, &C::Orientation, &C::SetOrientation,
               FXOrientation::Vertical),
          Integer("PageSize", &C::PageSize, &C::SetPageSize, 1),
-         Integer("Position", &C::Position, &C::SetPosition, std::nullopt),
-         Boolean("PreferLeftSide", &C::PreferLeftSide, &C::SetPreferLeftSide, false),
-         Integer("SmallChange", &C::SmallChange, &C::SetSmallChange, 1)}};
+         Integer<C, int64_t>("Position", &C::Position, &C::SetPosition, std::nullopt),
+         Boolean("PreferLeftSide", &C::PreferLeftSide, &C::SetPreferLeftSide, false)}};
     return info;
 }
 
@@ -127,34 +125,6 @@ void FXScrollbar::UserSetPosition(int64_t Value) {
     SetPosition(Value);
     if (OnChange)
         OnChange(this);
-}
-
-void FXScrollbar::SetMin(int64_t Value) {
-    if (Value == FMin)
-        return;
-    FMin = Value;
-    if (!IsReading()) {
-        FPosition = std::max(FPosition, FMin);
-        FMax = std::max(FMax, FMin);
-    }
-    RelayoutAndRedrawIfReady();
-}
-
-void FXScrollbar::SetMax(int64_t Value) {
-    if (Value == FMax)
-        return;
-    FMax = Value;
-    if (!IsReading()) {
-        FMin = std::min(FMin, FMax);
-        FPosition = std::min(FPosition, FMax);
-    }
-    RelayoutAndRedrawIfReady();
-}
-
-void FXScrollbar::SetSmallChange(int Value) {
-    if (Value == FSmallChange || Value <= 0)
-        return;
-    FSmallChange = Value;
 }
 
 void FXScrollbar::SetPageSize(int Value) {

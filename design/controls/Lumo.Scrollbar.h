@@ -4,9 +4,9 @@
 // (once, again after 500 ms, then every 50 ms) and an auto-minimised state in which only a thin
 // thumb shows until the mouse enters.
 
+#include "design/controls/Lumo.RangeControl.h"
 #include "design/core/Lumo.Animation.Component.h"
 #include "design/core/Lumo.Colors.h"
-#include "design/core/Lumo.Controls.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +17,7 @@ class TTimer;
 
 namespace Lumo {
 
-class FXScrollbar : public FXWindowsControl {
+class FXScrollbar : public FXRangeControl {
 public:
     explicit FXScrollbar(vcl::TComponent* AOwner);
     ~FXScrollbar() override;
@@ -25,22 +25,13 @@ public:
 
     // (V - Min) / (Max - Min); 0 below Min and when Max = Min.
     double GetPercentageCustom(int64_t Value) const;
-    double GetPercentage() const { return GetPercentageCustom(FPosition); }
 
     // ---- properties ----
     FXCompleteColorSets* CustomColors() const { return FCustomColors.get(); }
     void SetCustomColors(FXCompleteColorSets* Value) { FCustomColors->Assign(Value); }
     FXOrientation Orientation() const { return FOrientation; }
     void SetOrientation(FXOrientation Value);
-    // Hides the control base's Position point: the scroll position.
-    int64_t Position() const { return FPosition; }
     void SetPosition(int64_t Value);
-    int SmallChange() const { return FSmallChange; }
-    void SetSmallChange(int Value);
-    int64_t Min() const { return FMin; }
-    void SetMin(int64_t Value);
-    int64_t Max() const { return FMax; }
-    void SetMax(int64_t Value);
     bool Animation() const { return FAnimation; }
     // Switched off during a fade, the track takes its final shade at once.
     void SetAnimation(bool Value);
@@ -88,10 +79,6 @@ protected:
     vcl::TRect Button2; // plus: bottom or right
     FXOrientation FOrientation = FXOrientation::Vertical;
     int FRoundness = 0;
-    int64_t FPosition = 0;
-    int64_t FMin = 0;
-    int64_t FMax = 100;
-    int FSmallChange = 1;
     int FScrollBarHeight = 90; // thumb length in use
     int FCustomScrollBarHeight = 0;
     int FPageSize = 1;

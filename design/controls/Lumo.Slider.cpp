@@ -35,7 +35,7 @@ bool IsDarkTheme() {
 
 } // namespace
 
-FXSlider::FXSlider(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
+FXSlider::FXSlider(vcl::TComponent* AOwner) : FXRangeControl(AOwner) {
     SetShowHint(true);
     SetTabStop(true);
     SetParentColor(true);
@@ -64,7 +64,7 @@ const vcl::TClassInfo& FXSlider::ClassInfo() const {
     using namespace vcl::props;
     static const vcl::TClassInfo info{
         "FXSlider",
-        &FXWindowsControl::ClassInfo(),
+        &FXRangeControl::ClassInfo(),
         {Boolean("AlwaysSnap", &C::AlwaysSnap, &C::SetAlwaysSnap, false),
          Boolean("AutomaticCursorPointer", &C::AutomaticCursorPointer, &C::SetAutomaticCursorPointer, true),
          Object<C, FXCompleteColorSets>("CustomColors", "FXCompleteColorSets", &C::CustomColors,
@@ -73,23 +73,18 @@ const vcl::TClassInfo& FXSlider::ClassInfo() const {
          Boolean("EnablePositionHint", &C::EnablePositionHint, &C::SetEnablePositionHint, true),
          Set("FocusFlags", "FXFocusFlags", {"CatchTab", "CatchLeft", "CatchUp", "CatchRight", "CatchDown"},
              &FXWindowsControl::FocusFlags, &FXWindowsControl::SetFocusFlags, FXFocusFlags{}),
-         Integer("IconSize", &C::IconSize, &C::SetIconSize, 22), Integer("Max", &C::Max, &C::SetMax, 100),
-         Integer("Min", &C::Min, &C::SetMin, 0), Event("OnChange"), Event("OnChangeValue"), Event("OnHint"),
+         Integer("IconSize", &C::IconSize, &C::SetIconSize, 22), Event("OnChange"), Event("OnChangeValue"),
+         Event("OnHint"),
          Enum("Orientation", "FXOrientation", {"Horizontal", "Vertical"}, &C::Orientation, &C::SetOrientation,
               FXOrientation::Horizontal),
          Boolean("ParentColor", &vcl::TControl::ParentColor, &vcl::TControl::SetParentColor, true),
-         Integer("Position", &C::Position, &C::SetPosition, std::nullopt),
+         Integer<C, int64_t>("Position", &C::Position, &C::SetPosition, std::nullopt),
          Integer("SliderHeight", &C::SliderHeight, &C::SetSliderHeight, 6),
-         Integer("SmallChange", &C::SmallChange, &C::SetSmallChange, 1),
          Integer("TotalTicks", &C::TotalTicks, &C::SetTotalTicks, 0)}};
     return info;
 }
 
 // ---- values ----
-
-double FXSlider::GetPercentage() const {
-    return RangePercentage(FPosition, FMin, FMax);
-}
 
 void FXSlider::SetPositionInternal(int64_t Value, bool Redraw, bool User) {
     if (Value == FPosition)
@@ -108,34 +103,9 @@ void FXSlider::SetPositionInternal(int64_t Value, bool Redraw, bool User) {
     }
 }
 
-void FXSlider::SetMin(int64_t Value) {
-    if (Value == FMin)
-        return;
-    FMin = Value;
-    if (!IsReading()) {
-        FPosition = std::max(FPosition, FMin);
-        FMax = std::max(FMax, FMin);
-    }
+void FXSlider::RangeChanged() {
     UpdateThumb();
     RelayoutAndRedrawIfReady();
-}
-
-void FXSlider::SetMax(int64_t Value) {
-    if (Value == FMax)
-        return;
-    FMax = Value;
-    if (!IsReading()) {
-        FPosition = std::min(FPosition, FMax);
-        FMin = std::min(FMin, FMax);
-    }
-    UpdateThumb();
-    RelayoutAndRedrawIfReady();
-}
-
-void FXSlider::SetSmallChange(int Value) {
-    if (Value == FSmallChange || Value <= 0)
-        return;
-    FSmallChange = Value;
 }
 
 void FXSlider::SetTotalTicks(int Value) {

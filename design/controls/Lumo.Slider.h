@@ -4,8 +4,8 @@
 // that shows the position near the thumb while the user drags.
 
 #include "design/controls/Lumo.Hint.h"
+#include "design/controls/Lumo.RangeControl.h"
 #include "design/core/Lumo.Colors.h"
-#include "design/core/Lumo.Controls.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,14 +22,11 @@ class FXSlider;
 // Lets the owner rewrite the position hint's text (for example add a unit).
 using FXSliderOnHint = std::function<void(FXSlider* Sender, std::string& Hint)>;
 
-class FXSlider : public FXWindowsControl {
+class FXSlider : public FXRangeControl {
 public:
     explicit FXSlider(vcl::TComponent* AOwner);
     ~FXSlider() override;
     const vcl::TClassInfo& ClassInfo() const override;
-
-    // (Position - Min) / (Max - Min); 0 below Min and when Max = Min.
-    double GetPercentage() const;
 
     // ---- properties ----
     FXCompleteColorSets* CustomColors() const { return FCustomColors.get(); }
@@ -42,15 +39,7 @@ public:
     void SetSliderHeight(int Value);
     int IconSize() const { return FIconSize; }
     void SetIconSize(int Value);
-    // Hides the control base's Position point: the slider's value.
-    int64_t Position() const { return FPosition; }
     void SetPosition(int64_t Value) { SetPositionInternal(Value, true, false); }
-    int SmallChange() const { return FSmallChange; }
-    void SetSmallChange(int Value);
-    int64_t Min() const { return FMin; }
-    void SetMin(int64_t Value);
-    int64_t Max() const { return FMax; }
-    void SetMax(int64_t Value);
     int TotalTicks() const { return FTotalTicks; }
     void SetTotalTicks(int Value);
     bool AlwaysSnap() const { return FAlwaysSnap; }
@@ -95,6 +84,7 @@ protected:
     void ApplyScale(float Scaling) override;
     void FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift) override;
     void InteractionChanged() override;
+    void RangeChanged() override;
 
 private:
     // Stores Value; outside form reading clamps it and fires the events (OnChange only for User).
@@ -122,11 +112,7 @@ private:
     int FSliderHeight = 6;
     int FIconSize = 22;
     int FRoundness = 3;
-    int64_t FPosition = 0;
-    int64_t FMin = 0;
-    int64_t FMax = 100;
     int FTotalTicks = 0;
-    int FSmallChange = 1;
     bool FEnablePositionHint = true;
     bool FAlwaysSnap = false;
     bool FDrawSliderFilling = true;

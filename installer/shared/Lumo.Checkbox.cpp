@@ -19,15 +19,10 @@ constexpr const char* GlyphFilled = "\xEE\x9C\xBB"; // U+E73B
 constexpr const char* GlyphBar = "\xEE\x9C\xBC";    // U+E73C
 constexpr const char* GlyphTicked = "\xEE\x80\x85"; // U+E005
 
-constexpr TColor DisabledColor = 0x808080;
 constexpr int AnimationStep = 5;
 
 int Round(double Value) {
     return int(std::nearbyint(Value));
-}
-
-bool IsDarkTheme() {
-    return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
 }
 
 bool ThemeDesigning() {
@@ -36,12 +31,10 @@ bool ThemeDesigning() {
 
 } // namespace
 
-FXCheckBox::FXCheckBox(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
-    FAutoFocusLine = true;
-    FBufferedComponent = true;
-    FCustomColors = std::make_unique<FXColorSets>(this);
-    FImage = std::make_unique<FXIconSelect>(this);
-    FImage->OnChange = [this](vcl::TObject*) { RelayoutAndRedrawIfReady(); };
+FXCheckBox::FXCheckBox(vcl::TComponent* AOwner)
+    : FXToggleControl(
+          AOwner,
+          {.IconInsetFromEdge = true, .ImageAcrossClient = false, .CustomColorsWhenDisabled = false}) {
     FAnimation = vcl::Make<vcl::TTimer>();
     FAnimation->SetEnabled(false);
     FAnimation->SetInterval(1);
@@ -60,25 +53,12 @@ const vcl::TClassInfo& FXCheckBox::ClassInfo() const {
     using namespace vcl::props;
     static const vcl::TClassInfo info{
         "FXCheckBox",
-        &FXWindowsControl::ClassInfo(),
+        &FXToggleControl::ClassInfo(),
         {Boolean("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed, false),
          Boolean("AnimationEnabled", &C::AnimationEnabled, &C::SetAnimationEnabled, true),
-         Boolean("AutomaticCursorPointer", &C::AutomaticCursorPointer, &C::SetAutomaticCursorPointer, false),
-         Boolean("Checked", &C::Checked, &C::SetChecked, false),
-         Object<C, FXColorSets>("CustomColors", "FXColorSets", &C::CustomColors, &C::SetCustomColors),
-         Set("FocusFlags", "FXFocusFlags", {"CatchTab", "CatchLeft", "CatchUp", "CatchRight", "CatchDown"},
-             &FXWindowsControl::FocusFlags, &FXWindowsControl::SetFocusFlags, FXFocusFlags{}),
-         Listed("Font", "TFont"), Float("IconScale", &C::IconScale, &C::SetIconScale, "Single"),
-         Object<C, FXIconSelect>("Image", "FXIconSelect", &C::Image, &C::SetImage),
-         Float("ImageScale", &C::ImageScale, &C::SetImageScale, "Single"),
-         Enum("Layout", "FXDrawLayout", {"Left", "Top", "Right", "Bottom"}, &C::Layout, &C::SetLayout,
-              FXDrawLayout::Left),
-         Event("OnChange"), Event("OnChangeValue"),
+         Boolean("Checked", &C::Checked, &C::SetChecked, false), Event("OnChange"), Event("OnChangeValue"),
          Enum("State", "FXCheckBoxState", {"Checked", "Unchecked", "Grayed"}, &C::State, &C::SetState,
-              FXCheckBoxState::Unchecked),
-         String("Text", &C::Text, &C::SetText),
-         Integer("TextSpacing", &C::TextSpacing, &C::SetTextSpacing, 6),
-         Boolean("WordWrap", &C::WordWrap, &C::SetWordWrap, true)}};
+              FXCheckBoxState::Unchecked)}};
     return info;
 }
 
@@ -143,45 +123,6 @@ void FXCheckBox::Toggle() {
         OnChange(this);
 }
 
-// ---- properties ----
-
-void FXCheckBox::SetTextSpacing(int Value) {
-    FTextSpacing = Value;
-    RelayoutAndRedrawIfReady();
-}
-
-void FXCheckBox::SetText(const std::string& Value) {
-    if (Value == FText)
-        return;
-    FText = Value;
-    RelayoutAndRedrawIfReady();
-}
-
-void FXCheckBox::SetWordWrap(bool Value) {
-    FWordWrap = Value;
-    RelayoutAndRedrawIfReady();
-}
-
-void FXCheckBox::SetImage(FXIconSelect* Value) {
-    if (Value != FImage.get())
-        FImage->Assign(Value);
-    RelayoutAndRedrawIfReady();
-}
-
-void FXCheckBox::SetImageScale(float Value) {
-    if (Value == FImageScale)
-        return;
-    FImageScale = Value;
-    RelayoutAndRedrawIfReady();
-}
-
-void FXCheckBox::SetLayout(FXDrawLayout Value) {
-    if (Value == FLayout)
-        return;
-    FLayout = Value;
-    RelayoutAndRedrawIfReady();
-}
-
 // ---- input ----
 
 void FXCheckBox::Click() {
@@ -196,95 +137,11 @@ void FXCheckBox::KeyPress(std::string& Key) {
         Toggle();
 }
 
-void FXCheckBox::MouseMove(vcl::TShiftState Shift, int X, int Y) {
-    FXWindowsControl::MouseMove(Shift, X, Y);
-    if (FAutomaticMouseCursor)
-        SetCursor(FIconRect.Contains(vcl::TPoint{X, Y}) ? vcl::crHandPoint : vcl::crDefault);
-}
-
-// ---- layout, colours, painting ----
-
-void FXCheckBox::RecalculateLayout() {
-    FDrawRect = GetClientRect();
-    const vcl::TRect d = FDrawRect;
-    vcl::TCanvas& canvas = Buffer();
-    canvas.Font().Assign(TextFont());
-    const int h = canvas.TextHeight("ABC...");
-    const int e = Round(h * double(FIconScale));
-    const int c = FImage->GetEnabled() ? Round(h * double(FImageScale)) : 0;
-    const int p = FTextSpacing;
-    const int centre = d.Left + (d.Width() - e) / 2;
-
-    switch (FLayout) {
-    case FXDrawLayout::Left:
-        FIconRect = vcl::Rect(d.Left, d.Top, d.Left + e + 2 * p, d.Bottom);
-        FTextRect = vcl::Rect(FIconRect.Right + p, d.Top, d.Right, d.Bottom);
-        FTextLayout = TLayout::Beginning;
-        break;
-    case FXDrawLayout::Right:
-        FIconRect = vcl::Rect(d.Right - e - p, d.Top, d.Right, d.Bottom);
-        FTextRect = vcl::Rect(d.Left, d.Top, FIconRect.Left - 2 * p, d.Bottom);
-        FTextLayout = TLayout::Beginning;
-        break;
-    case FXDrawLayout::Top:
-        // The box sits in the middle of its band; the text starts a spacing below the band.
-        FTextRect = vcl::Rect(d.Left, d.Top + e + 3 * p, d.Right, d.Bottom);
-        FIconRect = vcl::Rect(centre, d.Top + p, centre + e, d.Top + p + e);
-        FTextLayout = TLayout::Center;
-        break;
-    case FXDrawLayout::Bottom:
-        // The mirror of Top: the text ends a spacing above the box's band.
-        FTextRect = vcl::Rect(d.Left, d.Top, d.Right, d.Bottom - e - 3 * p);
-        FIconRect = vcl::Rect(centre, d.Bottom - p - e, centre + e, d.Bottom - p);
-        FTextLayout = TLayout::Center;
-        break;
-    }
-
-    FImageRect = vcl::TRect{};
-    if (FImage->GetEnabled()) {
-        if (FLayout == FXDrawLayout::Left || FLayout == FXDrawLayout::Right) {
-            FImageRect = vcl::Rect(FTextRect.Left, FTextRect.Top, FTextRect.Left + c, FTextRect.Bottom);
-            FTextRect.Left = FImageRect.Right;
-        } else {
-            FImageRect = vcl::Rect(FTextRect.Left, FTextRect.Top, FTextRect.Right, FTextRect.Top + c);
-            FTextRect.Top = FImageRect.Bottom;
-        }
-    }
-}
-
-void FXCheckBox::RefreshColors() {
-    if (GlobalThemeManager)
-        GlobalThemeManager->LoadColorSet(FDrawColors);
-    if (Enabled() && FCustomColors->GetEnabled())
-        FDrawColors.LoadFrom(*FCustomColors, IsDarkTheme());
-    const TColor accent = Enabled() ? FDrawColors.GetAccent() : DisabledColor;
-    FIconAccentColors.LoadColors(accent, ShiftColorChannels(accent, 25), ShiftColorChannels(accent, -25));
-    if (!Enabled())
-        FDrawColors.SetForeGround(DisabledColor);
-}
-
-void FXCheckBox::ApplyScale(float Scaling) {
-    FTextSpacing = Round(FTextSpacing * double(Scaling));
-    FImageScale *= Scaling;
-    FIconScale *= Scaling;
-    FXWindowsControl::ApplyScale(Scaling);
-}
+// ---- painting ----
 
 void FXCheckBox::PaintContent() {
-    SetColor(FDrawColors.GetBackGround());
-    PaintBackground(false);
+    PaintTextAndImage();
     vcl::TCanvas& canvas = Buffer();
-
-    canvas.Brush().SetStyle(vcl::bsClear);
-    canvas.Font().Assign(TextFont());
-    canvas.Font().SetColor(FDrawColors.GetForeGround());
-    FXTextFlags flags{FXTextFlag::VerticalCenter};
-    flags.Include(FTextLayout == TLayout::Center ? FXTextFlag::Center : FXTextFlag::Left);
-    if (FWordWrap)
-        flags.Include(FXTextFlag::WordWrap);
-    DrawTextInRect(canvas, FTextRect, FText, flags);
-    if (FImage->GetEnabled())
-        FImage->DrawIcon(canvas, FImageRect);
 
     vcl::TRect r = FIconRect;
     const TColor accent = FIconAccentColors.GetColor(InteractionState());
