@@ -2,6 +2,7 @@
 
 #include "design/controls/Lumo.TrackValues.h"
 #include "design/core/Lumo.GDI.h"
+#include "design/core/Lumo.ScreenFit.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
@@ -220,9 +221,12 @@ void FXSlider::RefreshColors() {
         }
     }
     if (!Enabled()) {
-        const TColor muted = ShiftColorChannels(FDrawColors.GetBackGround(), 20);
+        // Muted as the design system shows a disabled control: the page stays, the accent of the
+        // filling and of the thumb's dot turns a grey between the track and the page.
+        const TColor muted =
+            MixColors(ColorToGrey(FDrawColors.GetBackGroundInterior()), FDrawColors.GetBackGround(), 90);
         FDrawColors.SetAccent(muted);
-        FDrawColors.SetBackGround(muted);
+        FIconColors.SetAccent(muted);
     }
 }
 
@@ -306,12 +310,20 @@ void FXSlider::ShowPositionHint() {
     if (OnHint)
         OnHint(this, text);
     FHint->SetText(text);
-    vcl::TPoint centre = ClientToScreen(
+    const vcl::TPoint thumb = ClientToScreen(
         vcl::TPoint{(FIconRect.Left + FIconRect.Right) / 2, (FIconRect.Top + FIconRect.Bottom) / 2});
-    if (FOrientation == FXOrientation::Horizontal)
+    // Above (left of) the thumb; below (right of) it where the work area ends too close above.
+    const vcl::TRect work = WorkAreaOf(vcl::Bounds(thumb.X, thumb.Y, 1, 1));
+    vcl::TPoint centre = thumb;
+    if (FOrientation == FXOrientation::Horizontal) {
         centre.Y -= 2 * FIconSize;
-    else
+        if (!work.IsEmpty() && centre.Y - FIconSize < work.Top)
+            centre.Y = thumb.Y + 2 * FIconSize;
+    } else {
         centre.X -= 2 * FIconSize;
+        if (!work.IsEmpty() && centre.X - FIconSize < work.Left)
+            centre.X = thumb.X + 2 * FIconSize;
+    }
     FHint->SetPosition(centre);
     FHint->Font().SetSize(HintFontSize);
     FHint->SetCenterToPosition(true);

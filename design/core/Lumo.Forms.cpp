@@ -2,6 +2,7 @@
 
 #include "design/core/Lumo.Animation.Main.h"
 #include "design/core/Lumo.Controls.h"
+#include "design/core/Lumo.ScreenFit.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.TitlebarPanel.h"
 #include "design/core/Lumo.ToolTip.h"
@@ -689,24 +690,13 @@ void FXPopupForm::Dispatch(vcl::TMessage& Message) {
 
 void FXPopupForm::Show(TPoint Position) {
     SetPosition(vcl::poDesigned);
-    SetBounds(Position.X, Position.Y, Width(), Height());
+    const TRect r = FitToWorkArea(vcl::Bounds(Position.X, Position.Y, Width(), Height()));
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
     FXCustomForm::Show();
 }
 
 void FXPopupForm::ShowAtControl(vcl::TControl* Executor, int HorizontalOffset, int VerticalOffset) {
-    TPoint p = Executor->ClientToScreen({HorizontalOffset, VerticalOffset});
-    if (vcl::Screen) {
-        const TRect work = vcl::Screen->WorkAreaRect();
-        if (p.X + Width() > work.Right)
-            p.X = work.Right - Width();
-        else if (p.X < work.Left)
-            p.X = work.Left;
-        if (p.Y + Height() > work.Bottom)
-            p.Y = work.Bottom - Height();
-        else if (p.Y < work.Top)
-            p.Y = work.Top;
-    }
-    Show(p);
+    Show(Executor->ClientToScreen({HorizontalOffset, VerticalOffset}));
 }
 
 void FXPopupForm::ShowAtCursor() {
@@ -715,7 +705,8 @@ void FXPopupForm::ShowAtCursor() {
 
 vcl::TModalResult FXPopupForm::ShowModal(TPoint Position) {
     SetPosition(vcl::poDesigned);
-    SetBounds(Position.X, Position.Y, Width(), Height());
+    const TRect r = FitToWorkArea(vcl::Bounds(Position.X, Position.Y, Width(), Height()));
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
     return FXCustomForm::ShowModal();
 }
 

@@ -197,12 +197,13 @@ public:
 
     using FXCustomForm::Show;
     void Show(vcl::TPoint Position);
-    // At the executor's client point, kept inside the primary work area.
+    // Every Show and ShowModal keeps the form inside the work area of its monitor.
+    // At the executor's client point.
     void ShowAtControl(vcl::TControl* Executor, int HorizontalOffset = 0, int VerticalOffset = 0);
     void ShowAtCursor();
     using FXCustomForm::ShowModal;
     vcl::TModalResult ShowModal(vcl::TPoint Position);
-    // At the executor's client point, as it is.
+    // At the executor's client point.
     vcl::TModalResult ShowModalAtControl(vcl::TControl* Executor, int HorizontalOffset = 0,
                                          int VerticalOffset = 0);
     vcl::TModalResult ShowModalAtCursor();

@@ -2,6 +2,7 @@
 
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Graphics.h"
+#include "design/core/Lumo.ScreenFit.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/backend/WindowBackend.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -53,7 +54,8 @@ void FXCustomTooltip::ActivateHint(const TRect& Rect, const std::string& AHint) 
     FShadowMargin = ShowShadow && vcl::backend::CurrentBackend().Composited() ? ToolTipShadowMargin : 0;
     // The shadow's alpha reaches the screen as it is painted.
     SetPerPixelAlpha(FShadowMargin > 0);
-    TRect window = Rect;
+    // The body stays on the work area of its monitor; the shadow may fall beyond it.
+    TRect window = FitToWorkArea(Rect);
     window.Inflate(FShadowMargin, FShadowMargin);
     vcl::THintWindow::ActivateHint(window, AHint);
 }
