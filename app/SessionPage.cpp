@@ -656,14 +656,21 @@ void TSessionPage::FXLinearControlList2BeforeDrawItem(vcl::TObject*, int AIndex,
         const vcl::TColor color = state == RowEnded ? 0x0000FF : state == RowSuspended ? 0x00A5FF : 0x00FF00;
         SetGlyph(FXIconView5->Image(), glyph);
         Lumo::FXColorSets* colors = FXIconView5->CustomColors();
-        if (!colors->GetEnabled() || colors->GetLightForeGround() != color) {
-            colors->SetLightForeGround(color);
-            colors->SetDarkForeGround(color);
+        const Lumo::FXColorSets* system =
+            Lumo::GlobalThemeManager ? &Lumo::GlobalThemeManager->SystemColorSet : nullptr;
+        const vcl::TColor lightBack = system ? system->GetLightBackGround() : vcl::TColor(0xFFFFFF);
+        const vcl::TColor darkBack = system ? system->GetDarkBackGround() : vcl::TColor(0x000000);
+        // The state's colour, or its shade that keeps a glyph readable on the row (pure green is
+        // not on a light one).
+        const vcl::TColor light = Lumo::ReadableColor(color, lightBack, Lumo::GraphicContrast);
+        const vcl::TColor dark = Lumo::ReadableColor(color, darkBack, Lumo::GraphicContrast);
+        if (!colors->GetEnabled() || colors->GetLightForeGround() != light ||
+            colors->GetDarkForeGround() != dark) {
+            colors->SetLightForeGround(light);
+            colors->SetDarkForeGround(dark);
             colors->SetAccent(color);
-            if (Lumo::GlobalThemeManager) {
-                colors->SetLightBackGround(Lumo::GlobalThemeManager->SystemColorSet.GetLightBackGround());
-                colors->SetDarkBackGround(Lumo::GlobalThemeManager->SystemColorSet.GetDarkBackGround());
-            }
+            colors->SetLightBackGround(lightBack);
+            colors->SetDarkBackGround(darkBack);
             colors->SetEnabled(true);
             FXIconView5->UpdateTheme(false);
         }

@@ -205,6 +205,13 @@ void FXCustomButton::SetDetail(FXDetailType Value) {
     RedrawIfReady();
 }
 
+void FXCustomButton::SetDefault(bool Value) {
+    if (Value == FDefault)
+        return;
+    FDefault = Value;
+    RedrawIfReady();
+}
+
 void FXCustomButton::SetLeftAccentPill(bool Value) {
     if (Value == FLeftAccentPill)
         return;
@@ -329,25 +336,63 @@ void FXCustomButton::Click() {
 
 void FXCustomButton::KeyDown(uint16_t& Key, vcl::TShiftState Shift) {
     FXWindowsControl::KeyDown(Key, Shift);
-    if (Key == vcl::VK_RETURN || Key == vcl::VK_SPACE)
+    if (Key == vcl::VK_RETURN || Key == vcl::VK_SPACE) {
+        FKeyHeld = true;
         ApplyInteractionState(FXControlState::Press, false, false);
+    }
 }
 
 void FXCustomButton::KeyUp(uint16_t& Key, vcl::TShiftState Shift) {
     FXWindowsControl::KeyUp(Key, Shift);
-    if (Key == vcl::VK_RETURN || Key == vcl::VK_SPACE)
+    if (Key == vcl::VK_RETURN || Key == vcl::VK_SPACE) {
+        FKeyHeld = false;
+        FKeyClicked = false;
         ApplyInteractionState(FXControlState::None, true, false);
+    }
 }
 
 void FXCustomButton::KeyPress(std::string& Key) {
     FXWindowsControl::KeyPress(Key);
-    if (Key == "\r" || Key == " ")
+    if (Key != "\r" && Key != " ")
+        return;
+    // The keyboard repeats a held key: one press is one click, unless the button repeats.
+    if (FKeyClicked && !FRepeatWhenPressed)
+        return;
+    FKeyClicked = FKeyHeld;
+    Click();
+}
+
+void FXCustomButton::DoExit() {
+    FXWindowsControl::DoExit();
+    FKeyHeld = false;
+    FKeyClicked = false;
+}
+
+bool FXCustomButton::PressedByDialogKey(uint16_t Key) const {
+    if (!Showing() || !Enabled())
+        return false;
+    if (Key == vcl::VK_ESCAPE)
+        return FCancel;
+    if (Key != vcl::VK_RETURN || !FDefault)
+        return false;
+    // A button with the focus takes Return itself.
+    const vcl::TCustomForm* form = GetParentForm();
+    return !(form && dynamic_cast<const FXCustomButton*>(form->ActiveControl()));
+}
+
+void FXCustomButton::WndProc(vcl::TMessage& Message) {
+    if (Message.Msg == vcl::CM_DIALOGKEY && PressedByDialogKey(uint16_t(Message.WParam))) {
         Click();
+        Message.Result = 1;
+        return;
+    }
+    FXWindowsControl::WndProc(Message);
 }
 
 void FXCustomButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     FXWindowsControl::MouseDown(Button, Shift, X, Y);
-    if (FRepeatWhenPressed) {
+    // Only the left button presses: the right one opens the context menu.
+    if (FRepeatWhenPressed && Button == vcl::mbLeft) {
         FRepeatTimer->SetInterval(500);
         FRepeatTimer->SetEnabled(true);
     }
@@ -430,6 +475,19 @@ void FXCustomButton::RefreshColors() {
         if (FAutomaticCursorPointer && !IsReading())
             SetCursor(cursor);
     }
+
+    // Text and glyphs readable on each state's fill; a fill that hardly stands out from the page
+    // gets an edge that does. The fills (the accent too) stay as they are.
+    const TColor page = FDrawColors->GetBackGround();
+    FButtonColors->SetForeGroundNone(
+        ReadableColor(FButtonColors->GetForeGroundNone(), FButtonColors->GetBackgroundNone()));
+    FButtonColors->SetForeGroundHover(
+        ReadableColor(FButtonColors->GetForeGroundHover(), FButtonColors->GetBackgroundHover()));
+    FButtonColors->SetForeGroundPress(
+        ReadableColor(FButtonColors->GetForeGroundPress(), FButtonColors->GetBackgroundPress()));
+    FEdgeColor = FDrawColors->GetBackGroundInterior();
+    if (ContrastRatio(FButtonColors->GetBackgroundNone(), page) < GraphicContrast)
+        FEdgeColor = ReadableColor(FEdgeColor, page, GraphicContrast);
 
     if (!Enabled()) {
         FDrawColors->SetAccent(ColorToGrey(FDrawColors->GetAccent()));
@@ -614,9 +672,13 @@ void FXCustomButton::PaintContent() {
     std::unique_ptr<vcl::TGPPen> pen;
     switch (FDetail) {
     case FXDetailType::None:
-        if (FBorderWidth != 0) {
-            pen = std::make_unique<vcl::TGPPen>(MakeGPColor(FDrawColors->GetBackGroundInterior(), 255),
-                                                float(FBorderWidth));
+        if (FDefault && Enabled()) {
+            // The default button (Return presses it) has an accent edge twice as wide.
+            const double width = 2 * std::max(FBorderWidth, 1.0);
+            pen = std::make_unique<vcl::TGPPen>(MakeGPColor(FDrawColors->GetAccent(), 255), float(width));
+            inset = int(std::trunc(width));
+        } else if (FBorderWidth != 0) {
+            pen = std::make_unique<vcl::TGPPen>(MakeGPColor(FEdgeColor, 255), float(FBorderWidth));
             inset = int(std::trunc(FBorderWidth));
         }
         break;

@@ -88,8 +88,11 @@ public:
     bool AutoStateToggle() const { return FAutoStateToggle; }
     void SetAutoStateToggle(bool Value) { FAutoStateToggle = Value; }
     bool Default() const { return FDefault; }
-    void SetDefault(bool Value) { FDefault = Value; }
+    // The button Return presses in its form (when no other button has the focus); drawn with an
+    // accent edge.
+    void SetDefault(bool Value);
     bool Cancel() const { return FCancel; }
+    // The button Escape presses in its form.
     void SetCancel(bool Value) { FCancel = Value; }
     vcl::TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(vcl::TModalResult Value) { FModalResult = Value; }
@@ -110,6 +113,8 @@ public:
     // The resolved colours.
     const FXCompleteColorSet& DrawColors() const { return *FDrawColors; }
     const FXColorStateSet& ButtonColors() const { return *FButtonColors; }
+    // The edge drawn around a fill that does not stand out from the page by itself.
+    vcl::TColor EdgeColor() const { return FEdgeColor; }
     double BorderWidth() const { return FBorderWidth; }
     // Whether the colour animation still runs.
     bool Animating() const { return FAnim->Status() != FXTaskStatus::Stopped; }
@@ -126,6 +131,9 @@ public:
     void KeyDown(uint16_t& Key, vcl::TShiftState Shift) override;
     void KeyUp(uint16_t& Key, vcl::TShiftState Shift) override;
     void KeyPress(std::string& Key) override;
+    void DoExit() override;
+    // Return presses the default button, Escape the cancel button, of the form.
+    void WndProc(vcl::TMessage& Message) override;
     void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
     void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
 
@@ -149,6 +157,7 @@ private:
     std::unique_ptr<FXCompleteColorSet> FDrawColors;
     std::unique_ptr<FXColorStateSet> FButtonColors;
     double FBorderWidth = 0;
+    vcl::TColor FEdgeColor = 0;
     int FAnimPosition = 255;
     int FArrowOffset = 0;
     vcl::TOwned<FXIntAnim> FAnim;
@@ -173,6 +182,12 @@ private:
     int FRoundness = 10;
     int FMargin = 0;
     bool FRepeatWhenPressed = false;
+    // Return or Space is down, and has clicked once since it went down.
+    bool PressedByDialogKey(uint16_t Key) const;
+
+    bool FKeyHeld = false;
+
+    bool FKeyClicked = false;
     FXDetailType FDetail = FXDetailType::None;
     bool FLeftAccentPill = false;
     double FLineWidth = 3;

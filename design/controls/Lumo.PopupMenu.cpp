@@ -25,7 +25,8 @@ namespace {
 constexpr const char* GlyphCheck = "\xEE\x9C\xBE";   // U+E73E
 constexpr const char* GlyphRadio = "\xEE\xA4\x95";   // U+E915
 constexpr const char* GlyphSubMenu = "\xEE\x9D\xAC"; // U+E76C
-constexpr TColor GreyText = 0x808080;
+// The dark tint over the blurred screen: light text keeps 4.5:1 even over a white screen.
+constexpr int DarkGlassTintOpacity = 170;
 constexpr int MinimumMenuWidth = 215;
 constexpr int RowHeight = 35;
 // Milliseconds between a window's loss of the activation and the check of the menu's chain.
@@ -356,6 +357,7 @@ void FXPopupComponent::CreateWindow() {
     FGlassBlur->SetVersion(root && root->FlatMenu() ? FXBlurVersion::None : FXBlurVersion::Screenshot);
     FGlassBlur->SetCustomColors(root ? root->CustomColors() : FCustomColors.get());
     FGlassBlur->SetRefreshMode(FXGlassRefreshMode::Manual);
+    FGlassBlur->SetDarkTintOpacity(DarkGlassTintOpacity);
     FGlassBlur->OnPaintBuffer = [this](vcl::TObject*) {
         PaintItems(FGlassBlur->Buffer(), FGlassBlur->Width(), FGlassBlur->Height());
     };
@@ -548,7 +550,8 @@ void FXPopupComponent::PaintItems(vcl::TCanvas& Canvas, int Width, int Height) {
             continue;
         }
         int x = 20;
-        const TColor textColor = item->Enabled() ? fore : GreyText;
+        // A disabled row is muted towards the menu's background, in both themes.
+        const TColor textColor = item->Enabled() ? fore : MixColors(fore, FDrawColors->GetBackGround(), 100);
         if (i == FHoverOver) {
             const vcl::TGPSolidBrush brush(MakeGPColor(fore, highlight));
             GDIRoundRect(Canvas, FXRoundRect(vcl::Rect(10, y + 2, Width - 10, y + 33), 15), &brush, nullptr,

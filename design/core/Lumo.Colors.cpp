@@ -6,6 +6,7 @@
 #include "platform/vcl/TypInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Lumo {
 
@@ -88,6 +89,37 @@ TColor MixColors(TColor A, TColor B, uint8_t Weight) {
     const auto mix = [Weight](int a, int b) { return a + (Weight * (b - a)) / 255; };
     return FromChannels(mix(Channel(A, 0), Channel(B, 0)), mix(Channel(A, 8), Channel(B, 8)),
                         mix(Channel(A, 16), Channel(B, 16)));
+}
+
+double ContrastRatio(TColor A, TColor B) {
+    const auto luminance = [](TColor color) {
+        const TColor c = vcl::ColorToRGB(color);
+        const auto linear = [](int channel) {
+            const double v = channel / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(Channel(c, 0)) + 0.7152 * linear(Channel(c, 8)) +
+               0.0722 * linear(Channel(c, 16));
+    };
+    const double a = luminance(A), b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TColor ReadableColor(TColor Foreground, TColor Background, double MinRatio) {
+    const TColor fore = vcl::ColorToRGB(Foreground);
+    if (ContrastRatio(fore, Background) >= MinRatio)
+        return fore;
+    // Black and white reach the same contrast on a background of luminance about 0.18 (a
+    // channel mean of about 118): darker shades first above it, lighter ones below.
+    const bool darkFirst = ContrastRatio(0x000000, Background) >= ContrastRatio(0xFFFFFF, Background);
+    for (const TColor target :
+         {darkFirst ? TColor(0x000000) : TColor(0xFFFFFF), darkFirst ? TColor(0xFFFFFF) : TColor(0x000000)})
+        for (int step = 1; step <= 32; ++step) {
+            const TColor shade = MixColors(fore, target, uint8_t(std::min(255, step * 8)));
+            if (ContrastRatio(shade, Background) >= MinRatio)
+                return shade;
+        }
+    return darkFirst ? TColor(0x000000) : TColor(0xFFFFFF);
 }
 
 void ApplyTitleBarColors(vcl::TCustomForm& Form, TColor Background, TColor Foreground) {

@@ -26,6 +26,17 @@ TColor ColorToGrey(TColor Color);
 TColor ContrastTextColor(TColor Background);
 // Per channel A + Weight * (B - A) div 255: Weight 0 gives A, 255 gives B.
 TColor MixColors(TColor A, TColor B, uint8_t Weight);
+
+// The contrast ratio of two colours, 1 (equal) to 21 (black on white), from their relative
+// luminance in sRGB.
+double ContrastRatio(TColor A, TColor B);
+// The least contrast of a text on its background, and of a glyph or a control's edge.
+constexpr double TextContrast = 4.5;
+constexpr double GraphicContrast = 3.0;
+// Foreground where it reaches MinRatio on Background. Otherwise the nearest darker (on a light
+// background) or lighter (on a dark one) shade of it that does, the other way where that way
+// cannot; black or white where neither can. The background itself (an accent) stays as it is.
+TColor ReadableColor(TColor Foreground, TColor Background, double MinRatio = TextContrast);
 // Colours the form's custom title bar and its caption buttons from a background and a foreground.
 void ApplyTitleBarColors(vcl::TCustomForm& Form, TColor Background, TColor Foreground);
 

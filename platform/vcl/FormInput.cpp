@@ -120,17 +120,46 @@ void TCustomForm::HostMouseWheel(int delta, TShiftState shift, TPoint p) {
     });
 }
 
+namespace {
+
+// Return or Escape as a dialog key (it pressed the form's default or cancel button): its
+// character is not typed as well, and while it is held its repeats press nothing more. One
+// keyboard, one hold for the process.
+struct TDialogKeyHold {
+    uint16_t Key = 0;
+    bool SwallowChar = false;
+};
+
+TDialogKeyHold& DialogKeyHold() {
+    static TDialogKeyHold hold;
+    return hold;
+}
+
+} // namespace
+
 void TCustomForm::HostKey(bool down, uint16_t key, TShiftState shift) {
     if (!FEnabled)
         return;
     if (down && Application)
         Application->CancelHint();
+    TDialogKeyHold& hold = DialogKeyHold();
+    if (down && hold.Key != 0 && key == hold.Key) {
+        hold.SwallowChar = true; // the keyboard repeats the held key
+        return;
+    }
+    if (down)
+        hold = {};
+    else if (key == hold.Key)
+        hold.Key = 0;
     TWinControl* target = FActiveControl ? FActiveControl : this;
     RunGuarded([&] {
         const intptr_t s = static_cast<intptr_t>(shift.Bits());
         if (down) {
-            if (target->Perform(CN_KEYDOWN, key, s) != 0)
+            if (target->Perform(CN_KEYDOWN, key, s) != 0) {
+                if (key == VK_RETURN || key == VK_ESCAPE)
+                    hold = {key, true};
                 return;
+            }
             target->Perform(WM_KEYDOWN, key, s);
         } else {
             if (target->Perform(CN_KEYUP, key, s) != 0)
@@ -141,6 +170,12 @@ void TCustomForm::HostKey(bool down, uint16_t key, TShiftState shift) {
 }
 
 void TCustomForm::HostChar(const std::string& text) {
+    TDialogKeyHold& hold = DialogKeyHold();
+    if (hold.SwallowChar && (text == "\r" || text == "\x1b")) {
+        hold.SwallowChar = false;
+        return;
+    }
+    hold.SwallowChar = false;
     if (!FEnabled)
         return;
     TWinControl* target = FActiveControl ? FActiveControl : this;

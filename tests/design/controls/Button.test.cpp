@@ -1,4 +1,5 @@
 #include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.Edit.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/MainThread.h"
@@ -152,9 +153,10 @@ TEST_F(ButtonTest, ColoursFollowTheKindAndTheTheme) {
             EXPECT_EQ(got.GetBackgroundNone(), p.None);
             EXPECT_EQ(got.GetBackgroundHover(), p.Hover);
             EXPECT_EQ(got.GetBackgroundPress(), p.Press);
-            EXPECT_EQ(got.GetForeGroundNone(), p.Fore);
-            EXPECT_EQ(got.GetForeGroundHover(), p.Fore);
-            EXPECT_EQ(got.GetForeGroundPress(), p.ForePress);
+            // The theme's text colour, or its shade that stays readable on the state's fill.
+            EXPECT_EQ(got.GetForeGroundNone(), ReadableColor(p.Fore, p.None));
+            EXPECT_EQ(got.GetForeGroundHover(), ReadableColor(p.Fore, p.Hover));
+            EXPECT_EQ(got.GetForeGroundPress(), ReadableColor(p.ForePress, p.Press));
             EXPECT_EQ(Button->BorderWidth(), p.Border);
             EXPECT_EQ(Button->Cursor(), c.Cursor);
         }
@@ -169,10 +171,10 @@ TEST_F(ButtonTest, DisabledGreysAccentAndRestingColoursOnly) {
     const vcl::TColor grey = ColorToGrey(p.None);
     EXPECT_EQ(Button->DrawColors().GetAccent(), ColorToGrey(GlobalThemeManager->SystemColor.GetAccent()));
     EXPECT_EQ(got.GetBackgroundNone(), grey);
-    EXPECT_EQ(got.GetForeGroundNone(), MixColors(grey, ColorToGrey(p.Fore), 100));
+    EXPECT_EQ(got.GetForeGroundNone(), MixColors(grey, ColorToGrey(ReadableColor(p.Fore, p.None)), 100));
     EXPECT_EQ(got.GetBackgroundHover(), p.Hover);
     EXPECT_EQ(got.GetBackgroundPress(), p.Press);
-    EXPECT_EQ(got.GetForeGroundHover(), p.Fore);
+    EXPECT_EQ(got.GetForeGroundHover(), ReadableColor(p.Fore, p.Hover));
 }
 
 TEST_F(ButtonTest, ClicksActByKind) {
@@ -329,6 +331,114 @@ TEST_F(ButtonTest, KeysPressAndClick) {
         EXPECT_EQ(Button->InteractionState(), s.State);
         EXPECT_EQ(std::count(Log.begin(), Log.end(), "click"), long(s.Clicks));
     }
+}
+
+TEST_F(ButtonTest, AHeldKeyClicksOnceUnlessTheButtonRepeats) {
+    Button->SetFocus();
+    // The keyboard repeats a held key as further presses with their characters, then one release.
+    auto hold = [this](uint16_t key, const char* text) {
+        for (int i = 0; i < 3; ++i) {
+            Backend->KeyDown(key);
+            Backend->Char(text);
+        }
+        Backend->KeyUp(key);
+    };
+    struct Case {
+        const char* Name;
+        bool Repeats;
+        uint16_t Key;
+        const char* Text;
+        long Clicks;
+    } cases[] = {
+        {"Space held", false, vcl::VK_SPACE, " ", 1},
+        {"Return held", false, vcl::VK_RETURN, "\r", 1},
+        {"Space held on a repeating button", true, vcl::VK_SPACE, " ", 3},
+    };
+    for (const Case& c : cases) {
+        Log.clear();
+        Button->SetRepeatWhenPressed(c.Repeats);
+        hold(c.Key, c.Text);
+        hold(c.Key, c.Text);
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), "click"), 2 * c.Clicks) << c.Name << ": two holds";
+    }
+
+    Log.clear();
+    Button->SetRepeatWhenPressed(true);
+    Backend->MouseMove(Middle());
+    Backend->MouseDown(Middle(), vcl::mbRight);
+    Timers.Advance(500);
+    Timers.Advance(50);
+    Backend->MouseUp(Middle(), vcl::mbRight);
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "click"), 0) << "the right button never presses";
+    EXPECT_FALSE(Button->RepeatTimer().Enabled());
+}
+
+TEST_F(ButtonTest, ReturnAndEscapePressTheFormsDefaultAndCancelButtonsOnce) {
+    // Button (default, "click"), a cancel button and a plain one beside it, and an edit with the focus.
+    Button->SetDefault(true);
+    auto* cancel = vcl::Create<FXButton>(Form);
+    cancel->SetBounds(20, 70, 140, 35);
+    cancel->SetParent(Form);
+    cancel->SetCancel(true);
+    cancel->OnClick = [this](vcl::TObject*) { Log.push_back("cancel"); };
+    auto* other = vcl::Create<FXButton>(Form);
+    other->SetBounds(20, 120, 140, 35);
+    other->SetParent(Form);
+    other->OnClick = [this](vcl::TObject*) { Log.push_back("other"); };
+    auto* edit = vcl::Create<FXEdit>(Form);
+    edit->SetBounds(200, 20, 150, 35);
+    edit->SetParent(Form);
+    edit->OnEnterPressed = [this](vcl::TObject*) { Log.push_back("enter"); };
+    // A key as the keyboard sends it, held for Repeats presses.
+    auto key = [this](uint16_t k, const char* text, int repeats = 1) {
+        return [this, k, text, repeats] {
+            for (int i = 0; i < repeats; ++i) {
+                Backend->KeyDown(k);
+                Backend->Char(text);
+            }
+            Backend->KeyUp(k);
+        };
+    };
+    struct Case {
+        const char* Name;
+        vcl::TWinControl* Focus;
+        std::function<void()> Do;
+        std::vector<std::string> Log;
+    } cases[] = {
+        {"Return in the edit presses the default button only", edit, key(vcl::VK_RETURN, "\r"), {"click"}},
+        {"Escape presses the cancel button", edit, key(vcl::VK_ESCAPE, "\x1b"), {"cancel"}},
+        {"a held Return presses once", edit, key(vcl::VK_RETURN, "\r", 3), {"click"}},
+        {"Return on another button presses that one", other, key(vcl::VK_RETURN, "\r"), {"other"}},
+        {"Escape on another button still cancels", other, key(vcl::VK_ESCAPE, "\x1b"), {"cancel"}},
+    };
+    for (const Case& c : cases) {
+        c.Focus->SetFocus();
+        App->ProcessMessages();
+        Log.clear();
+        c.Do();
+        App->ProcessMessages();
+        EXPECT_EQ(Log, c.Log) << c.Name;
+    }
+
+    edit->SetFocus();
+    Button->SetEnabled(false);
+    cancel->SetVisible(false);
+    Log.clear();
+    key(vcl::VK_RETURN, "\r")();
+    key(vcl::VK_ESCAPE, "\x1b")();
+    EXPECT_EQ(Log, std::vector<std::string>{"enter"}) << "a disabled or hidden button is not pressed";
+}
+
+TEST_F(ButtonTest, TheDefaultButtonHasAnAccentEdge) {
+    const uint32_t before = Pixel(2, 17);
+    Button->SetDefault(true);
+    EXPECT_NE(Pixel(2, 17), before);
+    Button->SetDefault(false);
+    EXPECT_EQ(Pixel(2, 17), before);
+    Button->SetDefault(true);
+    const vcl::TColor edge = vcl::TColor(Pixel(2, 17) & 0xFFFFFF);
+    const vcl::TColor accent = vcl::ColorToRGB(GlobalThemeManager->SystemColor.GetAccent());
+    EXPECT_LT(ContrastRatio(edge, accent), 1.5) << std::hex << edge << " vs " << accent;
 }
 
 TEST_F(ButtonTest, CheckedTagIsTheFirstCheckedButtonsTag) {

@@ -322,6 +322,42 @@ protected:
     fs::path Data;
 };
 
+TEST_F(QuelloraProgram, LicenceAnsweredByTheKeyboardOnAFreshStart) {
+    // Escape presses the cancel button (Disagree): the program ends without its main window;
+    // Return presses the default button (Agree) on the next fresh start: the main window follows.
+    struct Case {
+        const char* Key;
+        bool Agrees;
+    } cases[] = {{"Escape", false}, {"Return", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Key);
+        fs::remove_all(Data);
+        fs::create_directories(Data);
+        WriteTheme(Data / "settings.ini", 2);
+        TProgram program((ShotFolder / (std::string("licence-") + c.Key + ".log")).string());
+        ASSERT_TRUE(program.Started());
+        TPlace licence;
+        WaitFor(
+            [&] {
+                licence = FindWindow(X, "End-User License Agreement");
+                return licence.Window != 0 || !program.Running();
+            },
+            60000);
+        ASSERT_NE(licence.Window, 0u) << "no licence dialog";
+        Pause(700);
+        ASSERT_TRUE(X.XdoTool({"windowactivate", "--sync", std::to_string(licence.Window)}));
+        ASSERT_TRUE(X.XdoTool({"key", c.Key}));
+        if (c.Agrees) {
+            const TPlace main = WaitForMain();
+            ASSERT_NE(main.Window, 0u) << "no main window after Return";
+            CloseMain(program, main, false);
+        } else {
+            EXPECT_GE(program.WaitForExit(20000), 0) << "the program goes on after Escape";
+            EXPECT_EQ(FindWindow(X, "Quellora").Window, 0u) << "a main window after the refusal";
+        }
+    }
+}
+
 TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
     // Light for the first start; nothing else is set, so the licence shows.
     fs::create_directories(Data);
