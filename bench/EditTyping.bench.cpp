@@ -1,6 +1,9 @@
 // Typing one character into an edit that holds 10,000 characters, as the keyboard delivers it
 // (key down, character, key up) on the offscreen backend: the edit stores the text, scrolls to
 // the caret and redraws its picture. Goal: well within one frame (16 ms).
+// TenThousandKeys types 10,000 characters into an empty edit and counts the heap the edit holds
+// afterwards (its text, its undo history): goal a few hundred kilobytes, not a copy of the text
+// per key.
 
 #include "design/controls/Lumo.Edit.h"
 #include "platform/rtl/MainLoop.h"
@@ -8,6 +11,7 @@
 #include "platform/vcl/backend/Offscreen.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -49,6 +53,41 @@ void TypeAt(benchmark::State& state, bool atEnd) {
     vcl::backend::SetBackend(nullptr);
 }
 
+void TenThousandKeys(benchmark::State& state) {
+    auto owned = std::make_unique<vcl::backend::TOffscreenBackend>();
+    vcl::backend::TOffscreenBackend* backend = owned.get();
+    vcl::backend::SetBackend(std::move(owned));
+    rtl::ManualTimerService timers;
+    rtl::SetCurrentTimerService(&timers);
+    {
+        auto app = vcl::Make<vcl::TApplication>();
+        auto* form = vcl::Create<vcl::TForm>(app.get());
+        form->SetPosition(vcl::poDesigned);
+        form->SetBounds(100, 100, 600, 200);
+        form->Show();
+        auto* edit = vcl::Create<Lumo::FXEdit>(form);
+        edit->SetParent(form);
+        edit->SetBounds(10, 10, 500, 35);
+        edit->SetFocus();
+        double held = 0;
+        for (auto _ : state) {
+            edit->SetText("");
+            const size_t before = mallinfo2().uordblks;
+            for (int i = 0; i < 10000; ++i) {
+                const std::string key(1, i % 7 == 6 ? ' ' : char('a' + i % 26));
+                backend->KeyDown('X');
+                backend->Char(key);
+                backend->KeyUp('X');
+            }
+            held = double(mallinfo2().uordblks) - double(before);
+        }
+        state.counters["held_MiB"] = held / (1024.0 * 1024.0);
+        state.counters["undo_steps"] = edit->HistoryCount();
+    }
+    rtl::SetCurrentTimerService(nullptr);
+    vcl::backend::SetBackend(nullptr);
+}
+
 void TypeAtTheEnd(benchmark::State& state) {
     TypeAt(state, true);
 }
@@ -60,5 +99,6 @@ void TypeInTheMiddle(benchmark::State& state) {
 
 BENCHMARK(TypeAtTheEnd)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(TypeInTheMiddle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(TenThousandKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

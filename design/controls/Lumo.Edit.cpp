@@ -30,6 +30,9 @@ bool IsDarkTheme() {
     return GlobalThemeManager && GlobalThemeManager->GetDarkTheme();
 }
 
+// The grey of a disabled control's text, as the check box and the radio button show it.
+constexpr TColor DisabledTextColor = 0x808080;
+
 bool IsSeparator(char16_t C) {
     return C == u' ' || C == u'_';
 }
@@ -45,6 +48,48 @@ bool IsLowSurrogate(char16_t C) {
 bool IsInteger(const std::u16string& Text) {
     int64_t value = 0;
     return rtl::TryStrToInt64(rtl::Utf16ToUtf8(Text), value);
+}
+
+// For every UTF-16 position of Text (its end included), whether the caret may stand there: the
+// boundaries of grapheme clusters as pango finds them. A lone surrogate counts as one character.
+std::vector<bool> CursorStops(const std::u16string& Text) {
+    std::string utf8;
+    std::vector<size_t> starts; // the UTF-16 start of every character
+    for (size_t i = 0; i < Text.size();) {
+        starts.push_back(i);
+        char32_t c = Text[i];
+        size_t units = 1;
+        if (IsHighSurrogate(Text[i]) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+            units = 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        rtl::AppendCodePoint(utf8, c);
+        i += units;
+    }
+    std::vector<PangoLogAttr> attrs(starts.size() + 1);
+    pango_get_log_attrs(utf8.data(), int(utf8.size()), -1, pango_language_get_default(), attrs.data(),
+                        int(attrs.size()));
+    std::vector<bool> stops(Text.size() + 1, false);
+    for (size_t k = 0; k < starts.size(); ++k)
+        stops[starts[k]] = attrs[k].is_cursor_position;
+    stops.front() = true;
+    stops.back() = true;
+    return stops;
+}
+
+// Line breaks of a pasted text become spaces: the edit holds one line.
+std::u16string OneLine(const std::u16string& Text) {
+    std::u16string line;
+    line.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')
+            continue; // the pair is one break
+        const bool breaks = Text[i] == u'\r' || Text[i] == u'\n' || Text[i] == u'\v' || Text[i] == u'\f' ||
+                            Text[i] == 0x85 || Text[i] == 0x2028 || Text[i] == 0x2029;
+        line += breaks ? u' ' : Text[i];
+    }
+    return line;
 }
 
 void FillRoundRect(vcl::TCanvas& Canvas, const vcl::TRect& Rect, int Radius, TColor Color) {
@@ -152,35 +197,40 @@ const vcl::TClassInfo& FXCustomEdit::ClassInfo() const {
 
 // ---- positions ----
 
-bool FXCustomEdit::InsidePair(int Index) const {
-    return Index > 0 && Index < TextLength() && IsHighSurrogate(FText[size_t(Index - 1)]) &&
-           IsLowSurrogate(FText[size_t(Index)]);
+bool FXCustomEdit::IsCursorStop(int Index) {
+    if (Index <= 0 || Index >= TextLength())
+        return true;
+    if (FCursorStops.empty())
+        FCursorStops = CursorStops(FText);
+    return FCursorStops[size_t(Index)];
 }
 
-int FXCustomEdit::PreviousPosition(int Index) const {
-    if (Index <= 0)
-        return 0;
-    --Index;
-    return InsidePair(Index) ? Index - 1 : Index;
+int FXCustomEdit::PreviousPosition(int Index) {
+    Index = std::min(Index, TextLength());
+    do
+        --Index;
+    while (Index > 0 && !IsCursorStop(Index));
+    return std::max(Index, 0);
 }
 
-int FXCustomEdit::NextPosition(int Index) const {
-    if (Index >= TextLength())
-        return TextLength();
-    ++Index;
-    return InsidePair(Index) ? Index + 1 : Index;
+int FXCustomEdit::NextPosition(int Index) {
+    Index = std::max(Index, 0);
+    do
+        ++Index;
+    while (Index < TextLength() && !IsCursorStop(Index));
+    return std::min(Index, TextLength());
 }
 
-int FXCustomEdit::Snap(int Index) const {
+int FXCustomEdit::Snap(int Index) {
     Index = std::clamp(Index, 0, TextLength());
-    return InsidePair(Index) ? Index - 1 : Index;
+    return IsCursorStop(Index) ? Index : PreviousPosition(Index);
 }
 
 void FXCustomEdit::ClampSelection() {
     FPosition = Snap(FPosition);
     int end = std::clamp(FPosition + FSelLength, FPosition, TextLength());
-    if (InsidePair(end))
-        ++end;
+    if (!IsCursorStop(end))
+        end = NextPosition(end);
     FSelLength = end - FPosition;
 }
 
@@ -222,7 +272,13 @@ void FXCustomEdit::SelectRange(int Active, int Anchor) {
     FPosition = std::min(Active, Anchor);
     FSelLength = std::abs(Active - Anchor);
     FSelGoesLeft = Active < Anchor;
+    OfferSelection();
     RelayoutAndRedrawIfReady();
+}
+
+void FXCustomEdit::OfferSelection() {
+    if (HasSelection() && FPasswordChar == 0)
+        vcl::PrimarySelection().SetAsText(Selection());
 }
 
 void FXCustomEdit::MoveCaret(int Value) {
@@ -240,6 +296,7 @@ void FXCustomEdit::SelectAll() {
     FPosition = 0;
     FSelGoesLeft = false;
     SetSelectionLength(TextLength());
+    OfferSelection();
 }
 
 // ---- text ----
@@ -264,12 +321,14 @@ void FXCustomEdit::ApplyCharCase(std::u16string& Value) const {
 void FXCustomEdit::StoreText(std::u16string Value) {
     ApplyCharCase(Value);
     FText = std::move(Value);
+    TextChanged();
 }
 
 void FXCustomEdit::ApplyEditedText(const std::u16string& New) {
-    if (FCanUndo)
-        FHistory.push_back(FText);
+    const std::u16string old = FText;
     StoreText(New);
+    if (FCanUndo)
+        FHistory.Record(old, FText);
     if (OnChange)
         OnChange(this);
     if (OnChangeValue)
@@ -280,7 +339,7 @@ void FXCustomEdit::ApplyEditedText(const std::u16string& New) {
 
 void FXCustomEdit::SetText(const std::string& Value) {
     StoreText(rtl::Utf8ToUtf16(Value));
-    FHistory.clear();
+    FHistory.Clear();
     ClampSelection();
     if (!IsReading() && OnChangeValue)
         OnChangeValue(this);
@@ -293,10 +352,9 @@ void FXCustomEdit::EnterPressed() {
 }
 
 void FXCustomEdit::Undo() {
-    if (!FCanUndo || FHistory.empty())
+    if (!FCanUndo || !FHistory.Undo(FText))
         return;
-    FText = std::move(FHistory.back());
-    FHistory.pop_back();
+    TextChanged();
     ClampSelection();
     RelayoutAndRedrawIfReady();
 }
@@ -326,15 +384,22 @@ void FXCustomEdit::CutToClipBoard() {
 }
 
 void FXCustomEdit::PasteFromClipBoard() {
-    const std::u16string clip = rtl::Utf8ToUtf16(vcl::Clipboard().AsText());
+    const std::u16string clip = OneLine(rtl::Utf8ToUtf16(vcl::Clipboard().AsText()));
     if (FNumbersOnly && !IsInteger(clip))
         return;
+    ReplaceSelection(clip);
+}
+
+void FXCustomEdit::ReplaceSelection(std::u16string Inserted) {
+    // Converted first, so that the caret follows the text as stored ("ß" is "SS" in capitals).
+    ApplyCharCase(Inserted);
     std::u16string text = FText.substr(0, size_t(FPosition));
-    text += clip;
+    text += Inserted;
     text += FText.substr(size_t(FPosition + FSelLength));
     FSelLength = 0;
-    FPosition += int(clip.size());
+    FPosition += int(Inserted.size());
     ApplyEditedText(text);
+    MoveCaret(FPosition);
 }
 
 bool FXCustomEdit::ExtendsBounds() {
@@ -389,7 +454,7 @@ void FXCustomEdit::SetCanUndo(bool Value) {
     if (Value == FCanUndo)
         return;
     if (!Value)
-        FHistory.clear();
+        FHistory.Clear();
     FCanUndo = Value;
     RelayoutAndRedrawIfReady();
 }
@@ -398,7 +463,11 @@ void FXCustomEdit::SetCharCase(FXCharCase Value) {
     if (Value == FCharCase)
         return;
     FCharCase = Value;
+    const std::u16string old = FText;
     ApplyCharCase(FText);
+    TextChanged();
+    if (FCanUndo && !IsReading())
+        FHistory.Record(old, FText);
     ClampSelection();
     RelayoutAndRedrawIfReady();
 }
@@ -408,7 +477,10 @@ void FXCustomEdit::SetNumbersOnly(bool Value) {
         return;
     FNumbersOnly = Value;
     if (!IsInteger(FText)) {
+        if (FCanUndo && !IsReading())
+            FHistory.Record(FText, u"0");
         FText = u"0";
+        TextChanged();
         ClampSelection();
     }
     RelayoutAndRedrawIfReady();
@@ -587,6 +659,14 @@ void FXCustomEdit::RefreshColors() {
         FEditColors.LoadColors(none, ShiftColorChannels(none, 10),
                                GlobalThemeManager->SystemColor.GetBackGround());
     }
+    if (!Enabled()) {
+        // Muted as the design system shows a disabled control: grey text on a body that sinks
+        // halfway into the page.
+        const TColor page = FDrawColors.GetBackGround();
+        const TColor body = MixColors(FEditColors.GetNone(), page, 128);
+        FEditColors.LoadColors(body, body, body);
+        FDrawColors.SetForeGround(DisabledTextColor);
+    }
     if (FDefaultMenu)
         FDefaultMenu->UpdateTheme(false);
     TextFont().SetColor(FDrawColors.GetForeGround());
@@ -689,9 +769,21 @@ void FXCustomEdit::PaintContent() {
     canvas.Brush().SetStyle(vcl::bsClear);
     if (hint)
         canvas.TextRect(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset, FTextHint);
-    else if (!FText.empty())
+    else if (!FText.empty()) {
         canvas.DrawTextLayout(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset,
                               TextLayout().Layout);
+        if (HasSelection()) {
+            // The selected text again, in a colour readable on the accent.
+            const int left = FTxtRect.Left + FDrawPosition;
+            const int width = DisplayWidth(FPosition + FSelLength) - DisplayWidth(FPosition);
+            const vcl::TRect selected =
+                vcl::IntersectRect(FTxtRect, vcl::Rect(left, FTxtRect.Top, left + width, FTxtRect.Bottom));
+            canvas.Font().SetColor(ReadableColor(FDrawColors.GetForeGround(), FDrawColors.GetAccent()));
+            if (!selected.IsEmpty())
+                canvas.DrawTextLayout(selected, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset,
+                                      TextLayout().Layout);
+        }
+    }
 
     if (Focused()) {
         const vcl::TRect caret = CaretRect(th);
@@ -726,13 +818,8 @@ void FXCustomEdit::KeyPress(std::string& Key) {
     if (FNumbersOnly &&
         !std::all_of(typed.begin(), typed.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
         return;
-    if (HasSelection())
-        DeleteSelection();
-    std::u16string text = FText.substr(0, size_t(FPosition));
-    text += typed;
-    text += FText.substr(size_t(FPosition));
-    ApplyEditedText(text);
-    MoveCaret(FPosition + int(typed.size()));
+    // Typing over a selection replaces it: one change, one undo step.
+    ReplaceSelection(typed);
 }
 
 void FXCustomEdit::KeyStep(bool Forward, vcl::TShiftState Shift) {
@@ -756,6 +843,7 @@ void FXCustomEdit::KeyStep(bool Forward, vcl::TShiftState Shift) {
         } else
             FSelLength = to - FPosition;
         ClampSelection();
+        OfferSelection();
         RelayoutAndRedrawIfReady();
     } else if (HasSelection())
         MoveCaret(Forward ? FPosition + FSelLength : FPosition);
@@ -843,9 +931,29 @@ void FXCustomEdit::FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shi
     }
 }
 
+void FXCustomEdit::FilterKeyUp(bool& Allow, uint16_t Key, vcl::TShiftState Shift) {
+    FXWindowsControl::FilterKeyUp(Allow, Key, Shift);
+    // A released modifier holds no more. Characters that have no key of their own ("/" and the
+    // like arrive as text only) must not be refused for a Ctrl that was let go (after Ctrl+A).
+    LastShiftState = Shift;
+    if (Key == vcl::VK_CONTROL)
+        LastShiftState.Exclude(vcl::ssCtrl);
+    else if (Key == vcl::VK_MENU)
+        LastShiftState.Exclude(vcl::ssAlt);
+    else if (Key == vcl::VK_SHIFT)
+        LastShiftState.Exclude(vcl::ssShift);
+}
+
 // ---- mouse and focus ----
 
 void FXCustomEdit::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    if (Button == vcl::mbMiddle && !FReadOnly && X >= FTxtRect.Left) {
+        const std::u16string text = OneLine(rtl::Utf8ToUtf16(vcl::PrimarySelection().AsText()));
+        if (!text.empty() && (!FNumbersOnly || IsInteger(text))) {
+            MoveCaret(PositionAt(X - FTxtRect.Left + FCutPosition));
+            ReplaceSelection(text);
+        }
+    }
     // The second press of a double click keeps the word that DblClick has just selected.
     if (Button == vcl::mbLeft && !Shift.Contains(vcl::ssDouble)) {
         FSelLength = 0;
@@ -870,6 +978,13 @@ void FXCustomEdit::MouseMove(vcl::TShiftState Shift, int X, int Y) {
     RedrawIfReady();
 }
 
+void FXCustomEdit::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+    FXWindowsControl::MouseUp(Button, Shift, X, Y);
+    // A selection dragged with the mouse is offered once it is made.
+    if (Button == vcl::mbLeft)
+        OfferSelection();
+}
+
 void FXCustomEdit::DblClick() {
     FXWindowsControl::DblClick();
     int p = FPosition;
@@ -885,8 +1000,12 @@ void FXCustomEdit::DoEnter() {
 
 void FXCustomEdit::DoExit() {
     FXWindowsControl::DoExit();
-    if (FNumbersOnly && FText.empty())
+    if (FNumbersOnly && FText.empty()) {
+        if (FCanUndo)
+            FHistory.Record(FText, u"0");
         FText = u"0";
+        TextChanged();
+    }
     if (FClearSelectionOnExit)
         FSelLength = 0;
     ClampSelection();
@@ -925,7 +1044,7 @@ void FXCustomEdit::CreateDefaultMenu() {
 void FXCustomEdit::UpdateDefaultMenu() {
     const bool copyable = HasSelection() && FPasswordChar == 0;
     const bool pastable = vcl::Clipboard().HasText() && !vcl::Clipboard().AsText().empty();
-    const bool visible[] = {copyable, copyable, pastable, !FHistory.empty() && FCanUndo, true};
+    const bool visible[] = {copyable, copyable, pastable, !FHistory.Empty() && FCanUndo, true};
     const bool enabled[] = {!FReadOnly, true, !FReadOnly, !FReadOnly, true};
     for (int i = 0; i < FDefaultMenu->GetMenuItemCount(); ++i) {
         FDefaultMenu->GetMenuItem(i)->SetVisible(visible[i]);

@@ -1,12 +1,14 @@
 #pragma once
 // The design system's single-line text editors. FXCustomEdit draws its rounded body, underline or
 // outline, text, selection and caret on the control's buffer and implements editing, selection by
-// mouse and keyboard, word jumps, an unlimited undo history, the clipboard and a ready-made
+// mouse and keyboard, word jumps, a bounded undo history, the clipboard and a ready-made
 // context menu. FXEdit is the plain text field; FXNumberEdit keeps a number beside its text.
 //
-// The text is kept as UTF-16: positions and lengths count UTF-16 code units, and no position ever
-// lies between the two halves of a surrogate pair.
+// The text is kept as UTF-16: positions and lengths count UTF-16 code units, and the caret only
+// stands between grapheme clusters (never inside a surrogate pair, a combined character or an
+// emoji sequence).
 
+#include "design/controls/Lumo.EditHistory.h"
 #include "design/core/Lumo.Classes.h"
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Controls.h"
@@ -108,7 +110,7 @@ public:
     vcl::TNotifyEvent OnEnterPressed;
 
     // ---- state of the last layout, for tests and descendants ----
-    int HistoryCount() const { return int(FHistory.size()); }
+    int HistoryCount() const { return FHistory.Count(); }
     bool SelectionGoesLeft() const { return FSelGoesLeft; }
     int CutPosition() const { return FCutPosition; }
     int DrawPosition() const { return FDrawPosition; }
@@ -131,7 +133,9 @@ public:
     vcl::TColor Background() override { return FDrawColors.GetBackGround(); }
     void KeyPress(std::string& Key) override;
     void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
+    // A middle click pastes the primary selection at the click.
     void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+    void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
     void DblClick() override;
     void DoEnter() override;
     void DoExit() override;
@@ -146,6 +150,7 @@ protected:
     void TextFontChanged() override;
     void ShowContextMenu(int X, int Y) override;
     void FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift) override;
+    void FilterKeyUp(bool& Allow, uint16_t Key, vcl::TShiftState Shift) override;
 
     // Sets the text without history, events or redraw (CharCase applied).
     void StoreText(std::u16string Value);
@@ -161,11 +166,18 @@ private:
     vcl::TRect CaretRect(int TextHeight) const;
     // Width of the first Count displayed code units.
     int DisplayWidth(int Count);
-    bool InsidePair(int Index) const;
-    int PreviousPosition(int Index) const;
-    int NextPosition(int Index) const;
-    // Index moved off a surrogate pair's second half and into 0 .. TextLength.
-    int Snap(int Index) const;
+    // Whether the caret may stand at Index: a boundary of grapheme clusters.
+    bool IsCursorStop(int Index);
+    int PreviousPosition(int Index);
+    int NextPosition(int Index);
+    // Index moved into 0 .. TextLength and back to the start of the cluster it lies in.
+    int Snap(int Index);
+    // After every change of FText: the cursor stops are worked out anew when next asked.
+    void TextChanged() { FCursorStops.clear(); }
+    // The user's text in place of the selection (or at the caret), as one step; the caret after it.
+    void ReplaceSelection(std::u16string Inserted);
+    // Offers the selected text as the primary selection (never a password).
+    void OfferSelection();
     void ClampSelection();
     int WordLeft(int Index) const;
     int WordRight(int Index) const;
@@ -190,7 +202,9 @@ private:
     int FDownStart = -1;
     int FCutPosition = 0;
     int FDrawPosition = 0;
-    std::vector<std::u16string> FHistory;
+    FXEditHistory FHistory;
+    // One entry per position 0 .. TextLength; empty until asked for after a change.
+    std::vector<bool> FCursorStops;
     FXPopupMenu* FDefaultMenu = nullptr;
     void CreateDefaultMenu();
     vcl::TRect FDrawRect, FMainRect, FLineRect, FTxtRect;

@@ -875,6 +875,18 @@ void FXWindowsControl::WndProc(vcl::TMessage& Message) {
         bool allow = true;
         const auto key = static_cast<uint16_t>(Message.WParam);
         const auto shift = vcl::TShiftState::FromBits(static_cast<uint64_t>(Message.LParam));
+        // The Menu key and Shift+F10 open the context menu, as a right click does.
+        if (Message.Msg == vcl::CN_KEYDOWN &&
+            (key == vcl::VK_APPS || (key == vcl::VK_F1 + 9 && shift == vcl::TShiftState{vcl::ssShift}))) {
+            // Below the text cursor where the control has one, else in its middle.
+            const vcl::TRect caret = TextCursorRect();
+            if (caret.IsEmpty())
+                ShowContextMenu(Width() / 2, Height() / 2);
+            else
+                ShowContextMenu(caret.Left, caret.Bottom);
+            Message.Result = 1;
+            break;
+        }
         if (Message.Msg == vcl::CN_KEYDOWN)
             FilterKeyDown(allow, key, shift);
         else

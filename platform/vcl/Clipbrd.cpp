@@ -21,4 +21,17 @@ TClipboard& Clipboard() {
     return clipboard;
 }
 
+std::string TPrimarySelection::AsText() const {
+    return backend::CurrentBackend().PrimarySelectionText();
+}
+
+void TPrimarySelection::SetAsText(const std::string& text) const {
+    backend::CurrentBackend().SetPrimarySelectionText(text);
+}
+
+TPrimarySelection& PrimarySelection() {
+    static TPrimarySelection selection; // stateless: the text lives in the backend
+    return selection;
+}
+
 } // namespace vcl

@@ -800,6 +800,16 @@ public:
         gtk_clipboard_set_text(c, text.c_str(), static_cast<gint>(text.size()));
         gtk_clipboard_store(c);
     }
+    std::string PrimarySelectionText() override {
+        gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY));
+        std::string result = text ? text : "";
+        g_free(text);
+        return result;
+    }
+    void SetPrimarySelectionText(const std::string& text) override {
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), text.c_str(),
+                               static_cast<gint>(text.size()));
+    }
     // The X11 root window holds the whole virtual screen.
     cairo_surface_t* CaptureScreen(const TRect& area) override {
         GdkWindow* root = gdk_get_default_root_window();
@@ -907,6 +917,8 @@ uint16_t KeyValToVirtualKey(unsigned keyval) {
     case GDK_KEY_Alt_L:
     case GDK_KEY_Alt_R:
         return VK_MENU;
+    case GDK_KEY_Menu:
+        return VK_APPS;
     case GDK_KEY_plus:
         return VK_OEM_PLUS;
     case GDK_KEY_minus:

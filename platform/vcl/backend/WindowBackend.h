@@ -141,6 +141,10 @@ public:
     virtual bool HasClipboardText() = 0;
     virtual std::string ClipboardText() = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
+    // X's primary selection: the text selected last, which a middle click pastes. Kept in the
+    // process here (the offscreen stand-in); a backend on a display offers it to every program.
+    virtual std::string PrimarySelectionText() { return FPrimarySelection; }
+    virtual void SetPrimarySelectionText(const std::string& text) { FPrimarySelection = text; }
     // Whether a compositor runs: only then do translucent pixels of a window reach the screen.
     virtual bool Composited() { return false; }
     // Modal loops: the offscreen backend never blocks (see TOffscreenBackend::ModalScript).
@@ -155,6 +159,9 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
     // The desktop's alert sound (type: the MB_ICON... bits of vcl::MessageBeep).
     virtual void Beep(uint32_t type) {}
+
+private:
+    std::string FPrimarySelection;
 };
 
 // The backend in use: chosen at first use (GTK when a display can be opened and

@@ -172,6 +172,114 @@ TEST_F(EditTest, PositionsCountUtf16UnitsAndNeverSplitASurrogatePair) {
     EXPECT_EQ(Edit->TextLength(), 4);
 }
 
+TEST_F(EditTest, TheCaretStopsOnlyBetweenGraphemeClusters) {
+    // A family emoji (three people joined by zero-width joiners: 8 units) and an "e" with a
+    // combining acute accent (2 units), each one character for the user.
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    const std::string accent = "e\xCC\x81";
+    const std::string text = "a" + family + "b" + accent + "c";
+    auto start = [this](const std::string& t, int p, int l) { Start(t, p, l); };
+    auto key = [this](uint16_t k, vcl::TShiftState s = {}) { return [this, k, s] { Press(k, s); }; };
+    std::vector<KeyCase> cases = {
+        {"Right steps over the emoji", text, 1, 0, key(vcl::VK_RIGHT), text, 9, 0, false},
+        {"Left steps over the emoji", text, 9, 0, key(vcl::VK_LEFT), text, 1, 0, false},
+        {"Right steps over the accented letter", text, 10, 0, key(vcl::VK_RIGHT), text, 12, 0, false},
+        {"Shift+Left selects the accented letter", text, 12, 0, key(vcl::VK_LEFT, Shift), text, 10, 2, true},
+        {"Backspace deletes the emoji whole", text, 9, 0, key(vcl::VK_BACK), "ab" + accent + "c", 1, 0,
+         false},
+        {"Delete deletes the emoji whole", text, 1, 0, key(vcl::VK_DELETE), "ab" + accent + "c", 1, 0, false},
+        {"Backspace deletes the accented letter whole", text, 12, 0, key(vcl::VK_BACK), "a" + family + "bc",
+         10, 0, false},
+        {"a position inside the emoji goes to its start", text, 0, 0, [this] { Edit->SetPosition(4); }, text,
+         1, 0, false},
+        {"a selection ending inside the emoji takes it whole", text, 1, 0,
+         [this] { Edit->SetSelectionLength(3); }, text, 1, 8, false},
+    };
+    RunCases(*this, Edit, cases, start);
+}
+
+TEST_F(EditTest, EditsKeepTheTextTheUserTyped) {
+    // Each case: the start, what the user does, the text and caret after it, and after one Ctrl+Z.
+    struct Case {
+        const char* Name;
+        FXCharCase CharCase;
+        std::string Text;
+        int Position, Length;
+        std::function<void()> Do;
+        std::string Result;
+        int ResultPosition;
+        std::string Undone;
+    };
+    auto paste = [this](const std::string& clip) {
+        return [this, clip] {
+            vcl::Clipboard().SetAsText(clip);
+            Press('V', Ctrl);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"capitals grow a sharp s into two letters and the caret follows", FXCharCase::Uppercase, "", 0, 0,
+         [this] { Type("s"), Type("t"), Type("r"), Type("a"), Type("\xC3\x9F"), Type("e"); }, "STRASSE", 7,
+         "STRASS"},
+        {"a pasted sharp s in capitals", FXCharCase::Uppercase, "AB", 1, 0, paste("\xC3\x9F"), "ASSB", 3,
+         "AB"},
+        {"typing over a selection is one step", FXCharCase::Both, "abcd", 1, 2, [this] { Type("X"); }, "aXd",
+         2, "abcd"},
+        {"a pasted line break becomes a space", FXCharCase::Both, "ab", 1, 0, paste("one\ntwo"), "aone twob",
+         8, "ab"},
+        {"a pasted CR LF is one space", FXCharCase::Both, "", 0, 0, paste("one\r\ntwo\rthree\n"),
+         "one two three ", 14, ""},
+        {"\"/\" over a selection made with Ctrl+A", FXCharCase::Both, "/opt/app", 0, 0,
+         [this] {
+             // The real keyboard: Ctrl goes down and up around A; "/" comes as text without a key.
+             Keys->KeyDown(vcl::VK_CONTROL), Keys->KeyDown('A', Ctrl), Keys->KeyUp('A', Ctrl);
+             Keys->KeyUp(vcl::VK_CONTROL, Ctrl), Keys->Char("/");
+         },
+         "/", 1, "/opt/app"},
+    };
+    for (const Case& c : cases) {
+        Edit->SetCharCase(c.CharCase);
+        Start(c.Text, c.Position, c.Length);
+        c.Do();
+        EXPECT_EQ(Edit->Text(), c.Result) << c.Name;
+        EXPECT_EQ(Edit->Position(), c.ResultPosition) << c.Name;
+        Press('Z', Ctrl);
+        EXPECT_EQ(Edit->Text(), c.Undone) << c.Name << ": one Ctrl+Z";
+    }
+}
+
+TEST(EditHistoryTest, StepsHoldTheChangeAndTheHistoryStaysBounded) {
+    FXEditHistory history;
+    std::u16string text = u"hello world";
+    const std::u16string steps[] = {u"hello big world", u"hello big", u"HELLO big", u"HELLO big"};
+    for (const std::u16string& next : steps) {
+        history.Record(text, next);
+        text = next;
+    }
+    EXPECT_EQ(history.Count(), 3) << "an unchanged text adds no step";
+    EXPECT_EQ(history.Units(), 4u + 6u + 10u) << "each step holds only what went and what came";
+    for (const char16_t* before : {u"hello big", u"hello big world", u"hello world"}) {
+        ASSERT_TRUE(history.Undo(text));
+        EXPECT_EQ(text, before);
+    }
+    EXPECT_FALSE(history.Undo(text));
+
+    history.Record(u"a", u"ab");
+    std::u16string other = u"xyz";
+    EXPECT_FALSE(history.Undo(other)) << "a text the step did not leave is not touched";
+    EXPECT_EQ(other, u"xyz");
+    EXPECT_TRUE(history.Empty());
+
+    text.clear();
+    for (size_t i = 0; i < FXEditHistory::MaxSteps + 50; ++i) {
+        const std::u16string next = text + u'x';
+        history.Record(text, next);
+        text = next;
+    }
+    EXPECT_EQ(size_t(history.Count()), FXEditHistory::MaxSteps) << "the oldest steps go";
+    history.Record(text, text + std::u16string(FXEditHistory::MaxUnits + 1, u'y'));
+    EXPECT_TRUE(history.Empty()) << "a step larger than the bound is not kept";
+}
+
 TEST_F(EditTest, CodeAssignmentsAndUserEditsReportDifferently) {
     Events.clear();
     Edit->SetText("abc");
@@ -383,11 +491,61 @@ TEST_F(EditTest, DefaultMenuFollowsTheState) {
     Edit->SelectAll();
     EXPECT_EQ(visible(), "00111") << "no Cut or Copy of a password";
     Edit->DefaultMenuItemClick(3);
-    EXPECT_EQ(Edit->Text(), "c") << "typing over a selection deletes it first";
-    Edit->DefaultMenuItemClick(3);
-    EXPECT_EQ(Edit->Text(), "abc");
+    EXPECT_EQ(Edit->Text(), "abc") << "typing over a selection is one step";
+    EXPECT_EQ(visible(), "00101") << "nothing more to undo";
     Edit->DefaultMenuItemClick(4);
     EXPECT_EQ(Edit->SelectionLength(), 3);
+}
+
+TEST_F(EditTest, TheMenuKeyAndShiftF10OpenTheMenuBelowTheCaret) {
+    FXPopupMenu* menu = Edit->DefaultMenu();
+    menu->SetAnimationType(FXAnimateSelection::Instant);
+    for (auto [key, shift] : {std::pair{vcl::VK_APPS, vcl::TShiftState{}},
+                              std::pair{uint16_t(vcl::VK_F1 + 9), vcl::TShiftState{vcl::ssShift}}}) {
+        Start("abc", 2);
+        const vcl::TRect caret = Edit->TextCursorRect();
+        ASSERT_FALSE(caret.IsEmpty());
+        Keys->KeyDown(key, shift);
+        Keys->KeyUp(key, shift);
+        App->ProcessMessages();
+        ASSERT_TRUE(menu->IsOpen()) << key;
+        EXPECT_EQ((vcl::TPoint{menu->Window()->Left(), menu->Window()->Top()}),
+                  Edit->ClientToScreen({caret.Left, caret.Bottom}))
+            << key;
+        menu->CloseMenu(false);
+    }
+    Press(vcl::VK_F1 + 9);
+    EXPECT_FALSE(menu->IsOpen()) << "F10 alone is no menu key";
+}
+
+TEST_F(EditTest, SelectedTextIsOfferedAsThePrimarySelectionAndAMiddleClickPastesIt) {
+    vcl::PrimarySelection().SetAsText("");
+    Start("hello world", 0);
+    Press(vcl::VK_RIGHT, Shift), Press(vcl::VK_RIGHT, Shift);
+    EXPECT_EQ(vcl::PrimarySelection().AsText(), "he") << "selected by keys";
+    Press('A', Ctrl);
+    EXPECT_EQ(vcl::PrimarySelection().AsText(), "hello world") << "selected all";
+    Keys->KeyUp(vcl::VK_CONTROL);
+
+    Start("one two", 0);
+    Keys->MouseMove(ScreenAt(0));
+    Keys->MouseDown(ScreenAt(0));
+    Keys->MouseMove(ScreenAt(3), vcl::TShiftState{vcl::ssLeft});
+    Keys->MouseUp(ScreenAt(3));
+    EXPECT_EQ(vcl::PrimarySelection().AsText(), "one") << "dragged with the mouse";
+
+    Start("ab", 0);
+    vcl::PrimarySelection().SetAsText("X\nY");
+    Keys->MouseDown(ScreenAt(1), vcl::mbMiddle);
+    Keys->MouseUp(ScreenAt(1), vcl::mbMiddle);
+    EXPECT_EQ(Edit->Text(), "aX Yb") << "pasted at the click, on one line";
+    EXPECT_EQ(Edit->Position(), 4);
+
+    Edit->SetPasswordChar(u'*');
+    vcl::PrimarySelection().SetAsText("kept");
+    Start("secret", 0);
+    Press('A', Ctrl);
+    EXPECT_EQ(vcl::PrimarySelection().AsText(), "kept") << "a password is never offered";
 }
 
 TEST_F(EditTest, RightClickShowsTheDefaultMenuUnlessAPopupMenuIsSet) {
