@@ -1,9 +1,9 @@
-// Typing one character into an edit that holds 10,000 characters, as the keyboard delivers it
-// (key down, character, key up) on the offscreen backend: the edit stores the text, scrolls to
-// the caret and redraws its picture. Goal: well within one frame (16 ms).
-// TenThousandKeys types 10,000 characters into an empty edit and counts the heap the edit holds
-// afterwards (its text, its undo history): goal a few hundred kilobytes, not a copy of the text
-// per key.
+// Typing one character into an edit that holds 10,000 characters, as the
+// keyboard delivers it (key down, character, key up) on the offscreen backend:
+// the edit stores the text, scrolls to the caret and redraws its picture. Goal:
+// well within one frame (16 ms). TenThousandKeys types 10,000 characters into
+// an empty edit and counts the heap the edit holds afterwards (its text, its
+// undo history): goal a few hundred kilobytes, not a copy of the text per key.
 
 #include "design/controls/Lumo.Edit.h"
 #include "platform/rtl/MainLoop.h"
@@ -18,7 +18,9 @@
 
 namespace {
 
-void TypeAt(benchmark::State& state, bool atEnd) {
+// A focused 500 x 35 edit on a shown form, on the offscreen backend with manual
+// timers; the benchmark body runs with it.
+template <class Body> void WithEdit(Body body) {
     auto owned = std::make_unique<vcl::backend::TOffscreenBackend>();
     vcl::backend::TOffscreenBackend* backend = owned.get();
     vcl::backend::SetBackend(std::move(owned));
@@ -34,58 +36,49 @@ void TypeAt(benchmark::State& state, bool atEnd) {
         edit->SetParent(form);
         edit->SetBounds(10, 10, 500, 35);
         edit->SetFocus();
+        body(*backend, *edit);
+    }
+    rtl::SetCurrentTimerService(nullptr);
+    vcl::backend::SetBackend(nullptr);
+}
+
+// One key as the keyboard delivers it.
+void Type(vcl::backend::TOffscreenBackend& backend, const std::string& key) {
+    backend.KeyDown('X');
+    backend.Char(key);
+    backend.KeyUp('X');
+}
+
+void TypeAt(benchmark::State& state, bool atEnd) {
+    WithEdit([&](vcl::backend::TOffscreenBackend& backend, Lumo::FXEdit& edit) {
         std::string text;
         for (int i = 0; i < 10000; ++i)
             text += i % 7 == 6 ? ' ' : char('a' + i % 26);
         const int caret = atEnd ? 10000 : 5000;
         for (auto _ : state) {
             state.PauseTiming();
-            edit->SetText(text);
-            edit->SetPosition(caret);
+            edit.SetText(text);
+            edit.SetPosition(caret);
             state.ResumeTiming();
-            backend->KeyDown('X');
-            backend->Char("x");
-            backend->KeyUp('X');
+            Type(backend, "x");
         }
-        benchmark::DoNotOptimize(edit->TextLength());
-    }
-    rtl::SetCurrentTimerService(nullptr);
-    vcl::backend::SetBackend(nullptr);
+        benchmark::DoNotOptimize(edit.TextLength());
+    });
 }
 
 void TenThousandKeys(benchmark::State& state) {
-    auto owned = std::make_unique<vcl::backend::TOffscreenBackend>();
-    vcl::backend::TOffscreenBackend* backend = owned.get();
-    vcl::backend::SetBackend(std::move(owned));
-    rtl::ManualTimerService timers;
-    rtl::SetCurrentTimerService(&timers);
-    {
-        auto app = vcl::Make<vcl::TApplication>();
-        auto* form = vcl::Create<vcl::TForm>(app.get());
-        form->SetPosition(vcl::poDesigned);
-        form->SetBounds(100, 100, 600, 200);
-        form->Show();
-        auto* edit = vcl::Create<Lumo::FXEdit>(form);
-        edit->SetParent(form);
-        edit->SetBounds(10, 10, 500, 35);
-        edit->SetFocus();
+    WithEdit([&](vcl::backend::TOffscreenBackend& backend, Lumo::FXEdit& edit) {
         double held = 0;
         for (auto _ : state) {
-            edit->SetText("");
+            edit.SetText("");
             const size_t before = mallinfo2().uordblks;
-            for (int i = 0; i < 10000; ++i) {
-                const std::string key(1, i % 7 == 6 ? ' ' : char('a' + i % 26));
-                backend->KeyDown('X');
-                backend->Char(key);
-                backend->KeyUp('X');
-            }
+            for (int i = 0; i < 10000; ++i)
+                Type(backend, std::string(1, i % 7 == 6 ? ' ' : char('a' + i % 26)));
             held = double(mallinfo2().uordblks) - double(before);
         }
         state.counters["held_MiB"] = held / (1024.0 * 1024.0);
-        state.counters["undo_steps"] = edit->HistoryCount();
-    }
-    rtl::SetCurrentTimerService(nullptr);
-    vcl::backend::SetBackend(nullptr);
+        state.counters["undo_steps"] = edit.HistoryCount();
+    });
 }
 
 void TypeAtTheEnd(benchmark::State& state) {
