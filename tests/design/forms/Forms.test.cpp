@@ -268,7 +268,7 @@ TEST_F(FormsTest, DefaultConstraintsOnlyWhenNoneAreSet) {
     }
 }
 
-TEST_F(FormsTest, PopupKeptInsideTheWorkAreaUnlessModal) {
+TEST_F(FormsTest, PopupKeptInsideTheWorkAreaModalOrNot) {
     auto* host = ShowMain();
     auto* executor = vcl::Create<TListener>(host);
     executor->SetParent(host);
@@ -291,7 +291,7 @@ TEST_F(FormsTest, PopupKeptInsideTheWorkAreaUnlessModal) {
         f.SetModalResult(vcl::mrOk);
     };
     EXPECT_EQ(modal->ShowModalAtControl(executor, offset, 5), vcl::mrOk);
-    EXPECT_EQ(left, work.Right - 40);
+    EXPECT_EQ(left, work.Right - 200) << "a modal popup stays on the screen too";
 }
 
 TEST_F(FormsTest, PopupLightDismiss) {
