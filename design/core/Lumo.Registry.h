@@ -1,19 +1,16 @@
 #pragma once
 // Registry access by full key paths ("HKEY_CURRENT_USER\Software\..."): FXRegistry, the one-call
 // FXQuickReg, and routines on an opened platform registry object. Failures of an action are shown
-// as "Windows Registry Error: ..." and never reach the caller. The store behaviour is the shared
-// key-path core's (platform/win/KeyPathRegistry.h); only the full hive names are recognised.
+// as "Windows Registry Error: ..." and never reach the caller. The operations and the store
+// behaviour are the shared key-path face's (platform/win/KeyPathRegistry.h); only the full hive
+// names are recognised.
 
+#include "platform/win/KeyPathRegistry.h"
 #include "platform/win/Registry.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace winapi {
-class TKeyPathRegistry;
-}
 
 namespace Lumo {
 
@@ -27,83 +24,31 @@ enum class TRegistryError { reNone, reAccessDenied, reKeyNoExist, reReadError };
 // default; an empty handler restores it).
 void SetRegistryMessageHandler(std::function<void(const std::string& text)> handler);
 
-class FXRegistry {
+// The key-path operations (CreateKey ... WriteValue) are the shared face's; FXRegistry knows the
+// full hive names only and shows a failure as the message of its kind.
+class FXRegistry : public winapi::TKeyPathRegistry {
 public:
     FXRegistry();
-    ~FXRegistry();
-    FXRegistry(const FXRegistry&) = delete;
-    FXRegistry& operator=(const FXRegistry&) = delete;
 
     TRegistryError GetLastError() const { return FLastError; }
     bool GetErrorMessage() const { return FErrorMessage; }
     void SetErrorMessage(bool value) { FErrorMessage = value; }
     TRegistryMode GetRegistryMode() const { return FRegistryMode; }
     void SetRegistryMode(TRegistryMode value) { FRegistryMode = value; }
-    bool GetAutomaticHive() const { return FAutomaticHive; }
-    void SetAutomaticHive(bool value) { FAutomaticHive = value; }
-    HKEY GetDefaultHive() const { return FDefaultHive; }
-    void SetDefaultHive(HKEY value) { FDefaultHive = value; }
-    HKEY GetManualHive() const { return FDefaultHive; }
-    void SetManualHive(HKEY value);
 
     bool WinModeLoaded();
     void ResetRegistryMode();
 
-    bool CreateKey(const std::string& keyLocation);
-    bool DeleteKey(const std::string& keyLocation);
-    bool KeyExists(const std::string& keyLocation);
-    std::vector<std::string> GetKeyNames(const std::string& keyLocation);
-    std::string CloneKey(const std::string& keyLocation);
-    bool RenameKey(const std::string& keyLocation, const std::string& newName);
-    bool MoveKey(const std::string& keyLocation, const std::string& newLocation, bool alsoDelete);
-    bool CopyKey(const std::string& keyLocation, const std::string& newLocation);
-
-    bool DeleteValue(const std::string& keyLocation, const std::string& valueName);
-    bool GetValueExists(const std::string& keyLocation, const std::string& valueName);
-    TRegDataType GetValueType(const std::string& keyLocation, const std::string& valueName);
-    std::vector<std::string> GetValueNames(const std::string& keyLocation);
-
-    std::string GetStringValue(const std::string& keyLocation, const std::string& valueName);
-    int32_t GetIntValue(const std::string& keyLocation, const std::string& valueName);
-    bool GetBooleanValue(const std::string& keyLocation, const std::string& valueName);
-    double GetFloatValue(const std::string& keyLocation, const std::string& valueName);
-    double GetDateValue(const std::string& keyLocation, const std::string& valueName);
-    double GetTimeValue(const std::string& keyLocation, const std::string& valueName);
-    double GetDateTimeValue(const std::string& keyLocation, const std::string& valueName);
-    rtl::Currency GetCurrencyValue(const std::string& keyLocation, const std::string& valueName);
-    std::string GetValueAsString(const std::string& keyLocation, const std::string& valueName);
-    std::string GetValueAsStringEx(const std::string& keyLocation, const std::string& valueName);
-
-    bool WriteStringValue(const std::string& keyLocation, const std::string& itemName,
-                          const std::string& value);
-    bool WriteIntValue(const std::string& keyLocation, const std::string& itemName, int32_t value);
-    bool WriteBooleanValue(const std::string& keyLocation, const std::string& itemName, bool value);
-    bool WriteFloatValue(const std::string& keyLocation, const std::string& itemName, double value);
-    bool WriteCurrency(const std::string& keyLocation, const std::string& itemName, rtl::Currency value);
-    bool WriteDate(const std::string& keyLocation, const std::string& itemName, rtl::TDateTime value);
-    bool WriteTime(const std::string& keyLocation, const std::string& itemName, rtl::TDateTime value);
-    bool WriteDateTimeValue(const std::string& keyLocation, const std::string& itemName,
-                            rtl::TDateTime value);
-    // By the type of the value. Dates and times are TDateTime, a double, so they take the floating-point
-    // overload, which stores them exactly as WriteDate, WriteTime and WriteDateTimeValue do.
-    bool WriteValue(const std::string& keyLocation, const std::string& itemName, bool value);
-    bool WriteValue(const std::string& keyLocation, const std::string& itemName, int32_t value);
-    bool WriteValue(const std::string& keyLocation, const std::string& itemName, const std::string& value);
-    bool WriteValue(const std::string& keyLocation, const std::string& itemName, const char* value);
-    bool WriteValue(const std::string& keyLocation, const std::string& itemName, double value);
+protected:
+    uint32_t ViewFlag() const override;
+    // Shows the message of the failure's kind: a refused change, an unreadable key or value, a key
+    // to rename that is missing.
+    void Failed(TOperation operation) override;
 
 private:
-    // The core with this object's settings.
-    winapi::TKeyPathRegistry& Core();
-    // Runs call on the core; a failure shows the message of kind and gives neutral.
-    template <typename T, typename F> T Guard(TRegistryError kind, T neutral, F&& call);
-
     TRegistryError FLastError = TRegistryError::reNone;
     bool FErrorMessage = true;
-    std::unique_ptr<winapi::TKeyPathRegistry> FCore;
     TRegistryMode FRegistryMode = TRegistryMode::rmUnloaded;
-    HKEY FDefaultHive = winapi::HKEY_CURRENT_USER;
-    bool FAutomaticHive = true;
 };
 
 // One call on a temporary FXRegistry each.

@@ -2,7 +2,8 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/KeyPathRegistry.h"
+
+#include <vector>
 
 namespace Tarn {
 
@@ -26,17 +27,6 @@ const THiveNames HiveTable[] = {
     {HKEY_DYN_DATA, {"HKEY_DYN_DATA", "HKEY_DD"}},
 };
 
-uint32_t ViewFlag(TRegistryMode mode) {
-    switch (mode) {
-    case TRegistryMode::Windows32:
-        return KEY_WOW64_32KEY;
-    case TRegistryMode::Windows64:
-        return KEY_WOW64_64KEY;
-    default:
-        return 0;
-    }
-}
-
 // Hive names and short forms in any case.
 bool LookUpHive(const std::string& component, HKEY& hive) {
     return TWinRegistry::StringToHiveEx(rtl::UpperCase(component), hive);
@@ -44,14 +34,7 @@ bool LookUpHive(const std::string& component, HKEY& hive) {
 
 } // namespace
 
-TWinRegistry::TWinRegistry() : FCore(std::make_unique<TKeyPathRegistry>(&LookUpHive)) {}
-
-TWinRegistry::~TWinRegistry() = default;
-
-void TWinRegistry::SetManualHive(HKEY value) {
-    FAutoHive = false;
-    FDefaultHive = value;
-}
+TWinRegistry::TWinRegistry() : TKeyPathRegistry(&LookUpHive) {}
 
 bool TWinRegistry::WinModeLoaded() {
     if (FRegistryMode == TRegistryMode::Unloaded)
@@ -88,174 +71,20 @@ std::string TWinRegistry::HiveToString(HKEY hive) {
     return "Unknown";
 }
 
-TKeyPathRegistry& TWinRegistry::Core() {
-    FCore->Configure(FAutoHive, FDefaultHive, ViewFlag(FRegistryMode));
-    return *FCore;
-}
-
-template <typename T, typename F> T TWinRegistry::Guard(T neutral, F&& call) {
-    try {
-        return call(Core());
-    } catch (const rtl::Exception&) {
-        if (!FSilenceErrors)
-            throw;
-        return neutral;
+uint32_t TWinRegistry::ViewFlag() const {
+    switch (FRegistryMode) {
+    case TRegistryMode::Windows32:
+        return KEY_WOW64_32KEY;
+    case TRegistryMode::Windows64:
+        return KEY_WOW64_64KEY;
+    default:
+        return 0;
     }
 }
 
-#define TARN_REGISTRY_CALL(Call)                                                                             \
-    Guard(decltype(Core().Call)(), [&](TKeyPathRegistry& core) { return core.Call; })
-
-bool TWinRegistry::CreateKey(const std::string& keyLocation) {
-    return TARN_REGISTRY_CALL(CreateKey(keyLocation));
-}
-
-bool TWinRegistry::DeleteKey(const std::string& keyLocation) {
-    return TARN_REGISTRY_CALL(DeleteKey(keyLocation));
-}
-
-bool TWinRegistry::KeyExists(const std::string& keyLocation) {
-    // Failures of KeyExists always reach the caller.
-    return Core().KeyExists(keyLocation);
-}
-
-std::vector<std::string> TWinRegistry::GetKeyNames(const std::string& keyLocation) {
-    return TARN_REGISTRY_CALL(GetKeyNames(keyLocation));
-}
-
-std::string TWinRegistry::CloneKey(const std::string& keyLocation) {
-    return TARN_REGISTRY_CALL(CloneKey(keyLocation));
-}
-
-bool TWinRegistry::RenameKey(const std::string& keyLocation, const std::string& newName) {
-    return TARN_REGISTRY_CALL(RenameKey(keyLocation, newName));
-}
-
-bool TWinRegistry::MoveKey(const std::string& keyLocation, const std::string& newLocation, bool alsoDelete) {
-    return TARN_REGISTRY_CALL(MoveKey(keyLocation, newLocation, alsoDelete));
-}
-
-bool TWinRegistry::CopyKey(const std::string& keyLocation, const std::string& newLocation) {
-    return MoveKey(keyLocation, newLocation, false);
-}
-
-bool TWinRegistry::DeleteValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(DeleteValue(keyLocation, valueName));
-}
-
-bool TWinRegistry::GetValueExists(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetValueExists(keyLocation, valueName));
-}
-
-TRegDataType TWinRegistry::GetValueType(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetValueType(keyLocation, valueName));
-}
-
-std::vector<std::string> TWinRegistry::GetValueNames(const std::string& keyLocation) {
-    return TARN_REGISTRY_CALL(GetValueNames(keyLocation));
-}
-
-std::string TWinRegistry::GetStringValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetStringValue(keyLocation, valueName));
-}
-
-int32_t TWinRegistry::GetIntValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetIntValue(keyLocation, valueName));
-}
-
-bool TWinRegistry::GetBooleanValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetBooleanValue(keyLocation, valueName));
-}
-
-double TWinRegistry::GetFloatValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetFloatValue(keyLocation, valueName));
-}
-
-double TWinRegistry::GetDateValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetDateValue(keyLocation, valueName));
-}
-
-double TWinRegistry::GetTimeValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetTimeValue(keyLocation, valueName));
-}
-
-double TWinRegistry::GetDateTimeValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetDateTimeValue(keyLocation, valueName));
-}
-
-rtl::Currency TWinRegistry::GetCurrencyValue(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetCurrencyValue(keyLocation, valueName));
-}
-
-std::string TWinRegistry::GetValueAsString(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetValueAsString(keyLocation, valueName));
-}
-
-std::string TWinRegistry::GetValueAsStringEx(const std::string& keyLocation, const std::string& valueName) {
-    return TARN_REGISTRY_CALL(GetValueAsStringEx(keyLocation, valueName));
-}
-
-bool TWinRegistry::WriteStringValue(const std::string& keyLocation, const std::string& itemName,
-                                    const std::string& value) {
-    return TARN_REGISTRY_CALL(WriteStringValue(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteIntValue(const std::string& keyLocation, const std::string& itemName, int32_t value) {
-    return TARN_REGISTRY_CALL(WriteIntValue(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteBooleanValue(const std::string& keyLocation, const std::string& itemName,
-                                     bool value) {
-    return TARN_REGISTRY_CALL(WriteBooleanValue(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteFloatValue(const std::string& keyLocation, const std::string& itemName,
-                                   double value) {
-    return TARN_REGISTRY_CALL(WriteFloatValue(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteCurrency(const std::string& keyLocation, const std::string& itemName,
-                                 rtl::Currency value) {
-    return TARN_REGISTRY_CALL(WriteCurrency(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteDate(const std::string& keyLocation, const std::string& itemName,
-                             rtl::TDateTime value) {
-    return TARN_REGISTRY_CALL(WriteDate(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteTime(const std::string& keyLocation, const std::string& itemName,
-                             rtl::TDateTime value) {
-    return TARN_REGISTRY_CALL(WriteTime(keyLocation, itemName, value));
-}
-
-bool TWinRegistry::WriteDateTimeValue(const std::string& keyLocation, const std::string& itemName,
-                                      rtl::TDateTime value) {
-    return TARN_REGISTRY_CALL(WriteDateTimeValue(keyLocation, itemName, value));
-}
-
-#undef TARN_REGISTRY_CALL
-
-bool TWinRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, bool value) {
-    return WriteBooleanValue(keyLocation, itemName, value);
-}
-
-bool TWinRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, int32_t value) {
-    return WriteIntValue(keyLocation, itemName, value);
-}
-
-bool TWinRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName,
-                              const std::string& value) {
-    return WriteStringValue(keyLocation, itemName, value);
-}
-
-bool TWinRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName,
-                              const char* value) {
-    return WriteStringValue(keyLocation, itemName, value);
-}
-
-bool TWinRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, double value) {
-    return WriteFloatValue(keyLocation, itemName, value);
+void TWinRegistry::Failed(TOperation operation) {
+    if (operation == TOperation::KeyExists || !FSilenceErrors)
+        throw;
 }
 
 // ---- TQuickReg ----

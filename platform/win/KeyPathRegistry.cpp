@@ -80,49 +80,59 @@ void CopyRegistryKey(TRegistry& registry, const std::string& source, const std::
 // ---- TKeyPathRegistry ----
 
 TKeyPathRegistry::TKeyPathRegistry(THiveLookup lookup) : FLookup(lookup) {}
+TKeyPathRegistry::~TKeyPathRegistry() = default;
 
-void TKeyPathRegistry::Configure(bool automaticHive, HKEY defaultHive, uint32_t viewFlag) {
-    FAutomaticHive = automaticHive;
-    FDefaultHive = defaultHive;
-    FViewFlag = viewFlag;
+void TKeyPathRegistry::SetManualHive(HKEY value) {
+    FAutomaticHive = false;
+    FDefaultHive = value;
+}
+
+void TKeyPathRegistry::Failed(TOperation) {
+    throw;
 }
 
 template <typename T, typename F>
-T TKeyPathRegistry::Run(const std::string& keyLocation, bool parent, uint32_t access, F&& action) {
-    std::string path = keyLocation;
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    if (path.rfind("Computer\\", 0) == 0)
-        path.erase(0, path.find('\\') + 1);
-    HKEY hive = FDefaultHive;
-    if (FAutomaticHive) {
-        const std::string first = path.substr(0, path.find('\\'));
-        if (FLookup(first, hive))
-            path.erase(0, first.size() + 1);
+T TKeyPathRegistry::Run(TOperation operation, const std::string& keyLocation, bool parent, uint32_t access,
+                        F&& action) {
+    try {
+        std::string path = keyLocation;
+        if (path.empty() || path.back() != '\\')
+            path += '\\';
+        if (path.rfind("Computer\\", 0) == 0)
+            path.erase(0, path.find('\\') + 1);
+        HKEY hive = FDefaultHive;
+        if (FAutomaticHive) {
+            const std::string first = path.substr(0, path.find('\\'));
+            if (FLookup(first, hive))
+                path.erase(0, first.size() + 1);
+        }
+        std::string openPath = path, last;
+        if (parent)
+            SplitLastKeyComponent(path, openPath, last);
+        FRegistry.CloseKey();
+        FRegistry.SetAccess(access | ViewFlag());
+        FRegistry.SetRootKey(hive);
+        TCloseKey close{FRegistry};
+        const std::string trimmed = Normalised(openPath);
+        // A key that cannot be opened leaves the action without a key, so it never works relative to
+        // the hive's root; an existing key that cannot be opened is a refusal.
+        const bool opened = trimmed.empty() || FRegistry.OpenKey(trimmed, false);
+        if (!opened && FRegistry.KeyExists("\\" + trimmed))
+            throw rtl::ERegistryException("Access denied");
+        return action(FRegistry, last, opened, trimmed);
+    } catch (const rtl::Exception&) {
+        Failed(operation);
+        return T();
     }
-    std::string openPath = path, last;
-    if (parent)
-        SplitLastKeyComponent(path, openPath, last);
-    FRegistry.CloseKey();
-    FRegistry.SetAccess(access | FViewFlag);
-    FRegistry.SetRootKey(hive);
-    TCloseKey close{FRegistry};
-    const std::string trimmed = Normalised(openPath);
-    // A key that cannot be opened leaves the action without a key, so it never works relative to
-    // the hive's root; an existing key that cannot be opened is a refusal.
-    const bool opened = trimmed.empty() || FRegistry.OpenKey(trimmed, false);
-    if (!opened && FRegistry.KeyExists("\\" + trimmed))
-        throw rtl::ERegistryException("Access denied");
-    return action(FRegistry, last, opened, trimmed);
 }
 
 template <typename T, typename F> T TKeyPathRegistry::Read(const std::string& keyLocation, F&& read) {
-    return Run<T>(keyLocation, false, KEY_READ,
+    return Run<T>(TOperation::Read, keyLocation, false, KEY_READ,
                   [&](TRegistry& reg, const std::string&, bool, const std::string&) { return T(read(reg)); });
 }
 
 template <typename F> bool TKeyPathRegistry::Write(const std::string& keyLocation, F&& write) {
-    return Run<bool>(keyLocation, false, KEY_WRITE,
+    return Run<bool>(TOperation::Change, keyLocation, false, KEY_WRITE,
                      [&](TRegistry& reg, const std::string&, bool, const std::string&) {
                          write(reg);
                          return true;
@@ -130,7 +140,7 @@ template <typename F> bool TKeyPathRegistry::Write(const std::string& keyLocatio
 }
 
 bool TKeyPathRegistry::CreateKey(const std::string& keyLocation) {
-    return Run<bool>(keyLocation, true, KEY_WRITE,
+    return Run<bool>(TOperation::Change, keyLocation, true, KEY_WRITE,
                      [](TRegistry& reg, const std::string& last, bool opened, const std::string& parent) {
                          // A missing parent is created with the key.
                          return opened ? reg.CreateKey(last) : reg.CreateKey("\\" + parent + "\\" + last);
@@ -138,14 +148,14 @@ bool TKeyPathRegistry::CreateKey(const std::string& keyLocation) {
 }
 
 bool TKeyPathRegistry::DeleteKey(const std::string& keyLocation) {
-    return Run<bool>(keyLocation, true, KEY_ALL_ACCESS,
+    return Run<bool>(TOperation::Change, keyLocation, true, KEY_ALL_ACCESS,
                      [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
                          return opened && !last.empty() && reg.DeleteKey(last);
                      });
 }
 
 bool TKeyPathRegistry::KeyExists(const std::string& keyLocation) {
-    return Run<bool>(keyLocation, true, KEY_READ,
+    return Run<bool>(TOperation::KeyExists, keyLocation, true, KEY_READ,
                      [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
                          return opened && !last.empty() && reg.KeyExists(last);
                      });
@@ -153,7 +163,7 @@ bool TKeyPathRegistry::KeyExists(const std::string& keyLocation) {
 
 std::vector<std::string> TKeyPathRegistry::GetKeyNames(const std::string& keyLocation) {
     return Run<std::vector<std::string>>(
-        keyLocation, false, KEY_READ,
+        TOperation::Read, keyLocation, false, KEY_READ,
         [](TRegistry& reg, const std::string&, bool opened, const std::string& path) {
             if (path.empty())
                 reg.OpenKeyReadOnly("\\");
@@ -162,14 +172,14 @@ std::vector<std::string> TKeyPathRegistry::GetKeyNames(const std::string& keyLoc
 }
 
 std::string TKeyPathRegistry::CloneKey(const std::string& keyLocation) {
-    return Run<std::string>(keyLocation, true, KEY_ALL_ACCESS,
+    return Run<std::string>(TOperation::Change, keyLocation, true, KEY_ALL_ACCESS,
                             [](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
                                 return opened && !last.empty() ? CloneRegistryKey(reg, last) : std::string();
                             });
 }
 
 bool TKeyPathRegistry::RenameKey(const std::string& keyLocation, const std::string& newName) {
-    return Run<bool>(keyLocation, true, KEY_ALL_ACCESS,
+    return Run<bool>(TOperation::Rename, keyLocation, true, KEY_ALL_ACCESS,
                      [&](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
                          if (!opened || last.empty() || !reg.KeyExists(last))
                              return false;
@@ -180,7 +190,7 @@ bool TKeyPathRegistry::RenameKey(const std::string& keyLocation, const std::stri
 
 bool TKeyPathRegistry::MoveKey(const std::string& keyLocation, const std::string& newLocation,
                                bool alsoDelete) {
-    return Run<bool>(keyLocation, true, KEY_ALL_ACCESS,
+    return Run<bool>(TOperation::Change, keyLocation, true, KEY_ALL_ACCESS,
                      [&](TRegistry& reg, const std::string& last, bool opened, const std::string&) {
                          if (!opened || last.empty() || !reg.KeyExists(last))
                              return false;
@@ -190,7 +200,7 @@ bool TKeyPathRegistry::MoveKey(const std::string& keyLocation, const std::string
 }
 
 bool TKeyPathRegistry::DeleteValue(const std::string& keyLocation, const std::string& valueName) {
-    return Run<bool>(keyLocation, false, KEY_WRITE,
+    return Run<bool>(TOperation::Change, keyLocation, false, KEY_WRITE,
                      [&](TRegistry& reg, const std::string&, bool, const std::string&) {
                          return reg.DeleteValue(valueName);
                      });
@@ -206,7 +216,8 @@ TRegDataType TKeyPathRegistry::GetValueType(const std::string& keyLocation, cons
 
 std::vector<std::string> TKeyPathRegistry::GetValueNames(const std::string& keyLocation) {
     return Run<std::vector<std::string>>(
-        keyLocation, false, KEY_READ, [](TRegistry& reg, const std::string&, bool, const std::string& path) {
+        TOperation::Read, keyLocation, false, KEY_READ,
+        [](TRegistry& reg, const std::string&, bool, const std::string& path) {
             if (path.empty())
                 reg.OpenKeyReadOnly("\\");
             return reg.GetValueNames();
@@ -303,6 +314,33 @@ bool TKeyPathRegistry::WriteTime(const std::string& keyLocation, const std::stri
 bool TKeyPathRegistry::WriteDateTimeValue(const std::string& keyLocation, const std::string& itemName,
                                           rtl::TDateTime value) {
     return Write(keyLocation, [&](TRegistry& reg) { reg.WriteDateTime(itemName, value); });
+}
+
+bool TKeyPathRegistry::CopyKey(const std::string& keyLocation, const std::string& newLocation) {
+    return MoveKey(keyLocation, newLocation, false);
+}
+
+bool TKeyPathRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, bool value) {
+    return WriteBooleanValue(keyLocation, itemName, value);
+}
+
+bool TKeyPathRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName,
+                                  int32_t value) {
+    return WriteIntValue(keyLocation, itemName, value);
+}
+
+bool TKeyPathRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName,
+                                  const std::string& value) {
+    return WriteStringValue(keyLocation, itemName, value);
+}
+
+bool TKeyPathRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName,
+                                  const char* value) {
+    return WriteStringValue(keyLocation, itemName, value);
+}
+
+bool TKeyPathRegistry::WriteValue(const std::string& keyLocation, const std::string& itemName, double value) {
+    return WriteFloatValue(keyLocation, itemName, value);
 }
 
 } // namespace winapi

@@ -25,14 +25,14 @@ TEST_F(KeyPathRegistryTest, TheLookupNamesTheHiveAndOtherPathsUseTheDefault) {
     EXPECT_EQ(Core.GetStringValue("Software\\Core", "Name"), "first");
     EXPECT_EQ(Core.GetStringValue("Computer\\MINE\\Software\\Core", "Name"), "first");
     EXPECT_FALSE(Core.KeyExists("HKEY_CURRENT_USER\\Software\\Core")) << "not a name of this lookup";
-    Core.Configure(false, HKEY_CURRENT_USER, 0);
+    Core.SetAutomaticHive(false);
     EXPECT_FALSE(Core.KeyExists("MINE\\Software\\Core")) << "without automatic hives MINE is a key";
     EXPECT_TRUE(Core.KeyExists("Software\\Core"));
 }
 
 TEST_F(KeyPathRegistryTest, FailuresRaiseForTheCallerToHandle) {
     EXPECT_THROW(Core.GetIntValue("MINE\\Software\\Nope", "x"), rtl::ERegistryException);
-    Core.Configure(true, HKEY_LOCAL_MACHINE, 0); // not an administrator
+    Core.SetDefaultHive(HKEY_LOCAL_MACHINE); // not an administrator
     EXPECT_THROW(Core.CreateKey("SOFTWARE\\Vendor"), rtl::ERegistryException);
     EXPECT_THROW(Core.WriteIntValue("SOFTWARE", "x", 1), rtl::ERegistryException);
     // The next operation starts afresh.
