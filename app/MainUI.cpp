@@ -4,6 +4,7 @@
 #include "app/AssetPage.h"
 #include "app/AssetPresentation.h"
 #include "app/EndUserLicenseUI.h"
+#include "app/IconGlyph.h"
 #include "app/SaveFailure.h"
 #include "app/SessionModel.h"
 #include "app/SessionPage.h"
@@ -87,20 +88,6 @@ std::string UserName() {
     } catch (const std::exception&) {
     }
     return "";
-}
-
-// A code point of the icon font as UTF-8.
-std::string Glyph(char32_t C) {
-    std::string s;
-    s += char(0xE0 | (C >> 12));
-    s += char(0x80 | ((C >> 6) & 0x3F));
-    s += char(0x80 | (C & 0x3F));
-    return s;
-}
-
-void SetGlyph(Lumo::FXButton* Button, char32_t C) {
-    Button->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
-    Button->Image()->SetSelectSegoe(Glyph(C));
 }
 
 // A round mask: the account picture shows inside the circle only.
@@ -239,8 +226,7 @@ void TMain::BuildSidebar() {
 
     FXIconView1 = Child<Lumo::FXIconView>(this, FXLayout2, "FXIconView1");
     FXIconView1->SetBounds(20, 20, 50, 50);
-    FXIconView1->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
-    FXIconView1->Image()->SetSelectSegoe(Glyph(0xEE57));
+    SetGlyph(FXIconView1->Image(), 0xEE57);
 
     FXMaskEffect2 = Child<Lumo::FXMaskEffect>(this, FXLayout2, "FXMaskEffect2");
     FXMaskEffect2->SetBounds(20, 20, 50, 50);
@@ -285,7 +271,7 @@ void TMain::BuildSidebar() {
         button->SetButtonKind(Lumo::FXButtonKind::FlatToggle);
         button->SetLayoutHorizontal(Lumo::TLayout::Beginning);
         button->SetMargin(12);
-        SetGlyph(button, b.Icon);
+        SetGlyph(button->Image(), b.Icon);
         button->SetTag(b.Tag);
         button->SetText(b.Text);
         button->OnClick = [this](vcl::TObject* Sender) { FXButton1Click(Sender); };
@@ -307,7 +293,7 @@ void TMain::BuildSettingsPage() {
     Place(FXButton11, vcl::alLeft, 300, 0, 0, 0, 0);
     FXButton11->SetButtonKind(Lumo::FXButtonKind::Dropdown);
     FXButton11->SetLayoutHorizontal(Lumo::TLayout::Beginning);
-    SetGlyph(FXButton11, 0xF2B7);
+    SetGlyph(FXButton11->Image(), 0xF2B7);
     FXButton11->SetDropDown(PickLanguage);
     FXButton11->OnClick = [this](vcl::TObject* Sender) { FXButton11Click(Sender); };
 
@@ -335,7 +321,7 @@ void TMain::BuildSettingsPage() {
     Place(FXButton10, vcl::alLeft, 300, 0, 0, 0, 0);
     FXButton10->SetLayoutHorizontal(Lumo::TLayout::Beginning);
     FXButton10->SetMargin(12);
-    SetGlyph(FXButton10, 0xE838);
+    SetGlyph(FXButton10->Image(), 0xE838);
     FXButton10->SetText("[[settings@appdata]]");
     FXButton10->OnClick = [this](vcl::TObject* Sender) { FXButton10Click(Sender); };
 }
@@ -372,7 +358,7 @@ void TMain::BuildHelpPage() {
     FXButton9 = Child<Lumo::FXButton>(this, sendRow, "FXButton9");
     Place(FXButton9, vcl::alLeft, 200, 0, 0, 0, 0);
     FXButton9->SetButtonKind(Lumo::FXButtonKind::Accent);
-    SetGlyph(FXButton9, 0xE724);
+    SetGlyph(FXButton9->Image(), 0xE724);
     FXButton9->SetText("[[help@feedback_send]]");
     FXButton9->OnClick = [this](vcl::TObject* Sender) { FXButton9Click(Sender); };
 
@@ -381,7 +367,7 @@ void TMain::BuildHelpPage() {
     Place(FXButton8, vcl::alTop, 30, 0, 0, 0, 0);
     FXButton8->SetButtonKind(Lumo::FXButtonKind::Link);
     FXButton8->SetLayoutHorizontal(Lumo::TLayout::Beginning);
-    SetGlyph(FXButton8, 0xE71B);
+    SetGlyph(FXButton8->Image(), 0xE71B);
     FXButton8->SetHyperLinkURL(ProductWebPage);
     FXButton8->SetText("[[help@support_officialsite]]");
 }

@@ -1,6 +1,7 @@
 #include "app/SessionPage.h"
 
 #include "app/ActionExecutor.h"
+#include "app/IconGlyph.h"
 #include "app/AssetDisplayUI.h"
 #include "app/AssetPresentation.h"
 #include "design/controls/Lumo.Button.h"
@@ -28,17 +29,6 @@
 namespace Quellora {
 
 namespace {
-
-std::string Glyph(char32_t codePoint) {
-    std::string text;
-    rtl::AppendCodePoint(text, codePoint);
-    return text;
-}
-
-void SetGlyph(Lumo::FXIconSelect* image, char32_t codePoint) {
-    image->SetIconType(Lumo::FXIconType::SegoeIcon);
-    image->SetSelectSegoe(Glyph(codePoint));
-}
 
 // A language text, or its reference while no language manager exists (tests, early start-up).
 std::string Text(const std::string& key, const std::string& page) {

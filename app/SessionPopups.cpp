@@ -1,6 +1,7 @@
 #include "app/SessionPopups.h"
 
 #include "app/ActionExecutor.h"
+#include "app/IconGlyph.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Edit.h"
 #include "design/controls/Lumo.IconView.h"
@@ -21,17 +22,6 @@
 namespace Quellora {
 
 namespace {
-
-std::string Glyph(char32_t codePoint) {
-    std::string text;
-    rtl::AppendCodePoint(text, codePoint);
-    return text;
-}
-
-void SetGlyph(Lumo::FXIconSelect* image, char32_t codePoint) {
-    image->SetIconType(Lumo::FXIconType::SegoeIcon);
-    image->SetSelectSegoe(Glyph(codePoint));
-}
 
 // Hours, minutes and seconds of a picker's time of day.
 struct TClock {
