@@ -29,7 +29,7 @@ struct TRun {
 
 const std::string NoVersion = "There is no version of this software installed.";
 
-class StartUpTest : public UninstallFixture {
+class UninstallStartUpTest : public UninstallFixture {
 protected:
     void TearDown() override {
         rtl::SetCommandLine(std::vector<std::string>{});
@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(StartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
+TEST_F(UninstallStartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     Install(true);
     const TRun run = Run({"-help", "-silent"});
     EXPECT_EQ(run.ExitCode, 0);
@@ -86,7 +86,7 @@ TEST_F(StartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     EXPECT_TRUE(IsInstalled(true));
 }
 
-TEST_F(StartUpTest, ExitCodesAndConsoleLines) {
+TEST_F(UninstallStartUpTest, ExitCodesAndConsoleLines) {
     struct Case {
         const char* Name;
         enum { Nothing, PerUser, AllUsers, Damaged } Installation;
@@ -168,7 +168,7 @@ TEST_F(StartUpTest, ExitCodesAndConsoleLines) {
     }
 }
 
-TEST_F(StartUpTest, StartAndTheOtherSwitchesSetTheWindowsState) {
+TEST_F(UninstallStartUpTest, StartAndTheOtherSwitchesSetTheWindowsState) {
     Install(true);
     struct Case {
         std::vector<std::string> Args;
@@ -201,7 +201,7 @@ TEST_F(StartUpTest, StartAndTheOtherSwitchesSetTheWindowsState) {
     EXPECT_FALSE(IsProgramRunning());
 }
 
-TEST_F(StartUpTest, KeepAppDataKeepsTheDataFolder) {
+TEST_F(UninstallStartUpTest, KeepAppDataKeepsTheDataFolder) {
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "removed");
         Install(true);
@@ -215,7 +215,7 @@ TEST_F(StartUpTest, KeepAppDataKeepsTheDataFolder) {
     }
 }
 
-TEST_F(StartUpTest, AllUsersWithoutRightsRelaunchesElevatedAndWaitsForIt) {
+TEST_F(UninstallStartUpTest, AllUsersWithoutRightsRelaunchesElevatedAndWaitsForIt) {
     Install(false);
     winapi::SetElevationProgram("/bin/true");
     const TRun run = Run({"-silent", "-keep-app-data"});
@@ -232,7 +232,7 @@ TEST_F(StartUpTest, AllUsersWithoutRightsRelaunchesElevatedAndWaitsForIt) {
 }
 
 // Code 4 belongs to the window's language menu, which starts Uninstall again not elevated.
-TEST_F(StartUpTest, ALanguageChangeRelaunchesNotElevatedWithFour) {
+TEST_F(UninstallStartUpTest, ALanguageChangeRelaunchesNotElevatedWithFour) {
     rtl::SetCommandLine({"-start"});
     int code = -1;
     try {
@@ -246,7 +246,7 @@ TEST_F(StartUpTest, ALanguageChangeRelaunchesNotElevatedWithFour) {
               (std::vector<std::string>{rtl::ParamStr(0), "-language", "de", "-force", "-start"}));
 }
 
-TEST_F(StartUpTest, AnAllUsersRemovalWithRightsTakesTheDataOfTheUserWhoAskedForThem) {
+TEST_F(UninstallStartUpTest, AnAllUsersRemovalWithRightsTakesTheDataOfTheUserWhoAskedForThem) {
     const passwd* nobody = getpwuid(65534);
     const std::string nobodyData =
         nobody && nobody->pw_dir && nobody->pw_dir[0] == '/'
@@ -288,7 +288,7 @@ TEST_F(StartUpTest, AnAllUsersRemovalWithRightsTakesTheDataOfTheUserWhoAskedForT
 
 // The program file this process runs from is one of the installation's small files here; the real
 // program hands over in the end-to-end tests.
-TEST_F(StartUpTest, StartedFromTheInstallFolderItHandsOverToATemporaryCopy) {
+TEST_F(UninstallStartUpTest, StartedFromTheInstallFolderItHandsOverToATemporaryCopy) {
     Install(true);
     const std::string own = Installed + "/Quellora.exe";
     fs::create_directories(Dir / "elsewhere");
@@ -333,7 +333,7 @@ TEST_F(StartUpTest, StartedFromTheInstallFolderItHandsOverToATemporaryCopy) {
     EXPECT_TRUE(IsInstalled(true));
 }
 
-TEST_F(StartUpTest, ACopyThatCannotTakeTheSharedNameGoesToAPrivateFolder) {
+TEST_F(UninstallStartUpTest, ACopyThatCannotTakeTheSharedNameGoesToAPrivateFolder) {
     Install(true);
     SetOwnProgramFile(Installed + "/Quellora.exe");
     const std::string shared = Temp + "/uninstaller_temp.exe";
@@ -399,7 +399,7 @@ TEST_F(StartUpTest, ACopyThatCannotTakeTheSharedNameGoesToAPrivateFolder) {
     EXPECT_TRUE(IsInstalled(true));
 }
 
-TEST_F(StartUpTest, WhenTheCopyCannotBeMadeOrStartedTheRemovalRunsInPlace) {
+TEST_F(UninstallStartUpTest, WhenTheCopyCannotBeMadeOrStartedTheRemovalRunsInPlace) {
     struct Case {
         const char* Name;
         bool TempMissing;
@@ -426,7 +426,7 @@ TEST_F(StartUpTest, WhenTheCopyCannotBeMadeOrStartedTheRemovalRunsInPlace) {
     }
 }
 
-TEST_F(StartUpTest, ATemporaryCopyDeletesItselfWhenItQuits) {
+TEST_F(UninstallStartUpTest, ATemporaryCopyDeletesItselfWhenItQuits) {
     Install(true);
     struct Case {
         const char* Name;

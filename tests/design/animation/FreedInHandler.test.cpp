@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace Lumo;
@@ -90,9 +91,25 @@ TEST_P(AnimationFreedInHandler, EndsCleanly) {
     EXPECT_EQ(steps, where == FreedIn::Step ? 3 : where == FreedIn::StepOfLoopingRun ? 8 : 5);
 }
 
+// The test names say where the controller is freed ("Handlers/AnimationFreedInHandler.EndsCleanly/Finish").
+std::string FreedInName(const testing::TestParamInfo<FreedIn>& info) {
+    switch (info.param) {
+    case FreedIn::Step:
+        return "Step";
+    case FreedIn::Finish:
+        return "Finish";
+    case FreedIn::OwnerInFinish:
+        return "OwnerInFinish";
+    case FreedIn::StepOfLoopingRun:
+        return "StepOfLoopingRun";
+    }
+    return "Unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(Handlers, AnimationFreedInHandler,
                          testing::Values(FreedIn::Step, FreedIn::Finish, FreedIn::OwnerInFinish,
-                                         FreedIn::StepOfLoopingRun));
+                                         FreedIn::StepOfLoopingRun),
+                         FreedInName);
 
 TEST(AnimationFreedInHandler, TheNextRunOfAnotherControllerIsUnaffected) {
     // A controller freed in its handler leaves the others running to their end.

@@ -15,7 +15,7 @@ constexpr vcl::TColor Red = 0x0000FF;
 
 // A 200 x 150 scroll box at (10, 10) of a shown form at (100, 100), under a light theme, with
 // animated wheel scrolling off unless a test turns it on.
-class ScrollBoxTest : public ThemedControlTest {
+class FXScrollBoxTest : public ThemedControlTest {
 protected:
     void SetUp() override {
         ThemedControlTest::SetUp();
@@ -53,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScrollBoxTest, ContentThatFitsShowsNoBarsAndTheWheelScrollsNothing) {
+TEST_F(FXScrollBoxTest, ContentThatFitsShowsNoBarsAndTheWheelScrollsNothing) {
     auto* panel = AddPanel(0, 0, 100, 100);
     EXPECT_FALSE(Box->ScrollBarVert()->Visible());
     EXPECT_FALSE(Box->ScrollBarHorz()->Visible());
@@ -63,7 +63,7 @@ TEST_F(ScrollBoxTest, ContentThatFitsShowsNoBarsAndTheWheelScrollsNothing) {
     EXPECT_TRUE(Positions.empty());
 }
 
-TEST_F(ScrollBoxTest, RangesFollowTheChildren) {
+TEST_F(FXScrollBoxTest, RangesFollowTheChildren) {
     struct Case {
         const char* Name;
         TRect Bounds;
@@ -92,7 +92,7 @@ TEST_F(ScrollBoxTest, RangesFollowTheChildren) {
     EXPECT_FALSE(Box->ScrollBarVert()->Visible());
 }
 
-TEST_F(ScrollBoxTest, WheelMovesTheChildrenAndStopsAtTheEnds) {
+TEST_F(FXScrollBoxTest, WheelMovesTheChildrenAndStopsAtTheEnds) {
     auto* panel = AddPanel(0, 0, 100, 400);
     struct Step {
         const char* Name;
@@ -121,7 +121,7 @@ TEST_F(ScrollBoxTest, WheelMovesTheChildrenAndStopsAtTheEnds) {
     EXPECT_EQ(Box->ScrollBarVert()->BoundsRect(), vcl::Bounds(188, 0, 12, 150));
 }
 
-TEST_F(ScrollBoxTest, AnimatedWheelScrollsInStepsOfTwenty) {
+TEST_F(FXScrollBoxTest, AnimatedWheelScrollsInStepsOfTwenty) {
     AddPanel(0, 0, 100, 400);
     Box->SetAnimateScroll(true);
     struct Case {
@@ -153,7 +153,7 @@ TEST_F(ScrollBoxTest, AnimatedWheelScrollsInStepsOfTwenty) {
     }
 }
 
-TEST_F(ScrollBoxTest, ChildrenAreClippedToTheBox) {
+TEST_F(FXScrollBoxTest, ChildrenAreClippedToTheBox) {
     auto* panel = AddPanel(20, 20, 100, 400);
     Box->ScrollBarVert()->SetPosition(50);
     App->ProcessMessages();
@@ -170,7 +170,7 @@ TEST_F(ScrollBoxTest, ChildrenAreClippedToTheBox) {
     EXPECT_NE(Pixel(10 + 194, 10 + 70), red);
 }
 
-TEST_F(ScrollBoxTest, DestroyAllLeavesOnlyTheBars) {
+TEST_F(FXScrollBoxTest, DestroyAllLeavesOnlyTheBars) {
     AddPanel(0, 0, 50, 50);
     AddPanel(0, 60, 50, 50);
     AddPanel(0, 120, 50, 300);
@@ -181,7 +181,7 @@ TEST_F(ScrollBoxTest, DestroyAllLeavesOnlyTheBars) {
     EXPECT_EQ(Box->ScrollBarHorz()->Parent(), Box);
 }
 
-TEST_F(ScrollBoxTest, ContentBackgroundRecoloursTheBoxAndItsBars) {
+TEST_F(FXScrollBoxTest, ContentBackgroundRecoloursTheBoxAndItsBars) {
     AddPanel(0, 0, 100, 400);
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark);

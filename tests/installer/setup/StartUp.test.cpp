@@ -21,7 +21,7 @@ struct TRun {
     std::vector<std::string> Lines;
 };
 
-class StartUpTest : public InstallFixture {
+class SetupStartUpTest : public InstallFixture {
 protected:
     void SetUp() override {
         InstallFixture::SetUp();
@@ -70,7 +70,7 @@ protected:
     std::string SavedRuntime;
 };
 
-TEST_F(StartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
+TEST_F(SetupStartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     const TRun run = Run({"-help"});
     EXPECT_EQ(run.ExitCode, 0);
     ASSERT_EQ(run.Lines.size(), 18u);
@@ -83,7 +83,7 @@ TEST_F(StartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     EXPECT_EQ(run.Lines[17], "");
 }
 
-TEST_F(StartUpTest, SilentModeInstallsForTheUserAndEndsWithZero) {
+TEST_F(SetupStartUpTest, SilentModeInstallsForTheUserAndEndsWithZero) {
     for (const char* silent : {"-silent", "/SILENT"}) {
         SCOPED_TRACE(silent);
         const TRun run = Run({silent, "-start"});
@@ -98,7 +98,7 @@ TEST_F(StartUpTest, SilentModeInstallsForTheUserAndEndsWithZero) {
     }
 }
 
-TEST_F(StartUpTest, SilentModeWithAdministratorRightsInstallsForAllUsers) {
+TEST_F(SetupStartUpTest, SilentModeWithAdministratorRightsInstallsForAllUsers) {
     Admin = true;
     const TRun run = Run({"-silent"});
     EXPECT_EQ(run.ExitCode, 0);
@@ -106,7 +106,7 @@ TEST_F(StartUpTest, SilentModeWithAdministratorRightsInstallsForAllUsers) {
     EXPECT_TRUE(RecordExists(winapi::HKEY_LOCAL_MACHINE));
 }
 
-TEST_F(StartUpTest, FinishActionsStartTheProgramOnlyWhenAsked) {
+TEST_F(SetupStartUpTest, FinishActionsStartTheProgramOnlyWhenAsked) {
     struct Case {
         std::vector<std::string> Args;
         bool Started;
@@ -127,7 +127,7 @@ TEST_F(StartUpTest, FinishActionsStartTheProgramOnlyWhenAsked) {
     }
 }
 
-TEST_F(StartUpTest, OptionsAndTheStartModeAreReadWithoutInstalling) {
+TEST_F(SetupStartUpTest, OptionsAndTheStartModeAreReadWithoutInstalling) {
     const TRun run = Run({"-start", "-option-2", "0", "-option-3", "yes", "-user"});
     EXPECT_EQ(run.ExitCode, 1); // a window would follow
     EXPECT_EQ(StartPage, 7);
@@ -140,7 +140,7 @@ TEST_F(StartUpTest, OptionsAndTheStartModeAreReadWithoutInstalling) {
     EXPECT_FALSE(fs::exists(UserFolder()));
 }
 
-TEST_F(StartUpTest, AnInstallPathMustLieInAnExistingFolder) {
+TEST_F(SetupStartUpTest, AnInstallPathMustLieInAnExistingFolder) {
     fs::create_directories(Dir / "existing");
     struct Case {
         std::string Path;
@@ -158,7 +158,7 @@ TEST_F(StartUpTest, AnInstallPathMustLieInAnExistingFolder) {
     EXPECT_TRUE(fs::is_regular_file(Dir / "existing/NewSub/Quellora.exe"));
 }
 
-TEST_F(StartUpTest, ANewerInstallationIsKeptUnlessForced) {
+TEST_F(SetupStartUpTest, ANewerInstallationIsKeptUnlessForced) {
     RecordEarlierInstall(Dir / "earlier", "1.0.0.0");
     TRun run = Run({"-silent"});
     EXPECT_EQ(run.ExitCode, 4);
@@ -173,7 +173,7 @@ TEST_F(StartUpTest, ANewerInstallationIsKeptUnlessForced) {
     EXPECT_TRUE(fs::is_regular_file(Dir / "earlier/Quellora.exe"));
 }
 
-TEST_F(StartUpTest, AnotherInstanceEndsTheRunWithFiveUnlessForced) {
+TEST_F(SetupStartUpTest, AnotherInstanceEndsTheRunWithFiveUnlessForced) {
     // The other instance holds its share of the lock.
     auto other = std::make_unique<winapi::TNamedSemaphore>(Tarn::InstanceName());
     ASSERT_TRUE(other->Valid());
@@ -191,7 +191,7 @@ TEST_F(StartUpTest, AnotherInstanceEndsTheRunWithFiveUnlessForced) {
     EXPECT_FALSE(Tarn::HasOtherInstance());
 }
 
-TEST_F(StartUpTest, TheInstanceGuardMustBeStartedBeforeItIsAsked) {
+TEST_F(SetupStartUpTest, TheInstanceGuardMustBeStartedBeforeItIsAsked) {
     Tarn::ReleaseInstanceGuard();
     EXPECT_THROW(Tarn::HasOtherInstance(), rtl::Exception);
     EXPECT_LE(Tarn::InstanceName().size(), 100u);

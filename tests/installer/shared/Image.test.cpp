@@ -99,7 +99,7 @@ struct TProbe {
 };
 
 // A white form with an image of 100 x 100 at (10, 10).
-class ImageTest : public FrameworkTest {
+class CImageTest : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
@@ -144,7 +144,7 @@ void PrintTo(const DrawModeCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class ImageDrawModes : public ImageTest, public testing::WithParamInterface<DrawModeCase> {};
+class ImageDrawModes : public CImageTest, public testing::WithParamInterface<DrawModeCase> {};
 
 TEST_P(ImageDrawModes, PlaceThePictureInTheControl) {
     SetPicture(*Halves());
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Tile", TDrawMode::Tile, {{5, 5, clRed}, {15, 5, clBlue}, {25, 15, clRed}, {95, 95, clBlue}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(ImageTest, ANewDrawModeRepaintsTheWholeControl) {
+TEST_F(CImageTest, ANewDrawModeRepaintsTheWholeControl) {
     SetPicture(*Halves());
     Image->SetDrawMode(TDrawMode::Stretch);
     ASSERT_TRUE(ColourNear(PixelAt(5, 90), clRed));
@@ -182,7 +182,7 @@ TEST_F(ImageTest, ANewDrawModeRepaintsTheWholeControl) {
     EXPECT_TRUE(ColourNear(PixelAt(5, 90), clWhite));
 }
 
-TEST_F(ImageTest, DestRectsFollowTheModeAndFallBackToTheClientRectangle) {
+TEST_F(CImageTest, DestRectsFollowTheModeAndFallBackToTheClientRectangle) {
     EXPECT_EQ(Image->DestRects(), std::vector<TRect>{Rect(0, 0, 100, 100)});
     SetPicture(TBitmap(0, 5));
     EXPECT_EQ(Image->DestRects(), std::vector<TRect>{Rect(0, 0, 100, 100)});
@@ -203,7 +203,7 @@ void PrintTo(const OpacityCase& c, std::ostream* os) {
     *os << "opacity " << int(c.Opacity);
 }
 
-class ImageOpacity : public ImageTest, public testing::WithParamInterface<OpacityCase> {};
+class ImageOpacity : public CImageTest, public testing::WithParamInterface<OpacityCase> {};
 
 TEST_P(ImageOpacity, BlendsThePictureOverWhatLiesBelow) {
     SetPicture(*Solid(20, 20, clRed));
@@ -227,7 +227,7 @@ void PrintTo(const FlipCase& c, std::ostream* os) {
         << (c.GifPath ? " gif" : "");
 }
 
-class ImageFlip : public ImageTest, public testing::WithParamInterface<FlipCase> {};
+class ImageFlip : public CImageTest, public testing::WithParamInterface<FlipCase> {};
 
 TEST_P(ImageFlip, MirrorsThePicture) {
     const FlipCase& c = GetParam();
@@ -259,7 +259,7 @@ void PrintTo(const InflationCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class ImageInflation : public ImageTest, public testing::WithParamInterface<InflationCase> {};
+class ImageInflation : public CImageTest, public testing::WithParamInterface<InflationCase> {};
 
 TEST_P(ImageInflation, GrowsOrShrinksEachRectangle) {
     SetPicture(*Solid(20, 20, clRed));
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- empty pictures, transparency ----
 
-TEST_F(ImageTest, AnEmptyPicturePaintsNothing) {
+TEST_F(CImageTest, AnEmptyPicturePaintsNothing) {
     Image->SetDrawCache(true);
     for (bool gifPath : {false, true}) {
         Image->GifSettings()->SetEnable(gifPath);
@@ -302,7 +302,7 @@ TEST_F(ImageTest, AnEmptyPicturePaintsNothing) {
     }
 }
 
-TEST_F(ImageTest, TransparentGraphicKeysOutTheBottomLeftColour) {
+TEST_F(CImageTest, TransparentGraphicKeysOutTheBottomLeftColour) {
     // Blue with a red centre; blue is the bottom-left colour.
     SetPicture(*MakeBitmap(
         20, 20, [](int x, int y) { return x >= 5 && x < 15 && y >= 5 && y < 15 ? clRed : clBlue; }));
@@ -317,7 +317,7 @@ TEST_F(ImageTest, TransparentGraphicKeysOutTheBottomLeftColour) {
     ExpectProbes({{10, 10, clBlue}, {50, 50, clRed}});
 }
 
-TEST_F(ImageTest, PartialAlphaShowsWhatLiesBelow) {
+TEST_F(CImageTest, PartialAlphaShowsWhatLiesBelow) {
     TBitmap half(10, 10, pf32bit);
     half.SetAlphaFormat(afPremultiplied);
     for (int y = 0; y < 10; ++y)
@@ -332,7 +332,7 @@ TEST_F(ImageTest, PartialAlphaShowsWhatLiesBelow) {
 
 // ---- cache ----
 
-TEST_F(ImageTest, TheCacheMirrorsThePaintAndFollowsDrawCache) {
+TEST_F(CImageTest, TheCacheMirrorsThePaintAndFollowsDrawCache) {
     SetPicture(*Solid(20, 20, clRed));
     Image->SetDrawMode(TDrawMode::Normal);
     EXPECT_EQ(Image->Cached(), nullptr);
@@ -359,7 +359,7 @@ TEST_F(ImageTest, TheCacheMirrorsThePaintAndFollowsDrawCache) {
     EXPECT_EQ(Image->Cached()->Height(), 70);
 }
 
-TEST_F(ImageTest, RepaintsDoNotPileUpInTheCache) {
+TEST_F(CImageTest, RepaintsDoNotPileUpInTheCache) {
     SetPicture(*Solid(20, 20, clRed));
     Image->SetDrawMode(TDrawMode::Stretch);
     Image->SetDrawCache(true);
@@ -369,7 +369,7 @@ TEST_F(ImageTest, RepaintsDoNotPileUpInTheCache) {
     EXPECT_NEAR(Image->Cached()->ScanLine(50)[4 * 50 + 3], 128, 2);
 }
 
-TEST_F(ImageTest, AControlLargerThanAnyBitmapGoesWithoutCache) {
+TEST_F(CImageTest, AControlLargerThanAnyBitmapGoesWithoutCache) {
     SetPicture(*Solid(20, 20, clRed));
     Image->SetDrawCache(true);
     EXPECT_NO_THROW(Image->SetBounds(10, 10, 40000, 100));
@@ -397,7 +397,7 @@ void PrintTo(const GifCase& c, std::ostream* os) {
     *os << c.Name;
 }
 
-class ImageGifAnimation : public ImageTest, public testing::WithParamInterface<GifCase> {};
+class ImageGifAnimation : public CImageTest, public testing::WithParamInterface<GifCase> {};
 
 TEST_P(ImageGifAnimation, FramesAdvanceByTheirDelaysAndTheSpeed) {
     TGIFImage gif;
@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ImageGifAnimation,
                              GifCase{"Stopped", 0, {{1000, 0}}}, GifCase{"Negative", -5, {{1000, 0}}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(ImageTest, ANewSpeedTakesEffectAndANewGifStartsAtItsFirstFrame) {
+TEST_F(CImageTest, ANewSpeedTakesEffectAndANewGifStartsAtItsFirstFrame) {
     TGIFImage gif;
     gif.LoadFromBytes(MakeGif());
     SetPicture(gif);
@@ -454,7 +454,7 @@ TEST_F(ImageTest, ANewSpeedTakesEffectAndANewGifStartsAtItsFirstFrame) {
     EXPECT_EQ(Image->GifFrame(), 0);
 }
 
-TEST_F(ImageTest, TheGifSettingsArePublishedAndCopied) {
+TEST_F(CImageTest, TheGifSettingsArePublishedAndCopied) {
     SetOrdProp(*Image, "GifSettings.AnimationSpeed", 300);
     SetPropValue(*Image, "GifSettings.Enable", std::string("True"));
     EXPECT_EQ(Image->GifSettings()->AnimationSpeed(), 300);
@@ -473,7 +473,7 @@ TEST_F(ImageTest, TheGifSettingsArePublishedAndCopied) {
 
 // ---- properties, canvas, size ----
 
-TEST_F(ImageTest, StartsWithItsDefaultsAndPublishesThem) {
+TEST_F(CImageTest, StartsWithItsDefaultsAndPublishesThem) {
     auto* fresh = Create<CImage>(Form);
     EXPECT_EQ(fresh->Width(), 150);
     EXPECT_EQ(fresh->Height(), 100);
@@ -493,7 +493,7 @@ TEST_F(ImageTest, StartsWithItsDefaultsAndPublishesThem) {
 
 // The picture and both events are published; a picture that knows no class for a file or for data
 // asks the image's OnFindGraphicClass, and without an answer the load fails as before.
-TEST_F(ImageTest, PublishesItsPictureAndFindsGraphicClassesThroughItsEvent) {
+TEST_F(CImageTest, PublishesItsPictureAndFindsGraphicClassesThroughItsEvent) {
     for (const char* name : {"Picture", "OnFindGraphicClass", "OnProgress"})
         EXPECT_TRUE(IsPublishedProp(*Image, name)) << name;
     EXPECT_EQ(GetPropInfo(*Image, "Picture")->TypeName, std::string("TPicture"));
@@ -523,7 +523,7 @@ TEST_F(ImageTest, PublishesItsPictureAndFindsGraphicClassesThroughItsEvent) {
     std::remove(file.c_str());
 }
 
-TEST_F(ImageTest, TheCanvasIsThePicturesBitmap) {
+TEST_F(CImageTest, TheCanvasIsThePicturesBitmap) {
     Image->SetDrawMode(TDrawMode::Normal);
     TCanvas& canvas = Image->Canvas();
     auto* bitmap = dynamic_cast<TBitmap*>(Image->Picture()->Graphic());
@@ -541,7 +541,7 @@ TEST_F(ImageTest, TheCanvasIsThePicturesBitmap) {
     EXPECT_THROW(Image->Canvas(), EInvalidOperation);
 }
 
-TEST_F(ImageTest, AutoSizeTakesThePicturesSizeAndInflateGrowsTheControl) {
+TEST_F(CImageTest, AutoSizeTakesThePicturesSizeAndInflateGrowsTheControl) {
     SetPicture(*Halves());
     Image->SetAutoSize(true);
     EXPECT_EQ(Image->BoundsRect(), Bounds(10, 10, 20, 10));
@@ -554,7 +554,7 @@ TEST_F(ImageTest, AutoSizeTakesThePicturesSizeAndInflateGrowsTheControl) {
     EXPECT_EQ(Image->Height(), 0);
 }
 
-TEST_F(ImageTest, ProgressRepaintsWithIncrementalDisplayAndIsReported) {
+TEST_F(CImageTest, ProgressRepaintsWithIncrementalDisplayAndIsReported) {
     int reports = 0;
     Image->OnProgress = [&](TObject* sender, TProgressStage stage, uint8_t percent, bool, const TRect&,
                             const std::string&) {
