@@ -1,6 +1,7 @@
 #include "installer/shared/InstallerShared.h"
 
 #include "design/core/Lumo.Utilities.h"
+#include "installer/shared/Tarn.Console.h"
 #include "installer/shared/Tarn.Languages.AppLocalizations.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.SysUtils.h"
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace InstallerShared {
@@ -137,8 +137,12 @@ bool StartedFromConsole() {
 void ConsoleOutput(const std::string& text) {
     if (!StartedFromConsole())
         return;
-    std::fputs((text + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    // The console class writes the line. The kind of the standard output has decided already, so
+    // the connection is forced; it is dropped again at once, so that every line goes to the
+    // standard output as it is at that moment.
+    Tarn::sysconsole::Connect(true);
+    Tarn::sysconsole::QuickOutput(text);
+    Tarn::sysconsole::Disconnect();
 }
 
 vcl::TModalResult ModalMessage(const std::string& title, const std::string& text,

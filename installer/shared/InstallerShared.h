@@ -58,8 +58,9 @@ void InitializeLanguages(std::vector<Tarn::TLanguageISO639>& languages, Tarn::TL
 // Whether the program was started from a console: its standard output is a terminal, a pipe or a
 // file (a program started from the desktop writes to nowhere or to the session's log).
 bool StartedFromConsole();
-// Writes text as one line to the standard output when the program was started from a console;
-// otherwise does nothing. A write that fails never ends the process.
+// Writes text as one line to the standard output, through Tarn::sysconsole, when the program was
+// started from a console; otherwise does nothing. A write that fails (the reader of a pipe has gone)
+// never ends the process.
 void ConsoleOutput(const std::string& text);
 // A modal themed message box with that title, text and standard buttons, owned by the application's
 // main window when it exists and is visible; answers the pressed button's modal result (mrNone when

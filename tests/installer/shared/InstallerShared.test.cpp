@@ -106,6 +106,49 @@ TEST(InstallerProcess, FoundByTheExactProgramName) {
     waitpid(child, nullptr, 0);
 }
 
+// Runs ConsoleOutput for each line in a child process whose standard output is a pipe, and answers
+// what was read from the pipe, or, with closedReader, the child's exit status once the pipe's reader
+// has gone before the first line.
+struct TConsoleRun {
+    std::string Read;
+    int Status = -1;
+};
+TConsoleRun ConsoleOutputInChild(const std::vector<std::string>& lines, bool closedReader) {
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {};
+    if (closedReader)
+        close(ends[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!closedReader)
+            close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[1]);
+        for (const std::string& line : lines)
+            ConsoleOutput(line);
+        _exit(0);
+    }
+    close(ends[1]);
+    TConsoleRun run;
+    if (!closedReader) {
+        char buffer[256];
+        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+            run.Read.append(buffer, size_t(n));
+        close(ends[0]);
+    }
+    waitpid(child, &run.Status, 0);
+    return run;
+}
+
+TEST(InstallerConsole, LinesReachAPipeAndAGoneReaderNeverEndsTheProcess) {
+    EXPECT_EQ(ConsoleOutputInChild({"(!) Installation type: silent", ""}, false).Read,
+              "(!) Installation type: silent\n\n");
+    const int status = ConsoleOutputInChild({"first", "second"}, true).Status;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 class RelaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
