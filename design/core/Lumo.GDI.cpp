@@ -121,21 +121,9 @@ void DrawBitmapHighQuality(TCanvas& DC, const TRect& Rect, const TBitmap& Bitmap
     graphics.SetPixelOffsetMode(PixelOffsetMode::Half);
     graphics.SetInterpolationMode(HighQuality ? InterpolationMode::HighQuality
                                               : InterpolationMode::HighQualityBilinear);
-    // 24- and 32-bit pixels are read straight from the bitmap's rows; other formats through the
-    // platform's conversion.
-    std::unique_ptr<TGPBitmap> image;
+    // The platform's conversion: alpha as the bitmap's alpha format says, a colour key cut out.
+    const TGPBitmap image(Bitmap);
     const int width = Bitmap.Width(), height = Bitmap.Height();
-    if (Bitmap.PixelFormat() == pf32bit) {
-        const GpPixelFormat format = Bitmap.AlphaFormat() == afPremultiplied ? GpPixelFormat::Format32bppPARGB
-                                     : Bitmap.AlphaFormat() == afDefined     ? GpPixelFormat::Format32bppARGB
-                                                                             : GpPixelFormat::Format32bppRGB;
-        image = std::make_unique<TGPBitmap>(width, height, Bitmap.RowBytes(), format, Bitmap.ScanLine(0));
-    } else if (Bitmap.PixelFormat() == pf24bit) {
-        image = std::make_unique<TGPBitmap>(width, height, Bitmap.RowBytes(), GpPixelFormat::Format24bppRGB,
-                                            Bitmap.ScanLine(0));
-    } else {
-        image = std::make_unique<TGPBitmap>(Bitmap);
-    }
     const TGPRectF dest =
         MakeRect(float(Rect.Left), float(Rect.Top), float(Rect.Width()), float(Rect.Height()));
     if (WrapEdges || Opacity != 255) {
@@ -145,9 +133,9 @@ void DrawBitmapHighQuality(TCanvas& DC, const TRect& Rect, const TBitmap& Bitmap
         attributes.SetColorMatrix(matrix);
         if (WrapEdges)
             attributes.SetWrapMode(WrapMode::TileFlipXY, 0xFF000000);
-        graphics.DrawImage(*image, dest, 0, 0, float(width), float(height), UnitPixel, &attributes);
+        graphics.DrawImage(image, dest, 0, 0, float(width), float(height), UnitPixel, &attributes);
     } else {
-        graphics.DrawImage(*image, dest, 0, 0, float(width), float(height), UnitPixel);
+        graphics.DrawImage(image, dest, 0, 0, float(width), float(height), UnitPixel);
     }
 }
 

@@ -33,7 +33,9 @@ vcl::TGPGraphicsPath RoundRectPath(const FXRoundRect& RoundRect);
 // interpolation, half-pixel offset, Opacity on top of the bitmap's own alpha. WrapEdges mirrors the
 // image beyond its edges while sampling, so that scaled edges take their neighbours' colours instead
 // of fading out. Nothing for an empty bitmap. A 32-bit bitmap's fourth byte counts as its alpha
-// format says (ignored: opaque).
+// format says (ignored: opaque); a bitmap with a colour key (Transparent, without alpha) leaves that
+// colour out. The one picture drawing with an opacity through GDI+: the installer's
+// DrawBitmapGdiPlus is this too.
 void DrawBitmapHighQuality(vcl::TCanvas& DC, const vcl::TRect& Rect, const vcl::TBitmap& Bitmap,
                            uint8_t Opacity, bool HighQuality, bool WrapEdges);
 

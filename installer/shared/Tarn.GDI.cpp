@@ -1,8 +1,8 @@
 #include "installer/shared/Tarn.GDI.h"
 
+#include "design/core/Lumo.GDI.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
-#include "platform/vcl/graphics/GdiPlus.h"
 #include "utility/Tarn.GDI.h"
 
 namespace Tarn {
@@ -11,28 +11,8 @@ using namespace vcl;
 
 void DrawBitmapGdiPlus(TCanvas* dc, const TRect& rect, const TBitmap& bitmap, uint8_t opacity,
                        bool altInterpolation, bool tile) {
-    if (!dc || bitmap.Empty())
-        return;
-    TGPGraphics graphics(dc);
-    graphics.SetSmoothingMode(SmoothingMode::Default);
-    graphics.SetPixelOffsetMode(PixelOffsetMode::HighQuality);
-    graphics.SetInterpolationMode(altInterpolation ? InterpolationMode::HighQuality
-                                                   : InterpolationMode::HighQualityBilinear);
-    const TGPBitmap image(bitmap);
-    const TGPRectF dest =
-        MakeRect(float(rect.Left), float(rect.Top), float(rect.Width()), float(rect.Height()));
-    const float width = float(image.GetWidth()), height = float(image.GetHeight());
-    if (!tile && opacity == 255) {
-        graphics.DrawImage(image, dest, 0, 0, width, height, UnitPixel);
-        return;
-    }
-    TGPImageAttributes attributes;
-    ColorMatrix matrix;
-    matrix.m[3][3] = float(opacity) / 255.0f;
-    attributes.SetColorMatrix(matrix);
-    if (tile)
-        attributes.SetWrapMode(WrapMode::TileFlipXY, MakeColor(255, 0, 0, 0));
-    graphics.DrawImage(image, dest, 0, 0, width, height, UnitPixel, &attributes);
+    if (dc)
+        Lumo::DrawBitmapHighQuality(*dc, rect, bitmap, opacity, altInterpolation, tile);
 }
 
 void CanvasDrawBitmapGdiPlus(TCanvas& canvas, const TRect& rect, const TBitmap& bitmap, uint8_t opacity,

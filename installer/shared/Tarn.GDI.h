@@ -18,7 +18,8 @@ namespace Tarn {
 // interpolation of high quality, or the high-quality mode with altInterpolation. Opacity below 255
 // scales the bitmap's alpha; tile mirrors the image at its edges instead of clamping them. The
 // bitmap's alpha format and colour-key transparency count. An empty bitmap draws nothing; a rect of
-// negative width or height mirrors the picture.
+// negative width or height mirrors the picture. The design system's DrawBitmapHighQuality draws it;
+// nothing without a canvas.
 void DrawBitmapGdiPlus(vcl::TCanvas* dc, const vcl::TRect& rect, const vcl::TBitmap& bitmap, uint8_t opacity,
                        bool altInterpolation, bool tile);
 // DrawBitmapGdiPlus on the canvas, then the canvas's change notification.

@@ -138,6 +138,7 @@ TEST(LumoHighQuality, DrawsWithOpacityAndReadsAlphaByItsFormat) {
         vcl::TAlphaFormat Alpha;
         uint8_t Opacity;
         vcl::TColor Expected; // white source over black
+        bool Keyed = false;   // white is the bitmap's colour key
     };
     const Case cases[] = {
         {"24 bit opaque", vcl::pf24bit, vcl::afIgnored, 255, vcl::clWhite},
@@ -145,11 +146,13 @@ TEST(LumoHighQuality, DrawsWithOpacityAndReadsAlphaByItsFormat) {
         {"32 bit, alpha ignored", vcl::pf32bit, vcl::afIgnored, 255, vcl::clWhite},
         {"32 bit premultiplied, half alpha", vcl::pf32bit, vcl::afPremultiplied, 255,
          vcl::RGB(128, 128, 128)},
+        {"24 bit, its colour key left out", vcl::pf24bit, vcl::afIgnored, 255, vcl::clBlack, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TBitmap source(6, 6, c.Format);
         source.SetAlphaFormat(c.Alpha);
+        source.SetTransparent(c.Keyed);
         const int bpp = c.Format == vcl::pf24bit ? 3 : 4;
         for (int y = 0; y < 6; ++y)
             for (int i = 0; i < 6 * bpp; ++i) // alpha ignored: its byte stays 0
