@@ -117,8 +117,7 @@ std::vector<uint8_t> MakeGif() {
 
 TEST(PngSuite, EveryFileDecodes) {
     const auto files = SuiteFiles();
-    if (files.empty())
-        GTEST_SKIP() << "PNG suite not found at " << SuiteDir();
+    ASSERT_FALSE(files.empty()) << "the PNG suite is missing from " << SuiteDir();
     EXPECT_GE(files.size(), 60u);
     for (const std::string& file : files) {
         TPngImage png;
@@ -132,8 +131,7 @@ TEST(PngSuite, EveryFileDecodes) {
 }
 
 TEST(PngSuite, InterlacedFilesMatchTheirPlainTwins) {
-    if (SuiteFiles().empty())
-        GTEST_SKIP();
+    ASSERT_FALSE(SuiteFiles().empty()) << "the PNG suite is missing from " << SuiteDir();
     for (const std::string& file : SuiteFiles()) {
         const std::string name = fs::path(file).filename().string();
         if (name[0] != 'i')
@@ -151,8 +149,7 @@ TEST(PngSuite, InterlacedFilesMatchTheirPlainTwins) {
 }
 
 TEST(PngSuite, KnownSamples) {
-    if (SuiteFiles().empty())
-        GTEST_SKIP();
+    ASSERT_FALSE(SuiteFiles().empty()) << "the PNG suite is missing from " << SuiteDir();
     TPngImage png;
     png.LoadFromFile(SuiteDir() + "/basn2c08.png"); // colour, samples stored B, G, R
     EXPECT_EQ(png.Header().ColorType, COLOR_RGB);
@@ -185,8 +182,7 @@ TEST(PngSuite, KnownSamples) {
 
 // The transparency table of this file lists 1 entry for a palette of 246: the rest is opaque.
 TEST(PngSuite, ShortTransparencyTableIsReadWithinItsBounds) {
-    if (SuiteFiles().empty())
-        GTEST_SKIP();
+    ASSERT_FALSE(SuiteFiles().empty()) << "the PNG suite is missing from " << SuiteDir();
     TPngImage png;
     png.LoadFromFile(SuiteDir() + "/ftbbn3p08.png");
     EXPECT_EQ(png.Palette().size(), 246u);
@@ -204,8 +200,7 @@ TEST(PngSuite, ShortTransparencyTableIsReadWithinItsBounds) {
 }
 
 TEST(PngSuite, DamagedFilesRaiseAndLeaveTheImageAlone) {
-    if (SuiteFiles().empty())
-        GTEST_SKIP();
+    ASSERT_FALSE(SuiteFiles().empty()) << "the PNG suite is missing from " << SuiteDir();
     const std::vector<uint8_t> good = ReadGraphicFile(SuiteDir() + "/basn6a08.png");
     TPngImage png;
     png.LoadFromBytes(good);
