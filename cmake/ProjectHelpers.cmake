@@ -34,7 +34,9 @@ function(quellora_test name dir)
     if(ARG_LOCK)
         set(lock RESOURCE_LOCK ${ARG_LOCK})
     endif()
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} ${lock} DISCOVERY_TIMEOUT 60)
+    # CTest names the cases of parameterised tests as the test program does (see
+    # tests/support/ParamName.h), never by the bytes of their values.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${label} ${lock} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # quellora_bench(<name> <source> [DEPS <targets...>]): a Google Benchmark executable <name>.bench

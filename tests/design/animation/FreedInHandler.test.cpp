@@ -2,6 +2,7 @@
 
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/Classes.h"
+#include "tests/support/ParamName.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <string>
+#include <ostream>
 #include <thread>
 
 using namespace Lumo;
@@ -91,25 +92,28 @@ TEST_P(AnimationFreedInHandler, EndsCleanly) {
     EXPECT_EQ(steps, where == FreedIn::Step ? 3 : where == FreedIn::StepOfLoopingRun ? 8 : 5);
 }
 
-// The test names say where the controller is freed ("Handlers/AnimationFreedInHandler.EndsCleanly/Finish").
-std::string FreedInName(const testing::TestParamInfo<FreedIn>& info) {
-    switch (info.param) {
+// Where the controller is freed, in the test names ("Handlers/AnimationFreedInHandler.EndsCleanly/Finish").
+void PrintTo(FreedIn where, std::ostream* out) {
+    switch (where) {
     case FreedIn::Step:
-        return "Step";
+        *out << "Step";
+        break;
     case FreedIn::Finish:
-        return "Finish";
+        *out << "Finish";
+        break;
     case FreedIn::OwnerInFinish:
-        return "OwnerInFinish";
+        *out << "OwnerInFinish";
+        break;
     case FreedIn::StepOfLoopingRun:
-        return "StepOfLoopingRun";
+        *out << "StepOfLoopingRun";
+        break;
     }
-    return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, AnimationFreedInHandler,
                          testing::Values(FreedIn::Step, FreedIn::Finish, FreedIn::OwnerInFinish,
                                          FreedIn::StepOfLoopingRun),
-                         FreedInName);
+                         testing_support::ParamName());
 
 TEST(AnimationFreedInHandler, TheNextRunOfAnotherControllerIsUnaffected) {
     // A controller freed in its handler leaves the others running to their end.

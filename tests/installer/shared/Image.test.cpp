@@ -13,6 +13,7 @@
 #include "platform/vcl/graphics/Picture.h"
 #include "platform/vcl/graphics/PngImage.h"
 #include "tests/platform/vcl/framework/Framework.h"
+#include "tests/support/ParamName.h"
 
 #include <cairo.h>
 #include <gif_lib.h>
@@ -215,7 +216,8 @@ TEST_P(ImageOpacity, BlendsThePictureOverWhatLiesBelow) {
 
 INSTANTIATE_TEST_SUITE_P(Opacities, ImageOpacity,
                          testing::Values(OpacityCase{255, clRed}, OpacityCase{128, 0x7F7FFF},
-                                         OpacityCase{0, clWhite}));
+                                         OpacityCase{0, clWhite}),
+                         testing_support::ParamName());
 
 struct FlipCase {
     bool FlipX, FlipY, GifPath;
@@ -246,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Flips, ImageFlip,
                                          FlipCase{false, true, false, clLime, clYellow, clRed, clBlue},
                                          FlipCase{true, true, false, clYellow, clLime, clBlue, clRed},
                                          FlipCase{true, false, true, clBlue, clRed, clYellow, clLime},
-                                         FlipCase{false, true, true, clLime, clYellow, clRed, clBlue}));
+                                         FlipCase{false, true, true, clLime, clYellow, clRed, clBlue}),
+                         testing_support::ParamName());
 
 struct InflationCase {
     const char* Name;

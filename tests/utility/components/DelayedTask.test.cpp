@@ -5,6 +5,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/backend/Offscreen.h"
+#include "tests/support/ParamName.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,8 @@ TEST_P(DelayedTaskResetTest, ResetWhileWaitingStartsTheFullDelayAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Flags, DelayedTaskResetTest,
                          testing::Values(ResetCase{{CallStartOnReset}, {"reset", "start"}},
-                                         ResetCase{{}, {"reset"}}));
+                                         ResetCase{{}, {"reset"}}),
+                         testing_support::ParamName());
 
 TEST_F(DelayedTaskTest, ResetWhileIdleRunsWithoutOnReset) {
     Task->Reset();

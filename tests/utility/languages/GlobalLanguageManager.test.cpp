@@ -2,6 +2,7 @@
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include "platform/rtl/Exception.h"
+#include "tests/support/ParamName.h"
 
 using namespace Tarn;
 using namespace languages_test;
@@ -39,7 +40,8 @@ TEST_P(CreateLanguageManagerTest, ChoosesTheManagerKind) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CreateLanguageManagerTest,
                          testing::Values(CreateCase{ISO_en, ISO_en, false}, CreateCase{ISO_de, ISO_en, true},
-                                         CreateCase{ISO_de, ISO_xx, false}));
+                                         CreateCase{ISO_de, ISO_xx, false}),
+                         testing_support::ParamName());
 
 TEST_F(GlobalLanguageManagerTest, HelpersWorkThroughTheInitialisedManager) {
     WriteSampleLanguages();

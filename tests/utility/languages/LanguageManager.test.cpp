@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
+#include "tests/support/ParamName.h"
 
 #include <algorithm>
 
@@ -166,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseStrInplaceTest,
                                          ParseCase{"[[home@header_mode]] ", false, "[[home@header_mode]] "},
                                          ParseCase{"[[home]]", false, "[[home]]"}, ParseCase{"", false, ""},
                                          ParseCase{"[[]]", false, "[[]]"}, ParseCase{"[[@]]", true, "[[@]]"},
-                                         ParseCase{"[[@]", false, "[[@]"}));
+                                         ParseCase{"[[@]", false, "[[@]"}),
+                         testing_support::ParamName());
 
 struct ParseAllCase {
     const char* Text;
@@ -196,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseAllCase{"x [[home]] y [[home@header_mode]]", "x [[home]] y Mode"},
                     ParseAllCase{"[[home@empty]]|[[home@header_mode]]", "|Mode"},
                     ParseAllCase{"open [[home@header_mode", "open [[home@header_mode"},
-                    ParseAllCase{"no references", "no references"}, ParseAllCase{"", ""}));
+                    ParseAllCase{"no references", "no references"}, ParseAllCase{"", ""}),
+    testing_support::ParamName());
 
 TEST_F(LanguageFolder, GetLanguagesNeedsTheRootFile) {
     WriteRoot("de");

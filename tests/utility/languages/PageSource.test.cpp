@@ -1,3 +1,4 @@
+#include "tests/support/ParamName.h"
 #include "tools/LanguagePageSource.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"a=bad \\q escape\n", "home.lang:1: unknown escape \\q"},
                     ErrorCase{"a=ends with \\\n",
                               "home.lang:1: a backslash ends the line; write \\\\ for a backslash"},
-                    ErrorCase{"a=\xC3\x28\n", "home.lang:1: the line is not valid UTF-8"}));
+                    ErrorCase{"a=\xC3\x28\n", "home.lang:1: the line is not valid UTF-8"}),
+    testing_support::ParamName());
 
 } // namespace

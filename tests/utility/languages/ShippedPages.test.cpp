@@ -4,6 +4,7 @@
 #include "utility/Tarn.Languages.AppLocalizations.h"
 
 #include "platform/rtl/Files.h"
+#include "tests/support/ParamName.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,8 @@ TEST_P(ShippedPagesTest, EveryKeyLoadsBackWithItsText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedPagesTest, testing::Values("en", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedPagesTest, testing::Values("en", "de"),
+                         testing_support::ParamName());
 
 TEST(ShippedPages, BothLanguagesAreAvailable) {
     auto languages = TLanguageManagerDirectoryReader(Compiled).GetLanguages();

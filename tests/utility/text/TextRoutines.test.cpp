@@ -1,3 +1,4 @@
+#include "tests/support/ParamName.h"
 #include "utility/Tarn.StringUtils.h"
 #include "utility/Tarn.TimeUtils.h"
 #include "utility/Tarn.Types.h"
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringDistanceTest,
                                          DistanceCase{"a", "A", 1},       // case counts
                                          DistanceCase{"prefixXsuffix", "prefixYYsuffix", 2},
                                          // counted in UTF-16 units: one unit for "ä", two for "😀"
-                                         DistanceCase{"bär", "bar", 1}, DistanceCase{"a😀", "a", 2}));
+                                         DistanceCase{"bär", "bar", 1}, DistanceCase{"a😀", "a", 2}),
+                         testing_support::ParamName());
 
 struct SimilarityCase {
     const char* A;
@@ -69,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringSimilarityTest,
                                          SimilarityCase{"Apple", "apple", true, 1.0},
                                          SimilarityCase{"ABC", "abd", true, 1.0 - 1.0 / 3.0},
                                          // only A to Z are lowered
-                                         SimilarityCase{"Ä", "ä", true, 0.0}));
+                                         SimilarityCase{"Ä", "ä", true, 0.0}),
+                         testing_support::ParamName());
 
 TEST(RemoveSymbols, KeepsLettersDigitsBlanksAndNonAscii) {
     EXPECT_EQ(RemoveSymbols("(beta) x+y!"), "beta xy");
@@ -101,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IntToStrPaddedTest,
                                          // the smallest 32-bit integer has no positive counterpart
                                          PaddedCase{INT_MIN, 12, "-002147483648"},
                                          PaddedCase{INT_MIN, 0, "-2147483648"},
-                                         PaddedCase{INT_MAX, 0, "2147483647"}));
+                                         PaddedCase{INT_MAX, 0, "2147483647"}),
+                         testing_support::ParamName());
 
 struct TimeTextCase {
     uint32_t Seconds;
@@ -127,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SecondsToTimeTextTest,
                                          TimeTextCase{59, true, "00:00:59"},
                                          TimeTextCase{86400, false, "24:00:00"}, // no wrap at a day
                                          TimeTextCase{360000, false, "100:00:00"},
-                                         TimeTextCase{UINT32_MAX, false, "1193046:28:15"}));
+                                         TimeTextCase{UINT32_MAX, false, "1193046:28:15"}),
+                         testing_support::ParamName());
 
 TEST(TimeUnitNames, MonthAndMinuteShareTheirShortForm) {
     EXPECT_EQ(TimeUnitMonthShort, TimeUnitMinuteShort);
