@@ -1,9 +1,9 @@
 #include "app/SessionPage.h"
 
 #include "app/ActionExecutor.h"
-#include "app/IconGlyph.h"
 #include "app/AssetDisplayUI.h"
 #include "app/AssetPresentation.h"
+#include "app/IconGlyph.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.IconView.h"
 #include "design/controls/Lumo.Layouts.h"

@@ -1,8 +1,8 @@
 #include "utility/Tarn.Types.h"
 
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 namespace Tarn {
 

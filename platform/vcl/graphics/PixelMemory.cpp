@@ -42,8 +42,8 @@ cairo_surface_t* CreateMappedSurface(int width, int height, int stride, size_t s
     if (data == MAP_FAILED)
         return nullptr;
     PrefaultForWriting(data, size);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
     auto* mapping = new TMappedPixels{data, size};
     const auto unmap = [](void* p) {
         auto* m = static_cast<TMappedPixels*>(p);

@@ -162,7 +162,9 @@ protected:
         if (!window || !other)
             return false;
         const std::vector<unsigned long> order = X->StackingOrder();
-        const auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), X->TopLevelOf(w)); };
+        const auto at = [&](unsigned long w) {
+            return std::find(order.begin(), order.end(), X->TopLevelOf(w));
+        };
         return at(window) != order.end() && at(window) > at(other);
     }
     static TXServer* X;
@@ -254,7 +256,8 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
         100,
         [](gpointer data) -> gboolean {
             auto* s = static_cast<TScript*>(data);
-            if (s->Step == 0 && X->WindowViewable(XidOf(*s->Dialog)) && vcl::Screen->ActiveForm() == s->Dialog) {
+            if (s->Step == 0 && X->WindowViewable(XidOf(*s->Dialog)) &&
+                vcl::Screen->ActiveForm() == s->Dialog) {
                 s->Menu->Popup(s->Dialog->Left() + 40, s->Dialog->Top() + 150);
                 s->Step = 1;
             } else if (s->Step == 1 && s->Menu->IsOpen()) {

@@ -122,7 +122,11 @@ TEST_F(RegistryTest, NamesThatAreNotUtf8KeepTheirValuesAfterReadingBack) {
     };
     const Case cases[] = {
         {"A\xFF", "a\xFF", true},
-        {"\xFF" "A", "\xFF" "a", true},
+        {"\xFF"
+         "A",
+         "\xFF"
+         "a",
+         true},
         {"x\xC3", "x\xE3", false},
         {"\xC3\x84", "\xC3\xA4", true}, // valid UTF-8: the non-ASCII letters ignore case too
     };

@@ -54,8 +54,8 @@ TEST(EnvironmentText, EveryPercentPairIsTriedAndValuesAreNotScannedAgain) {
     };
     for (const Case& c :
          {Case{"%APPDATA%\\x", "/cfg\\x"}, Case{"%NOPE%\\x", "%NOPE%\\x"}, Case{"%QA%%QA%", "aa"},
-          Case{"100% or 50%", "100% or 50%"}, Case{"Only 20% and 50% off", "Only 20X off"},
-          Case{"%qa%", "a"}, Case{"%QREF%%QB%", "%QB%bad"}, Case{"%NOPE%QA%", "%NOPEa"}, Case{"%%", "%%"}}) {
+          Case{"100% or 50%", "100% or 50%"}, Case{"Only 20% and 50% off", "Only 20X off"}, Case{"%qa%", "a"},
+          Case{"%QREF%%QB%", "%QB%bad"}, Case{"%NOPE%QA%", "%NOPEa"}, Case{"%%", "%%"}}) {
         EXPECT_EQ(ReplaceEnvironmentVariables(c.Text), c.Expected) << c.Text;
     }
     for (const char* name : {"APPDATA", "QA", "QREF", "QB", " and 50"})

@@ -30,7 +30,8 @@ TEST(PictureSurfaceTest, AReturnableOneIsClearedAndWholeAndALargeOneGivesItsMemo
         int Width, Height;
         bool Large;
     };
-    for (const Case c : {Case{1, 1, false}, Case{40, 30, false}, Case{300, 300, true}, Case{1032, 830, true}}) {
+    for (const Case c :
+         {Case{1, 1, false}, Case{40, 30, false}, Case{300, 300, true}, Case{1032, 830, true}}) {
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
         cairo_surface_t* surface = vcl::CreateReturnablePictureSurface(c.Width, c.Height);
         ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
