@@ -72,13 +72,6 @@ void TActionExecutorThread::SignalFire() {
     SignalMainThread();
 }
 
-void TActionExecutorThread::WaitStep() {
-    if (!CheckSuspended())
-        return;
-    SleepUnlessTerminated(1000);
-    CheckSuspended();
-}
-
 void TActionExecutorThread::WaitSeconds(int64_t seconds) {
     // The whole count is one timed wait, so a waiting worker does not wake every second. A pause
     // cuts it short: the step under way completes and the rest is waited after the pause.
@@ -108,10 +101,14 @@ void TActionExecutorThread::RunAction() {
         // An alarm time that has passed today (or is now) never fires; it does not wait for tomorrow.
         if (rtl::Frac(rtl::Now()) >= action.TAlarmTime)
             return;
-        for (;;) {
-            WaitStep();
-            if (Terminated() || rtl::Frac(rtl::Now()) >= action.TAlarmTime)
+        // Sleeps until the alarm's moment today. A pause, or a set of the wall clock, wakes the
+        // worker to look at the clock again; one whose moment passed during a pause fires on resume.
+        while (CheckSuspended()) {
+            const rtl::TDateTime now = rtl::Now();
+            if (rtl::Frac(now) >= action.TAlarmTime)
                 break;
+            // A millisecond late, so that the clock surely reads the alarm time on waking.
+            SleepUntilWallClock(rtl::IncMilliSecond(now - rtl::Frac(now) + action.TAlarmTime, 1));
         }
         SignalFire();
         return;

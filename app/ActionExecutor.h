@@ -27,8 +27,6 @@ protected:
 private:
     void RunAction();
     void SignalFire();
-    // One second of running time: nothing advances while the worker is suspended.
-    void WaitStep();
     // Waits the given number of one-second steps, ending early on a terminate request.
     void WaitSeconds(int64_t seconds);
 

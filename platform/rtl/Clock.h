@@ -24,6 +24,12 @@ public:
     // Whoever makes ready() true notifies cv while holding the lock's mutex.
     virtual bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                          const std::function<bool()>& ready) = 0;
+
+    // Waits on cv as WaitFor does until the wall clock (Now) reads due or later, ready() is true,
+    // or the wall clock is set, either way: the caller then works its moment out again. Returns
+    // ready(). This default waits the time from Now() to due; the clocks below also wake on a set.
+    virtual bool WaitForWallClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                                  TDateTime due, const std::function<bool()>& ready);
 };
 
 // The real clock: local time of the system, steady clock, real sleeps.
@@ -34,6 +40,10 @@ public:
     void Sleep(uint32_t ms) override;
     bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                  const std::function<bool()>& ready) override;
+    // An absolute wait on the real-time clock; a watch on the kernel's clock-set notice wakes it
+    // when the clock is set, and a change of the UTC offset (daylight saving) ends it early.
+    bool WaitForWallClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TDateTime due,
+                          const std::function<bool()>& ready) override;
 };
 
 Clock& CurrentClock();

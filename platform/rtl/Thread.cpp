@@ -85,6 +85,11 @@ bool TThread::SleepUnlessTerminatedOrSuspended(int64_t ms) {
     return !CurrentClock().WaitFor(lock, FSignal, ms, [this] { return Terminated() || Suspended(); });
 }
 
+void TThread::SleepUntilWallClock(TDateTime due) {
+    std::unique_lock lock(FLock);
+    CurrentClock().WaitForWallClock(lock, FSignal, due, [this] { return Terminated() || Suspended(); });
+}
+
 bool TThread::CheckSuspended() {
     std::unique_lock lock(FLock);
     CurrentClock().WaitFor(lock, FSignal, -1, [this] { return !Suspended() || Terminated(); });

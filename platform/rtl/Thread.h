@@ -3,6 +3,7 @@
 // is a request that Execute polls; suspension is cooperative (Execute calls CheckSuspended), so a
 // suspended thread never stops while holding a lock. Waits go through the current clock.
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/MainThread.h"
 
 #include <atomic>
@@ -63,6 +64,9 @@ protected:
     bool SleepUnlessTerminated(uint32_t ms);
     // As SleepUnlessTerminated, but a suspension request ends the wait early too.
     bool SleepUnlessTerminatedOrSuspended(int64_t ms);
+    // Waits until the wall clock reads due; a termination or suspension request or a set of the
+    // wall clock ends the wait early, so the caller looks at the clock again after it.
+    void SleepUntilWallClock(TDateTime due);
     // Blocks while the thread is suspended. Returns false when termination is requested.
     bool CheckSuspended();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -34,7 +35,28 @@ void VirtualClock::Sleep(uint32_t ms) {
 
 bool VirtualClock::WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                            const std::function<bool()>& ready) {
-    Waiter self{lock.mutex(), &cv, Never, &ready};
+    return Wait(lock, cv, timeoutMs, ready, false);
+}
+
+bool VirtualClock::WaitForWallClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                                    TDateTime due, const std::function<bool()>& ready) {
+    const double ms = std::ceil((due - Now()) * MSecsPerDay);
+    return Wait(lock, cv, ms > 0 ? static_cast<int64_t>(std::min(ms, 1e15)) : 0, ready, true);
+}
+
+void VirtualClock::SetWallClock(TDateTime now) {
+    std::lock_guard guard(FLock);
+    FStart = IncMilliSecond(now, -FNowMs);
+    for (Waiter* waiter : FWaiters)
+        if (waiter->Wall) {
+            waiter->Deadline = std::min(waiter->Deadline, FNowMs);
+            waiter->Cv->notify_all();
+        }
+}
+
+bool VirtualClock::Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+                        const std::function<bool()>& ready, bool wall) {
+    Waiter self{lock.mutex(), &cv, Never, &ready, wall};
     {
         std::lock_guard guard(FLock);
         if (timeoutMs >= 0)

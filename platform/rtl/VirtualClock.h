@@ -17,6 +17,13 @@ public:
     void Sleep(uint32_t ms) override;
     bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
                  const std::function<bool()>& ready) override;
+    // Ends at due, or when SetWallClock sets the clock.
+    bool WaitForWallClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TDateTime due,
+                          const std::function<bool()>& ready) override;
+
+    // Sets the wall clock (Now) forward or back, as a user or a time service does; monotonic time
+    // goes on unchanged. Wakes the waits for a wall-clock moment.
+    void SetWallClock(TDateTime now);
 
     // Moves time forward and wakes every waiter whose deadline has come.
     void Advance(int64_t ms);
@@ -38,7 +45,11 @@ private:
         std::condition_variable* Cv;
         int64_t Deadline;
         const std::function<bool()>* Ready;
+        bool Wall = false; // a wait for a wall-clock moment: a set of the clock ends it
     };
+
+    bool Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t timeoutMs,
+              const std::function<bool()>& ready, bool wall);
 
     std::mutex FLock;
     int64_t FNowMs = 0;

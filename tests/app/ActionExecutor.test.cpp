@@ -102,6 +102,87 @@ TEST_F(ExecutorTest, AlarmAMinuteAheadFiresOnceWithinASecondAfterIt) {
     EXPECT_FALSE(IsSessionRunning());
 }
 
+TEST_F(ExecutorTest, AlarmSleepsUntilItsMomentInsteadOfWakingEverySecond) {
+    TActionData a = MakeAction(TActionKind::Alarm, 0);
+    a.TAlarmTime = rtl::EncodeTime(13, 0, 0, 0);
+    SessionActions = {a};
+    StartSession();
+    int wakeUps = 0;
+    ASSERT_TRUE(Clock.Run(2 * 3600'000, AliveWorkerCount, [&] {
+        ++wakeUps;
+        Pass();
+    }));
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_GE(Shown[0].AtMs, 3600'000);
+    EXPECT_LE(Shown[0].AtMs, 3601'000);
+    // Start, the alarm's moment and the end of the run: nothing in between.
+    EXPECT_LE(wakeUps, 4);
+}
+
+TEST_F(ExecutorTest, AlarmFollowsTheWallClockWhenItIsSet) {
+    // The session starts at 12:00 with an alarm at 13:00; ten minutes later the clock is set.
+    struct Case {
+        const char* name;
+        rtl::TDateTime setTo;
+        int64_t firesAtMs; // monotonic time since Start
+    };
+    const rtl::TDateTime today = rtl::EncodeDate(2026, 12, 12);
+    for (const Case& c : {
+             Case{"forward, before the alarm", today + rtl::EncodeTime(12, 50, 0, 0), 1200'000},
+             Case{"forward, past the alarm", today + rtl::EncodeTime(13, 30, 0, 0), 600'000},
+             Case{"back", today + rtl::EncodeTime(11, 10, 0, 0), 7200'000},
+             Case{"forward to the next morning", today + 1 + rtl::EncodeTime(9, 0, 0, 0), 15000'000},
+             Case{"back to the evening before", today - 1 + rtl::EncodeTime(23, 0, 0, 0), 600'000},
+         }) {
+        SCOPED_TRACE(c.name);
+        ShutdownExecutor();
+        Shown.clear();
+        Clock.SetWallClock(today + rtl::EncodeTime(12, 0, 0, 0));
+        const int64_t base = Clock.MonotonicMs();
+        TActionData a = MakeAction(TActionKind::Alarm, 0);
+        a.TAlarmTime = rtl::EncodeTime(13, 0, 0, 0);
+        SessionActions = {a};
+        ASSERT_EQ(StartSession(), TStartResult::Started);
+        ASSERT_TRUE(Clock.Run(600'000, AliveWorkerCount, [this] { Pass(); }));
+        EXPECT_TRUE(Shown.empty());
+        Clock.SetWallClock(c.setTo);
+        ASSERT_TRUE(Clock.Run(24 * 3600'000, AliveWorkerCount, [this] { Pass(); }));
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_GE(Shown[0].AtMs - base, c.firesAtMs);
+        EXPECT_LE(Shown[0].AtMs - base, c.firesAtMs + 1000);
+        EXPECT_FALSE(IsSessionRunning());
+    }
+}
+
+TEST_F(ExecutorTest, AlarmAcrossAPauseFiresAtItsMomentOrOnResume) {
+    // An alarm at 12:01, paused at 12:00:10: resumed before 12:01 it fires at 12:01; resumed
+    // later, at once on resuming.
+    struct Case {
+        int64_t resumeAtMs;
+        int64_t firesAtMs;
+    };
+    for (const Case& c : {Case{20'000, 60'000}, Case{120'000, 120'000}}) {
+        SCOPED_TRACE(std::to_string(c.resumeAtMs) + " ms");
+        ShutdownExecutor();
+        Shown.clear();
+        Clock.SetWallClock(rtl::EncodeDate(2026, 12, 12) + rtl::EncodeTime(12, 0, 0, 0));
+        const int64_t base = Clock.MonotonicMs();
+        TActionData a = MakeAction(TActionKind::Alarm, 0);
+        a.TAlarmTime = rtl::EncodeTime(12, 1, 0, 0);
+        SessionActions = {a};
+        ASSERT_EQ(StartSession(), TStartResult::Started);
+        ASSERT_TRUE(Clock.Run(10'000, AliveWorkerCount, [this] { Pass(); }));
+        EXPECT_TRUE(TogglePauseSession());
+        ASSERT_TRUE(Clock.Run(c.resumeAtMs - 10'000, AliveWorkerCount, [this] { Pass(); }));
+        EXPECT_TRUE(Shown.empty());
+        EXPECT_FALSE(TogglePauseSession());
+        ASSERT_TRUE(Clock.Run(120'000, AliveWorkerCount, [this] { Pass(); }));
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_GE(Shown[0].AtMs - base, c.firesAtMs);
+        EXPECT_LE(Shown[0].AtMs - base, c.firesAtMs + 1000);
+    }
+}
+
 TEST_F(ExecutorTest, TimerFiresOnceAfterItsWaitAndTheSessionEndsByItself) {
     SessionActions = {MakeAction(TActionKind::Timer, 5, SoundId, 12)};
     StartSession();
