@@ -111,17 +111,27 @@ void AddAssetFiles(const std::vector<std::string>& files) {
 void LoadAssetsFrom(const std::string& folder) {
     AssetLibrary.clear();
     // A missing folder is an empty library: the program runs without assets.
-    if (!rtl::DirectoryExists(folder))
+    std::vector<std::string> files;
+    try {
+        files = rtl::TDirectory::GetFiles(folder, "*", rtl::TSearchOption::TopDirectoryOnly);
+    } catch (const rtl::EDirectoryNotFoundException&) {
         return;
-    for (const char* mask : {"*.mp3", "*.png", "*.jpeg", "*.jpg", "*.gif", "*.bmp"}) {
-        std::vector<std::string> files;
-        try {
-            files = rtl::TDirectory::GetFiles(folder, mask, rtl::TSearchOption::TopDirectoryOnly);
-        } catch (const rtl::EDirectoryNotFoundException&) {
-            // Removed while being listed.
-        }
-        AddAssetFiles(files);
     }
+    // One listing; each name goes to the first mask it matches, the masks in their order, each
+    // mask's names in the listing's order.
+    static const char* const Masks[] = {"*.mp3", "*.png", "*.jpeg", "*.jpg", "*.gif", "*.bmp"};
+    std::vector<std::string> byMask[std::size(Masks)];
+    for (std::string& path : files) {
+        const std::string name = rtl::ExtractFileName(path);
+        for (size_t m = 0; m < std::size(Masks); ++m)
+            if (rtl::MatchesMask(name, Masks[m])) {
+                byMask[m].push_back(std::move(path));
+                break;
+            }
+    }
+    AssetLibrary.reserve(files.size());
+    for (const std::vector<std::string>& matched : byMask)
+        AddAssetFiles(matched);
 }
 
 void LoadAssets() {

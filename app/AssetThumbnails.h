@@ -22,9 +22,10 @@ std::unique_ptr<vcl::TBitmap> MakeAssetThumbnail(const std::string& filePath, in
 
 class TAssetThumbnailCache {
 public:
-    // 32 MB: about 560 thumbnails of 120 pixels, several screens of the asset list.
-    static constexpr size_t DefaultMaxBytes = size_t{32} << 20;
-    static constexpr size_t DefaultMaxCount = 4096;
+    // 3 MB: about 50 thumbnails of 120 pixels, some eight screens of the asset list (a screen shows
+    // six rows); scrolling back a few screens finds its tiles still made.
+    static constexpr size_t DefaultMaxBytes = size_t{3} << 20;
+    static constexpr size_t DefaultMaxCount = 256;
 
     explicit TAssetThumbnailCache(size_t maxBytes = DefaultMaxBytes, size_t maxCount = DefaultMaxCount);
     ~TAssetThumbnailCache();

@@ -2,7 +2,9 @@
 // would come first in the list and need no thumbnail, so pictures only is the heavier case): scanning the
 // folder, building the page and painting it once with cold thumbnails must take under one second. Scrolling
 // through the whole list shows that thumbnails are made for the items on screen only and that the memory they
-// take stays within the cache's bound.
+// take stays within the cache's bound. A library of 20,000 assets opens (scan, page, first paint) at most
+// 0.1 s later than one of 20, in CPU time of this thread (the scheduler's count, which a busy machine
+// does not inflate) beside wall time.
 
 #include "app/AssetPage.h"
 #include "app/AssetRecords.h"
@@ -17,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -29,21 +33,26 @@ namespace {
 
 constexpr int AssetCount = 2000;
 
-// A folder of AssetCount pictures made from the shipped ones, removed with the object.
+// A folder of count pictures made from the shipped ones (hard links where the file system allows),
+// removed with the object.
 class TGeneratedAssets {
 public:
-    TGeneratedAssets() {
-        Folder = fs::temp_directory_path() / ("quellora-assets-bench-" + std::to_string(getpid()));
+    explicit TGeneratedAssets(int count = AssetCount) {
+        Folder = fs::temp_directory_path() /
+                 ("quellora-assets-bench-" + std::to_string(getpid()) + "-" + std::to_string(count));
         fs::create_directories(Folder);
         std::vector<fs::path> sources;
         for (const auto& entry : fs::directory_iterator(QUELLORA_SHIPPED_ASSETS))
             if (entry.path().extension() != ".mp3")
                 sources.push_back(entry.path());
-        for (int i = 0; i < AssetCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             const fs::path& source = sources[size_t(i) % sources.size()];
             const fs::path target =
                 Folder / (source.stem().string() + " " + std::to_string(i) + source.extension().string());
-            fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+            std::error_code linked;
+            fs::create_hard_link(source, target, linked);
+            if (linked)
+                fs::copy_file(source, target, fs::copy_options::overwrite_existing);
         }
     }
     ~TGeneratedAssets() {
@@ -76,8 +85,8 @@ struct TScene {
         AssetLibrary.clear();
     }
     // Scan, page, first paint.
-    void Open() {
-        LoadAssetsFrom(Assets().Folder.string());
+    void Open(const fs::path& folder = Assets().Folder) {
+        LoadAssetsFrom(folder.string());
         Form = vcl::Create<Lumo::FXForm>(App.get());
         Form->SetPosition(vcl::poDesigned);
         Form->SetBounds(0, 0, 834, 760);
@@ -134,8 +143,40 @@ void ScrollThroughTheLibrary(benchmark::State& state) {
     state.counters["thumbnails_held"] = double(count);
 }
 
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Opening the page over 20,000 assets against 20, interleaved, medians of the rounds.
+void LargeLibraryAgainstSmall(benchmark::State& state) {
+    static TGeneratedAssets small(20), large(20000);
+    std::vector<double> cpu[2], wall[2];
+    for (auto _ : state) {
+        for (int which : {0, 1}) {
+            TScene scene;
+            const double cpuStart = ThreadCpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            scene.Open(which ? large.Folder : small.Folder);
+            wall[which].push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            cpu[which].push_back(ThreadCpuSeconds() - cpuStart);
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["extra_cpu_s"] = median(cpu[1]) - median(cpu[0]);
+    state.counters["extra_wall_s"] = median(wall[1]) - median(wall[0]);
+    // Below 1 meets the goal of at most 0.1 s more CPU time for the large library.
+    state.counters["share_of_0.1s_goal"] = (median(cpu[1]) - median(cpu[0])) / 0.1;
+}
+
 } // namespace
 
+BENCHMARK(LargeLibraryAgainstSmall)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ScanAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ScrollThroughTheLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
 
