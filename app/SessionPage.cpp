@@ -226,7 +226,8 @@ TSessionPage::TSessionPage(vcl::TComponent* owner, vcl::TWinControl* page) : vcl
     SetName("SessionPage");
     vcl::ReadComponent(this, [this, page] { Build(page); });
     OnSessionChanged = [this] { SessionChanged(); };
-    OnSessionSignal = [this] { ThreadReSync->SetEnabled(true); };
+    // The pass runs as soon as the main loop takes the worker's signal: a firing shows at once.
+    OnSessionSignal = [this] { ThreadReSyncTimer(ThreadReSync); };
 }
 
 TSessionPage::~TSessionPage() {
@@ -275,6 +276,8 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXTextBox34 = Place<Lumo::FXTextBox>(this, FXLayout8, "FXTextBox34", vcl::alLeft);
     // Designed after the buttons, so that it stays right of them when it is shown.
     FXTextBox34->SetBounds(210, 0, 120, 44);
+    // Wide enough for any elapsed time: the text changing every second is not measured again.
+    FXTextBox34->SetAutoSize(false);
     FXTextBox34->SetText("00:00");
     FXTextBox34->TextFont().SetSize(14);
     FXTextBox34->SetLayoutVertical(Lumo::TLayout::Center);

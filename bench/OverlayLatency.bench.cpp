@@ -1,14 +1,14 @@
-// The time from a worker raising its fire flag to the overlay of the action's image being mapped
-// on the screen, on a private X server (Xvfb with openbox) through the GTK backend: the 10 ms pass,
-// the settings file, loading and scaling the picture, creating and showing the window.
-// Goal: 20 ms median. Prints the median and the 90th percentile as ratios to the goal.
+// The time from a worker firing to the overlay of the action's image being mapped on the screen, on
+// a private X server (Xvfb with openbox) through the GTK backend, on the path the program takes: the
+// worker raises its flag and wakes the main loop, which runs the pass at once (as the session page
+// does); then the settings file, loading and scaling the picture, creating and showing the window.
+// Goal: 10 ms median. Prints the median and the 90th percentile as ratios to the goal.
 
 #include "app/ActionExecutor.h"
 #include "app/AssetDisplayUI.h"
 #include "app/AssetPresentation.h"
 #include "app/AssetRecords.h"
 #include "app/SessionModel.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
 #include "platform/vcl/graphics/Bitmap.h"
@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 using namespace Quellora;
@@ -31,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double GoalSeconds = 0.020;
+constexpr double GoalSeconds = 0.010;
 
 testing_support::TXServer* Server = nullptr;
 
@@ -64,22 +63,20 @@ double Percentile(std::vector<double> samples, double p) {
     return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
 }
 
-void FireFlagToMappedOverlay(benchmark::State& state) {
+void FireToMappedOverlay(benchmark::State& state) {
     std::vector<double> samples;
-    std::minstd_rand chance(20);
     for (auto _ : state) {
-        // Workers fire at any moment of the pass's 10 ms period.
-        const auto phase = Clock::now() + std::chrono::microseconds(chance() % 10000);
-        Pump([&] { return Clock::now() >= phase; });
-        const auto raised = Clock::now();
-        FireFlags[0].store(true); // as the action's worker does
+        const auto started = Clock::now();
+        // A timer without a wait: its worker fires at once and ends.
+        StartSession();
         if (!Pump(OverlayMapped)) {
             state.SkipWithError("the overlay was not mapped within 5 s");
             break;
         }
-        const std::chrono::duration<double> took = Clock::now() - raised;
+        const std::chrono::duration<double> took = Clock::now() - started;
         samples.push_back(took.count());
         state.SetIterationTime(took.count());
+        ShutdownExecutor();
         FindOverlay()->Close();
         if (!Pump([] { return FindOverlay() == nullptr; })) {
             state.SkipWithError("the overlay did not close");
@@ -88,10 +85,10 @@ void FireFlagToMappedOverlay(benchmark::State& state) {
     }
     if (samples.empty())
         return;
-    state.counters["median_ratio_to_20ms_goal"] = Percentile(samples, 0.5) / GoalSeconds;
-    state.counters["p90_ratio_to_20ms_goal"] = Percentile(samples, 0.9) / GoalSeconds;
+    state.counters["median_ratio_to_10ms_goal"] = Percentile(samples, 0.5) / GoalSeconds;
+    state.counters["p90_ratio_to_10ms_goal"] = Percentile(samples, 0.9) / GoalSeconds;
 }
-BENCHMARK(FireFlagToMappedOverlay)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(FireToMappedOverlay)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 std::string WritePicture(const std::string& folder) {
     vcl::TBitmap bitmap(500, 500, vcl::pf24bit);
@@ -135,12 +132,11 @@ int main(int argc, char** argv) {
         action.Duration = 60;
         action.AssetId = AssetLibrary[0].Id;
         SessionActions = {action};
-        FireFlags = std::vector<std::atomic<bool>>(1);
-        auto* pass = vcl::Create<vcl::TTimer>(app.get());
-        pass->SetInterval(10);
-        pass->SetOnTimer([](vcl::TObject*) { ExecutorPass(ShowAsset); });
+        OnSessionSignal = [] { ExecutorPass(ShowAsset); };
 
         benchmark::RunSpecifiedBenchmarks();
+        ShutdownExecutor();
+        OnSessionSignal = nullptr;
     }
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
