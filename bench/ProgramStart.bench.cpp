@@ -1,10 +1,13 @@
 // Quellora as a program on a private X server (Xvfb with openbox), in a sandboxed home folder whose
-// settings have the licence accepted:
-// - cold start to the main window mapped, against a bare GTK 3 window built with the benchmarks
-//   (goal: at most 1.5 times as long);
+// settings have the licence accepted, with a private session bus and the dconf settings backend as a
+// desktop has them. CPU times are the scheduler's counts of the process's threads, which a busy
+// machine does not inflate as it does wall times.
+// - start to the first painted frame of the main window, in CPU and wall time, against a bare GTK 3
+//   window built with the benchmarks, interleaved (goal: at most 1.5 times either);
 // - resident memory with the main window shown and the shipped assets listed (goal: 35 MB);
-// - CPU use over 10 seconds with no session, and with a session of 10 actions that fire in hours
-//   (goal: under 0.1 % of one core).
+// - CPU use over 10 seconds with no session, and with sessions of 10 and 100 timers or alarms that
+//   fire in hours, with the wake-ups per second (goals: under 0.1 % of one core, at most 1 wake-up
+//   a second), and the resident memory with the session running (goal: 35 MB).
 
 #include "tests/support/XServer.h"
 
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,13 +68,15 @@ std::string ShippedAssetId(const std::string& name) {
     return id;
 }
 
-// A fresh data folder with the licence accepted and the given number of timers showing a shipped
-// picture, each due in ten hours (an action without an asset ends at once).
-void PrepareData(int actions) {
+// A fresh data folder with the licence accepted and the given number of timers (kind 2) or alarms
+// (kind 1, at 23:59:59) showing a shipped picture, each due in hours (an action without an asset
+// ends at once).
+void PrepareData(int actions, int kind = 2) {
     fs::remove_all(DataFolder());
     WriteFile(DataFolder() / "settings.ini", "[General]\nEula accepted=1\nTheme=2\n");
-    const std::string action =
-        R"({"k":2,"ta":0,"tw":36000,"d":60,"a":")" + ShippedAssetId("Drink Water.png") + R"("})";
+    const std::string action = R"({"k":)" + std::to_string(kind) +
+                               R"(,"ta":0.99999,"tw":36000,"d":60,"a":")" +
+                               ShippedAssetId("Drink Water.png") + R"("})";
     std::string list = "[";
     for (int i = 0; i < actions; ++i)
         list += (i ? "," : "") + action;
@@ -244,32 +250,38 @@ constexpr int AssetsButtonX = 125, AssetsButtonY = 31 + 100 + 45 + 20;
 constexpr int StartButtonX = 330, StartButtonY = 318;
 
 void ColdStart(benchmark::State& state) {
-    std::vector<double> program, bare, painted;
+    std::vector<double> bare, painted, bareCpu, paintedCpu;
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             int left = 0, top = 0;
             PrepareData(0);
             {
                 TChild child(QUELLORA_EXE);
-                // The window is asked for before its controls draw: its picture follows.
+                // The window's first painted frame is what a user sees.
                 TPaintedRow row{AssetsButtonY, 2 * AssetsButtonX};
-                program.push_back(StartAndWait(child, "Quellora", left, top, &row));
+                StartAndWait(child, "Quellora", left, top, &row);
                 painted.push_back(row.Milliseconds);
+                paintedCpu.push_back(1000 * CpuSeconds(child.Pid));
             }
             {
                 TChild child(BARE_GTK_WINDOW);
+                // The bare window paints as it maps.
                 bare.push_back(StartAndWait(child, "Bare GTK window", left, top));
+                bareCpu.push_back(1000 * CpuSeconds(child.Pid));
             }
         }
     }
-    const double ratio = Median(program) / Median(bare);
-    state.counters["quellora_ms"] = Median(program);
-    state.counters["bare_gtk_ms"] = Median(bare);
-    state.counters["ratio"] = ratio;
     state.counters["quellora_painted_ms"] = Median(painted);
-    std::printf("cold start to the mapped main window (median of %d): Quellora %.0f ms, bare GTK %.0f ms, "
-                "ratio %.2f (goal <= 1.5); Quellora's window painted at %.0f ms\n",
-                Rounds, Median(program), Median(bare), ratio, Median(painted));
+    state.counters["bare_gtk_ms"] = Median(bare);
+    state.counters["wall_ratio"] = Median(painted) / Median(bare);
+    state.counters["quellora_cpu_ms"] = Median(paintedCpu);
+    state.counters["bare_gtk_cpu_ms"] = Median(bareCpu);
+    state.counters["cpu_ratio"] = Median(paintedCpu) / Median(bareCpu);
+    std::printf(
+        "start to the first painted frame (median of %d): Quellora %.0f ms wall, %.0f ms CPU; bare GTK "
+        "%.0f ms wall, %.0f ms CPU; ratios %.2f wall, %.2f CPU (goal <= 1.5)\n",
+        Rounds, Median(painted), Median(paintedCpu), Median(bare), Median(bareCpu),
+        Median(painted) / Median(bare), Median(paintedCpu) / Median(bareCpu));
 }
 BENCHMARK(ColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -295,11 +307,26 @@ void ResidentMemory(benchmark::State& state) {
 }
 BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Context switches of all the process's threads: each is a wake-up (or a preemption).
+double ContextSwitches(pid_t pid) {
+    double total = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(entry.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stod(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
 void IdleCpu(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
-    double percent = -1, mainThread = -1, workers = 0;
+    const int kind = static_cast<int>(state.range(1));
+    double percent = -1, mainThread = -1, workers = 0, wakeups = -1, megabytes = -1;
     for (auto _ : state) {
-        PrepareData(actions);
+        PrepareData(actions, kind);
         TChild child(QUELLORA_EXE);
         int left = 0, top = 0;
         if (StartAndWait(child, "Quellora", left, top) < 0)
@@ -313,22 +340,51 @@ void IdleCpu(benchmark::State& state) {
         // One worker thread an action while the session runs.
         workers = StatusField(child.Pid, "Threads") - threads;
         const double before = CpuSeconds(child.Pid), mainBefore = CpuSeconds(child.Pid, child.Pid);
+        const double switchesBefore = ContextSwitches(child.Pid);
         const auto start = Clock::now();
         Pause(10000);
         const double used = CpuSeconds(child.Pid) - before;
         const double mainUsed = CpuSeconds(child.Pid, child.Pid) - mainBefore;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        wakeups = (ContextSwitches(child.Pid) - switchesBefore) / seconds;
         percent = 100.0 * used / seconds;
         mainThread = 100.0 * mainUsed / seconds;
+        megabytes = ResidentMegabytes(child.Pid);
     }
     state.counters["cpu_percent"] = percent;
     state.counters["main_thread_percent"] = mainThread;
     state.counters["session_threads"] = workers;
-    std::printf("idle CPU over 10 s, %s: %.3f %% of one core, %.3f %% on the main thread (goal < 0.1; %.0f "
-                "threads more after Start)\n",
-                actions ? "session of 10 actions running" : "no session", percent, mainThread, workers);
+    state.counters["wakeups_per_s"] = wakeups;
+    state.counters["rss_mb"] = megabytes;
+    std::printf(
+        "idle CPU over 10 s, %d %s: %.3f %% of one core, %.3f %% on the main thread (goal < 0.1), %.1f "
+        "wake-ups/s, %.1f MB resident (goal <= 35; %.0f threads more after Start)\n",
+        actions, kind == 1 ? "alarms" : "timers", percent, mainThread, wakeups, megabytes, workers);
 }
-BENCHMARK(IdleCpu)->Arg(0)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleCpu)
+    ->Args({0, 2})
+    ->Args({10, 2})
+    ->Args({100, 2})
+    ->Args({10, 1})
+    ->Args({100, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A private session bus (whose dconf service keeps the settings in the sandbox), as a desktop session
+// has; its process id, or 0 when dbus-daemon cannot start one.
+pid_t StartSessionBus() {
+    FILE* started = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (!started)
+        return 0;
+    char address[512] = {}, pid[32] = {};
+    const bool read = fgets(address, sizeof address, started) && fgets(pid, sizeof pid, started);
+    pclose(started);
+    if (!read)
+        return 0;
+    address[strcspn(address, "\n")] = 0;
+    setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+    return static_cast<pid_t>(atoi(pid));
+}
 
 } // namespace
 
@@ -348,13 +404,20 @@ int main(int argc, char** argv) {
         setenv(name, (Home / sub).c_str(), 1);
     }
     chmod((Home / "run").c_str(), 0700);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("GSETTINGS_BACKEND", "dconf", 1);
+    const pid_t bus = StartSessionBus();
+    if (!bus) {
+        std::printf("program bench: no private session bus (dbus-daemon missing): settings stay in memory\n");
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+    }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string why;
     if (!X.Start(1600, 1000, why)) {
         std::printf("program bench skipped: %s\n", why.c_str());
+        if (bus > 0)
+            kill(bus, SIGTERM);
         fs::remove_all(Home);
         return 0;
     }
@@ -363,6 +426,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     X.Stop();
+    if (bus > 0)
+        kill(bus, SIGTERM);
     fs::remove_all(Home);
     return 0;
 }
