@@ -3,11 +3,9 @@
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Edit.h"
 #include "design/controls/Lumo.Layouts.h"
-#include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Progress.h"
 #include "design/controls/Lumo.RadioButton.h"
 #include "design/controls/Lumo.TextBox.h"
-#include "design/core/Lumo.Animation.Component.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.Utilities.h"
 #include "installer/InstallSteps.h"
@@ -19,7 +17,6 @@
 #include "installer/shared/Tarn.Files.h"
 #include "installer/shared/Tarn.Instances.h"
 #include "installer/shared/Tarn.SysUtils.h"
-#include "installer/shared/Tarn.Visual.Image.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/WizardBuilder.h"
 #include "platform/resources/Resources.h"
@@ -34,15 +31,16 @@
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include <filesystem>
-#include <sstream>
 
 namespace VarnelSetup {
 
 using InstallerShared::ConsoleOutput;
 using InstallerShared::FormatName;
+using InstallerShared::Mainui;
 using InstallerShared::MakePage;
 using InstallerShared::MakeText;
 using InstallerShared::Place;
+using InstallerShared::TStartMode;
 using Lumo::HasParameter;
 using Tarn::GetParameterValue;
 
@@ -77,22 +75,11 @@ const char* const HelpText =
 
 namespace {
 
-enum class TMode { Normal, Start, Silent };
-
 Tarn::TProcess RunningProgram;
 
 // A Boolean of the command line: false only for "false" (any case) or "0".
 bool SwitchBool(const std::string& text) {
     return !(rtl::LowerCase(text) == "false" || text == "0");
-}
-
-std::vector<std::string> HelpLines() {
-    std::vector<std::string> lines;
-    std::istringstream text(HelpText);
-    for (std::string line; std::getline(text, line, '\r');)
-        lines.push_back(line);
-    lines.emplace_back(); // the text ends with a carriage return
-    return lines;
 }
 
 // The folder that the install path lies in (the path without a trailing delimiter, then its
@@ -161,11 +148,7 @@ void EnsureElevation() {
 
 void ParseCommandLine() {
     if (HasParameter("help")) {
-        if (InstallerShared::StartedFromConsole())
-            for (const std::string& line : HelpLines())
-                ConsoleOutput(line);
-        else
-            InstallerShared::ModalMessage("Help", HelpText, {Lumo::mbOK});
+        InstallerShared::ShowHelp(HelpText);
         rtl::Halt(0);
     }
     ConsoleOutput("");
@@ -176,11 +159,7 @@ void ParseCommandLine() {
     if (HasParameter("auto-execute") || HasParameter("startafterfinish"))
         FinishAction = 2;
 
-    TMode mode = TMode::Normal;
-    if (HasParameter("start"))
-        mode = TMode::Start;
-    if (HasParameter("silent"))
-        mode = TMode::Silent;
+    const TStartMode mode = InstallerShared::ReadStartMode();
 
     if (!PreviousInstall.Exists) {
         TInstallPick scope = TInstallPick::Unset;
@@ -210,7 +189,7 @@ void ParseCommandLine() {
         ConsoleOutput("(!) Set option " + std::to_string(n) + " to " + (*options[n - 1] ? "true" : "false"));
     }
 
-    if (mode != TMode::Normal && InstallOptions.InstallPick == TInstallPick::Unset) {
+    if (mode != TStartMode::Normal && InstallOptions.InstallPick == TInstallPick::Unset) {
         switch (InstallOptions.InstallSupport) {
         case TInstallSupport::AllUser:
             InstallOptions.InstallPick = TInstallPick::AllUser;
@@ -229,13 +208,13 @@ void ParseCommandLine() {
         InstallOptions.FetchInstallPath();
 
     switch (mode) {
-    case TMode::Normal:
+    case TStartMode::Normal:
         return;
-    case TMode::Start:
+    case TStartMode::Start:
         ConsoleOutput("(!) Installation type: normal");
         StartPage = 7;
         return;
-    case TMode::Silent:
+    case TStartMode::Silent:
         break;
     }
     ConsoleOutput("(!) Installation type: silent");
@@ -298,20 +277,13 @@ namespace {
 
 // Icon-font glyphs of the window.
 constexpr const char* GlyphInformation = "\xEE\xA5\x86"; // U+E946
-constexpr const char* GlyphLanguage = "\xEE\x9D\xB4";    // U+E774
 constexpr const char* GlyphPeople = "\xEE\x9C\x96";      // U+E716
 constexpr const char* GlyphPerson = "\xEE\x9D\xBB";      // U+E77B
 constexpr const char* GlyphPlay = "\xEE\x9D\xA8";        // U+E768
 constexpr const char* GlyphDelete = "\xEE\x9D\x8D";      // U+E74D
-constexpr const char* GlyphStop = "\xEE\x9C\x9A";        // U+E71A
 
 constexpr int PageCount = 9;
 
-std::string Mainui(const char* key) {
-    return std::string("[[mainui@") + key + "]]";
-}
-
-// printf's %s (and the %S of the page texts) replaced by text.
 // Whether path is folder or lies below it (both absolute, compared by their names).
 bool PathWithin(const std::string& path, const std::string& folder) {
     if (folder.empty())
@@ -320,18 +292,6 @@ bool PathWithin(const std::string& path, const std::string& folder) {
     const std::string p = rtl::ExcludeTrailingPathDelimiter(path);
     return p == base ||
            (p.size() > base.size() && p.compare(0, base.size(), base) == 0 && p[base.size()] == '/');
-}
-
-Lumo::FXButton* MakeButton(TInstaller* form, vcl::TWinControl* parent, const char* name,
-                           const std::string& text, int left, int top, int width, int height,
-                           const char* glyph = nullptr) {
-    auto* button = Place<Lumo::FXButton>(form, parent, name, left, top, width, height);
-    button->SetText(text);
-    if (glyph) {
-        button->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
-        button->Image()->SetSelectSegoe(glyph);
-    }
-    return button;
 }
 
 Lumo::FXCheckBox* MakeCheck(TInstaller* form, vcl::TWinControl* parent, const char* name,
@@ -343,104 +303,35 @@ Lumo::FXCheckBox* MakeCheck(TInstaller* form, vcl::TWinControl* parent, const ch
 
 } // namespace
 
-TInstaller::TInstaller(vcl::TComponent* AOwner) : Lumo::FXForm(AOwner) {
+TInstaller::TInstaller(vcl::TComponent* AOwner) : InstallerShared::TWizardForm(AOwner) {
     Installer = this;
     vcl::ReadComponent(this, [this] { Build(); });
 }
 
 TInstaller::~TInstaller() {
-    if (InstallTick)
-        InstallTick->SetEnabled(false);
     if (Installer == this)
         Installer = nullptr;
 }
 
 void TInstaller::Build() {
-    SetName("Installer");
-    SetText(Mainui("caption"));
-    SetBorderStyle(vcl::bsSingle);
-    SetBorderIcons({vcl::biSystemMenu, vcl::biMinimize});
-    SetPosition(vcl::poScreenCenter);
-    SetClientWidth(734);
-    SetClientHeight(461);
-    Font().SetName("Segoe UI");
+    BuildFrame("Installer");
     OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
-    OnCloseQuery = [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 
-    // The cover: the program's logo on a band of the theme's inner background.
-    Cover_Panel = vcl::Create<vcl::TPanel>(this);
-    Cover_Panel->SetName("Cover_Panel");
-    Cover_Panel->SetParent(this);
-    Cover_Panel->SetBounds(0, 0, 230, 461);
-    Cover_Panel->SetAlign(vcl::alLeft);
-    Cover_Panel->SetBevelOuter(vcl::TBevelCut::bvNone);
-    Cover_Panel->SetParentBackground(false);
-    Cover_Panel->SetCaption("");
-
-    Cover_Image = vcl::Create<Tarn::CImage>(this);
-    Cover_Image->SetName("Cover_Image");
-    Cover_Image->SetParent(Cover_Panel);
-    Cover_Image->SetBounds(0, 0, 230, 461);
-    Cover_Image->SetAlign(vcl::alClient);
-    Cover_Image->SetDrawMode(Tarn::TDrawMode::Center);
-
-    Main_Container = Place<Lumo::FXLayout>(this, this, "Main_Container", 230, 0, 504, 461);
-    Main_Container->SetAlign(vcl::alClient);
-
-    Buttons_Container = Place<Lumo::FXLayout>(this, Main_Container, "Buttons_Container", 0, 397, 504, 64);
-    Buttons_Container->SetAlign(vcl::alBottom);
-
-    Panels_Container = Place<Lumo::FXLayout>(this, Main_Container, "Panels_Container", 0, 0, 504, 397);
-    Panels_Container->SetAlign(vcl::alClient);
-
-    Navigation_Info =
-        MakeButton(this, Buttons_Container, "Navigation_Info", "", 16, 14, 38, 36, GlyphInformation);
+    Navigation_Info = MakeButton(Buttons_Container, "Navigation_Info", "", 16, 14, 38, 36, GlyphInformation);
     Navigation_Info->SetShowText(false);
     Navigation_Info->SetTag(6);
     Navigation_Info->OnClick = [this](vcl::TObject* Sender) { Navigation_InfoClick(Sender); };
 
-    PickLang = vcl::Create<Lumo::FXPopupMenu>(this);
-    PickLang->SetName("PickLang");
-    PickLang->OnBeforePopup = [this](vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point) {
-        PickLangBeforePopup(Sender, CanPopup, Point);
-    };
-
-    FXButton2 = MakeButton(this, Buttons_Container, "FXButton2", "", 60, 14, 56, 36, GlyphLanguage);
-    FXButton2->SetButtonKind(Lumo::FXButtonKind::Dropdown);
-    FXButton2->SetShowText(false);
-    FXButton2->SetTag(1);
-    FXButton2->SetDropDown(PickLang);
+    BuildLanguageButton(60, LanguageList, CurrentLanguage);
 
     Navigation_Previous =
-        MakeButton(this, Buttons_Container, "Navigation_Previous", Mainui("btn_previous"), 262, 14, 110, 36);
+        MakeButton(Buttons_Container, "Navigation_Previous", Mainui("btn_previous"), 262, 14, 110, 36);
     Navigation_Previous->SetAnchors({vcl::akRight, vcl::akTop});
     Navigation_Previous->SetTag(1);
     Navigation_Previous->OnClick = [this](vcl::TObject* Sender) { NavClicker(Sender); };
 
-    Navigation_Next =
-        MakeButton(this, Buttons_Container, "Navigation_Next", Mainui("btn_next"), 380, 14, 110, 36);
-    Navigation_Next->SetAnchors({vcl::akRight, vcl::akTop});
-    Navigation_Next->SetButtonKind(Lumo::FXButtonKind::Accent);
-    Navigation_Next->SetTag(2);
-    Navigation_Next->OnClick = [this](vcl::TObject* Sender) { NavClicker(Sender); };
-
-    InstallTick = vcl::Create<vcl::TTimer>(this);
-    InstallTick->SetName("InstallTick");
-    InstallTick->SetEnabled(false);
-    InstallTick->SetInterval(750);
-    InstallTick->SetOnTimer([this](vcl::TObject* Sender) { InstallTickTimer(Sender); });
-
-    PanelAnimate = vcl::Create<Lumo::FXIntAnim>(this);
-    PanelAnimate->SetName("PanelAnimate");
-    PanelAnimate->SetPropertyName("Left");
-    PanelAnimate->SetKind(Lumo::FXAnimationKind::ReverseExpo);
-    PanelAnimate->SetDuration(0.5f);
-    PanelAnimate->SetStartFromCurrent(true);
-    PanelAnimate->SetEndValue(0);
-    PanelAnimate->SetLatencyAdjustments(true);
-    PanelAnimate->SetOnStart([this](vcl::TObject* Sender) { PanelAnimateStart(Sender); });
-    PanelAnimate->SetOnFinish([this](vcl::TObject* Sender) { PanelAnimateFinish(Sender); });
-
+    BuildNextButton();
+    InstallTick = BuildStepTimer("InstallTick");
     BuildPages();
 }
 
@@ -452,10 +343,10 @@ void TInstaller::BuildPages() {
                                  20, 460, 34, 15);
     InstallType_Text =
         MakeText(this, Page_InstallPick, "InstallType_Text", Mainui("installtype_text"), 20, 62, 460, 48);
-    InstallType_AllUser = MakeButton(this, Page_InstallPick, "InstallType_AllUser", Mainui("type_alluser"),
-                                     20, 130, 220, 90, GlyphPeople);
-    InstallType_ThisUser = MakeButton(this, Page_InstallPick, "InstallType_ThisUser",
-                                      Mainui("type_currentuser"), 260, 130, 220, 90, GlyphPerson);
+    InstallType_AllUser = MakeButton(Page_InstallPick, "InstallType_AllUser", Mainui("type_alluser"), 20, 130,
+                                     220, 90, GlyphPeople);
+    InstallType_ThisUser = MakeButton(Page_InstallPick, "InstallType_ThisUser", Mainui("type_currentuser"),
+                                      260, 130, 220, 90, GlyphPerson);
     for (Lumo::FXButton* b : {InstallType_AllUser, InstallType_ThisUser}) {
         b->SetButtonKind(Lumo::FXButtonKind::Toggle);
         b->SetImageLayout(Lumo::FXDrawLayout::Top);
@@ -464,33 +355,13 @@ void TInstaller::BuildPages() {
     }
 
     Page_Welcome = MakePage(this, c, "Page_Welcome", 2);
-    Installer_Logo = vcl::Create<Tarn::CImage>(this);
-    Installer_Logo->SetName("Installer_Logo");
-    Installer_Logo->SetParent(Page_Welcome);
-    Installer_Logo->SetBounds(20, 24, 80, 80);
-    Installer_Logo->SetDrawMode(Tarn::TDrawMode::Fit);
+    BuildLogo(Page_Welcome);
     Program_Title =
         MakeText(this, Page_Welcome, "Program_Title", Mainui("welcome_title"), 20, 120, 460, 40, 17);
     Program_Install_Description = MakeText(this, Page_Welcome, "Program_Install_Description",
                                            Mainui("welcome_text"), 20, 168, 460, 120);
 
-    Page_Processes = MakePage(this, c, "Page_Processes", 3);
-    Processes_Title =
-        MakeText(this, Page_Processes, "Processes_Title", Mainui("processes_title"), 20, 16, 460, 32, 14);
-    Processes_Text =
-        MakeText(this, Page_Processes, "Processes_Text", Mainui("processes_text"), 20, 52, 460, 48);
-    Process_Names =
-        Place<Lumo::FXLinearStringsList>(this, Page_Processes, "Process_Names", 20, 108, 460, 170);
-    Process_Names->ItemMargins()->SetAround(5);
-    Process_Names->SetFullLine(false);
-    Process_Names->SetItemWidth(150);
-    Process_Names->SetWrap(true);
-    Process_Names->SetSpacingRow(8);
-    Process_Names->SetSpacingColumn(8);
-    Process_Names->Items()->SetText("application.exe");
-    Navigation_Terminate = MakeButton(this, Page_Processes, "Navigation_Terminate",
-                                      Mainui("processes_killall"), 20, 290, 170, 36, GlyphStop);
-    Navigation_Terminate->OnClick = [this](vcl::TObject* Sender) { Navigation_TerminateClick(Sender); };
+    BuildProcessesPage(3, true);
 
     Page_License = MakePage(this, c, "Page_License", 4);
     License_Title =
@@ -519,6 +390,7 @@ void TInstaller::BuildPages() {
         MakeText(this, Page_Installing, "FXTextBox2", Mainui("installing_title"), 20, 60, 460, 36, 15);
     FXTextBox2->SetLayoutHorizontal(Lumo::TLayout::Center);
     Install_Progress = Place<Lumo::FXProgress>(this, Page_Installing, "Install_Progress", 20, 120, 460, 20);
+    FStepProgress = Install_Progress;
     for (int i = 0; i < 5; ++i) {
         const std::string name = "Installing_S" + std::to_string(i + 1);
         Installing_Steps[i] =
@@ -531,15 +403,15 @@ void TInstaller::BuildPages() {
     Success_Title =
         MakeText(this, Page_Success, "Success_Title", Mainui("success_title"), 20, 20, 460, 36, 15);
     Success_Text = MakeText(this, Page_Success, "Success_Text", Mainui("success_text"), 20, 64, 460, 60);
-    Navigation_Run = MakeButton(this, Page_Success, "Navigation_Run", Mainui("success_openapp"), 20, 140, 210,
-                                38, GlyphPlay);
+    Navigation_Run =
+        MakeButton(Page_Success, "Navigation_Run", Mainui("success_openapp"), 20, 140, 210, 38, GlyphPlay);
     Navigation_Run->OnClick = [this](vcl::TObject* Sender) { Navigation_RunClick(Sender); };
 
     Page_Error = MakePage(this, c, "Page_Error", 9);
     Error_Title = MakeText(this, Page_Error, "Error_Title", Mainui("error_title"), 20, 20, 460, 36, 15);
     Error_Text = MakeText(this, Page_Error, "Error_Text", Mainui("error_text"), 20, 64, 460, 80);
-    FXButton1 = MakeButton(this, Page_Error, "FXButton1", Mainui("success_deletetemp"), 20, 160, 230, 38,
-                           GlyphDelete);
+    FXButton1 =
+        MakeButton(Page_Error, "FXButton1", Mainui("success_deletetemp"), 20, 160, 230, 38, GlyphDelete);
     FXButton1->OnClick = [this](vcl::TObject* Sender) { FXButton1Click(Sender); };
 }
 
@@ -580,12 +452,9 @@ void TInstaller::BuildSettingsPage() {
 }
 
 void TInstaller::FormCreate(vcl::TObject*) {
-    OnThemeChange = [this](vcl::TObject* Sender, Lumo::FXThemeType Type, bool Dark, vcl::TColor Accent) {
-        ThemeChange(Sender, Type, Dark, Accent);
-    };
     if (Lumo::GlobalThemeManager)
         Lumo::GlobalThemeManager->SetExceptionDisplayHalt(false);
-    Tarn::LangApplyToComponent(this, true);
+    TranslateWindow();
 
     // The package defines no option or extension texts.
     for (Lumo::FXCheckBox* box : {Option_1, Option_2, Option_3, Extension_1, Extension_2, Extension_3})
@@ -611,18 +480,6 @@ void TInstaller::FormCreate(vcl::TObject*) {
     if (TempDir.empty())
         SetupTempDir();
 
-    std::string_view logo;
-    if (rtl::FindResource("applogo", logo)) {
-        try {
-            vcl::TPicture picture;
-            picture.LoadFromMemory(reinterpret_cast<const uint8_t*>(logo.data()), logo.size());
-            Installer_Logo->SetPicture(&picture);
-            Cover_Image->SetPicture(&picture);
-        } catch (const std::exception&) {
-            // The window works without its pictures.
-        }
-    }
-
     if (InstallOptions.HasEULA) {
         try {
             rtl::TResourceStream license("license");
@@ -631,8 +488,7 @@ void TInstaller::FormCreate(vcl::TObject*) {
             InstallFailed = true;
         }
     }
-    ThemeChange(this, Lumo::FXThemeType::AppTheme,
-                Lumo::GlobalThemeManager && Lumo::GlobalThemeManager->GetDarkTheme(), 0);
+    ShowPicturesAndTheme();
 
     if (StartPage == 2 && InstallOptions.InstallSupport == TInstallSupport::Both &&
         InstallOptions.InstallPick == TInstallPick::Unset)
@@ -640,13 +496,34 @@ void TInstaller::FormCreate(vcl::TObject*) {
     GoToPage(StartPage);
 }
 
-void TInstaller::FormCloseQuery(vcl::TObject*, bool&) {
-    if (!Quitting)
-        QuitInstaller();
+bool TInstaller::IsQuitting() const {
+    return Quitting;
 }
 
-bool TInstaller::Animating() const {
-    return PanelAnimate->Status() != Lumo::FXTaskStatus::Stopped;
+void TInstaller::QuitProgram() {
+    QuitInstaller();
+}
+
+bool TInstaller::ProgramRunning() {
+    return IsProgramRunning();
+}
+
+void TInstaller::TerminateProgram() {
+    RunningProgram.KillProcess();
+}
+
+bool TInstaller::StepsFailed() const {
+    return InstallFailed;
+}
+
+void TInstaller::RunStep(int step) {
+    try {
+        DoInstallStep(step);
+    } catch (const std::exception& error) {
+        // The step has set InstallFailed and taken back what the run made: the next tick ends on the
+        // error page.
+        ConsoleOutput(error.what());
+    }
 }
 
 int TInstaller::NextPage(int Page) {
@@ -729,7 +606,7 @@ bool TInstaller::PageAllowed(int Page) const {
 
 void TInstaller::NavClicker(vcl::TObject* Sender) {
     const intptr_t tag = static_cast<vcl::TComponent*>(Sender)->Tag();
-    int p = FPage;
+    int p = CurrentPage();
     if (tag == 2) {
         do
             p = NextPage(p);
@@ -751,24 +628,13 @@ void TInstaller::GoToPage(int Page) {
         StartInstall();
     if (Page == 5)
         LoadSettings();
-    if (FPage == 5 && !ApplySettings())
+    if (CurrentPage() == 5 && !ApplySettings())
         return;
 
-    SetWindowUpdateLocked(true);
-    vcl::TControl* oldPage = nullptr;
-    vcl::TControl* newPage = nullptr;
-    for (int i = 0; i < Panels_Container->ControlCount(); ++i) {
-        vcl::TControl* control = Panels_Container->Controls(i);
-        if (!dynamic_cast<vcl::TWinControl*>(control))
-            continue;
-        if (control->Tag() == FPage)
-            oldPage = control;
-        else if (control->Tag() == Page)
-            newPage = control;
-        else
-            control->SetVisible(false);
-    }
-    FPage = Page;
+    ShowPage(Page);
+}
+
+void TInstaller::ShowButtonsFor(int Page) {
     FXButton2->SetVisible(Page == 1 || Page == 2);
     Navigation_Previous->SetVisible(Page >= 3 && Page <= 6);
     Navigation_Next->SetVisible(Page != 7);
@@ -776,39 +642,11 @@ void TInstaller::GoToPage(int Page) {
                                            : Page == 6 ? "btn_install"
                                                        : "btn_next",
                                            "mainui"));
-    AnimatePage(newPage, oldPage);
-    SetWindowUpdateLocked(false);
 }
 
-void TInstaller::AnimatePage(vcl::TControl* New, vcl::TControl* Old) {
-    if (!New)
-        return;
-    if (PanelAnimate->Running())
-        PanelAnimate->Stop();
-    New->BringToFront();
-    if (auto* layout = dynamic_cast<Lumo::FXWindowsControl*>(New))
-        layout->PaddingFill()->SetAround(5);
-    New->SetAlign(vcl::alNone);
-    New->SetBounds(Panels_Container->Width(), 0, Panels_Container->Width(), Panels_Container->Height());
-    New->SetVisible(true);
-    FAnimatedOld = Old;
-    PanelAnimate->SetComponent(New);
-    PanelAnimate->Start();
-}
-
-void TInstaller::PanelAnimateStart(vcl::TObject*) {
-    Navigation_Next->SetEnabled(false);
-    Navigation_Previous->SetEnabled(false);
-}
-
-void TInstaller::PanelAnimateFinish(vcl::TObject*) {
-    Navigation_Next->SetEnabled(true);
-    Navigation_Previous->SetEnabled(true);
-    if (auto* page = dynamic_cast<vcl::TControl*>(PanelAnimate->Component()))
-        page->SetAlign(vcl::alClient);
-    if (FAnimatedOld && FAnimatedOld != PanelAnimate->Component())
-        FAnimatedOld->SetVisible(false);
-    FAnimatedOld = nullptr;
+void TInstaller::EnableNavigation(bool enabled) {
+    TWizardForm::EnableNavigation(enabled);
+    Navigation_Previous->SetEnabled(enabled);
 }
 
 void TInstaller::LoadSettings() {
@@ -866,25 +704,6 @@ void TInstaller::StartInstall() {
     InstallTick->SetEnabled(true);
 }
 
-void TInstaller::InstallTickTimer(vcl::TObject*) {
-    if (FStepCounter == 0 && IsProgramRunning()) {
-        FXTextBox2->SetText(Tarn::LangStr("installing_waitingforexit", "mainui"));
-        return;
-    }
-    FXTextBox2->SetText(Tarn::LangStr("installing_title", "mainui"));
-    Install_Progress->SetValue(Lumo::FXPercent(std::nearbyint(FStepCounter / 5.0 * 100)));
-    ++FStepCounter;
-    if (FStepCounter > 5 || InstallFailed)
-        InstallDone();
-    try {
-        DoInstallStep(FStepCounter);
-    } catch (const std::exception& error) {
-        // The step has set InstallFailed and taken back what the run made: the next tick ends on the
-        // error page.
-        ConsoleOutput(error.what());
-    }
-}
-
 void TInstaller::InstallDone() {
     InstallTick->SetEnabled(false);
     if (Visible())
@@ -901,7 +720,7 @@ void TInstaller::InstallType_AllUserCheck(vcl::TObject* Sender) {
 
 void TInstaller::Navigation_InfoClick(vcl::TObject*) {
     TPackageInfo* info = vcl::Create<TPackageInfo>(this);
-    FillPackageInfo(*info, FTextColor);
+    FillPackageInfo(*info, TextColor());
     info->ShowModal();
     vcl::Free(info);
 }
@@ -909,11 +728,6 @@ void TInstaller::Navigation_InfoClick(vcl::TObject*) {
 void TInstaller::Navigation_RunClick(vcl::TObject*) {
     FinishAction = 2;
     RunFinishAction();
-}
-
-void TInstaller::Navigation_TerminateClick(vcl::TObject*) {
-    if (IsProgramRunning())
-        RunningProgram.KillProcess();
 }
 
 void TInstaller::FXButton1Click(vcl::TObject*) {
@@ -934,34 +748,10 @@ void TInstaller::FXButton1Click(vcl::TObject*) {
     DeleteRegistryRecord();
 }
 
-void TInstaller::PickLangBeforePopup(vcl::TObject*, bool&, vcl::TPoint) {
-    PickLang->Items()->Clear();
-    for (size_t i = 0; i < LanguageList.size(); ++i) {
-        Lumo::FXPopupItem* item = PickLang->Items()->AddNew();
-        item->SetText(std::string(Tarn::ISO639LanguageTable[size_t(LanguageList[i])].EnglishName));
-        item->SetTag(intptr_t(i));
-        item->SetChecked(LanguageList[i] == CurrentLanguage);
-        item->OnClick = [this](vcl::TObject* Sender) { PickLanguage(Sender); };
-    }
-}
-
-void TInstaller::PickLanguage(vcl::TObject* Sender) {
-    const intptr_t index = static_cast<vcl::TComponent*>(Sender)->Tag();
-    if (index < 0 || size_t(index) >= LanguageList.size())
-        return;
-    const Tarn::TLanguageISO639 language = LanguageList[size_t(index)];
-    InstallerShared::Relaunch(
-        "-language " + Tarn::LanguageCodeToText(Tarn::ISO639LanguageTable[size_t(language)].LanguageCode),
-        false);
-}
-
-void TInstaller::ThemeChange(vcl::TObject*, Lumo::FXThemeType, bool DarkTheme, vcl::TColor) {
-    FTextColor = DarkTheme ? vcl::clWhite : vcl::clBlack;
-    EULA->Font().SetColor(FTextColor);
-    if (Lumo::GlobalThemeManager) {
+void TInstaller::ThemeChanged() {
+    EULA->Font().SetColor(TextColor());
+    if (Lumo::GlobalThemeManager)
         EULA->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
-        Cover_Panel->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
-    }
 }
 
 } // namespace VarnelSetup

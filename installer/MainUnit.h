@@ -4,8 +4,8 @@
 // the quit routine and the exit codes. The wizard window is created only after all of this; the
 // silent mode installs and ends the process before any window exists.
 
-#include "design/core/Lumo.Forms.h"
 #include "installer/shared/InstallerShared.h"
+#include "installer/shared/WizardForm.h"
 #include "utility/Tarn.Languages.h"
 
 #include <cstdint>
@@ -16,22 +16,14 @@ namespace Lumo {
 class FXButton;
 class FXCheckBox;
 class FXEdit;
-class FXIntAnim;
 class FXLayout;
-class FXLinearStringsList;
-class FXPopupMenu;
 class FXProgress;
 class FXRadioButton;
 class FXScrollLayout;
 class FXTextBox;
 } // namespace Lumo
 
-namespace Tarn {
-class CImage;
-}
-
 namespace vcl {
-class TPanel;
 class TRichEdit;
 class TTimer;
 } // namespace vcl
@@ -81,23 +73,14 @@ int RunInstaller();
 // VarnelSetup's main window: a wizard of nine pages (told apart by their Tag) from the choice of
 // the scope through the running-program check, the licence and the settings to the installation,
 // which it drives with a 750 ms timer, one step per tick, ending on the success or the error page.
-class TInstaller : public Lumo::FXForm {
+class TInstaller : public InstallerShared::TWizardForm {
 public:
     explicit TInstaller(vcl::TComponent* AOwner);
     ~TInstaller() override;
 
-    vcl::TPanel* Cover_Panel = nullptr;
-    Tarn::CImage* Cover_Image = nullptr;
-    Lumo::FXLayout* Main_Container = nullptr;
-    Lumo::FXLayout* Panels_Container = nullptr;
-    Lumo::FXLayout* Buttons_Container = nullptr;
     Lumo::FXButton* Navigation_Info = nullptr;
-    Lumo::FXButton* FXButton2 = nullptr;
     Lumo::FXButton* Navigation_Previous = nullptr;
-    Lumo::FXButton* Navigation_Next = nullptr;
     vcl::TTimer* InstallTick = nullptr;
-    Lumo::FXIntAnim* PanelAnimate = nullptr;
-    Lumo::FXPopupMenu* PickLang = nullptr;
 
     Lumo::FXLayout* Page_InstallPick = nullptr;
     Lumo::FXTextBox* InstallType_Title = nullptr;
@@ -106,15 +89,8 @@ public:
     Lumo::FXButton* InstallType_ThisUser = nullptr;
 
     Lumo::FXLayout* Page_Welcome = nullptr;
-    Tarn::CImage* Installer_Logo = nullptr;
     Lumo::FXTextBox* Program_Title = nullptr;
     Lumo::FXTextBox* Program_Install_Description = nullptr;
-
-    Lumo::FXLayout* Page_Processes = nullptr;
-    Lumo::FXTextBox* Processes_Title = nullptr;
-    Lumo::FXTextBox* Processes_Text = nullptr;
-    Lumo::FXLinearStringsList* Process_Names = nullptr;
-    Lumo::FXButton* Navigation_Terminate = nullptr;
 
     Lumo::FXLayout* Page_License = nullptr;
     Lumo::FXTextBox* License_Title = nullptr;
@@ -147,7 +123,6 @@ public:
     Lumo::FXTextBox* Ready_Text = nullptr;
 
     Lumo::FXLayout* Page_Installing = nullptr;
-    Lumo::FXTextBox* FXTextBox2 = nullptr;
     Lumo::FXProgress* Install_Progress = nullptr;
     Lumo::FXTextBox* Installing_Steps[5] = {};
 
@@ -160,14 +135,6 @@ public:
     Lumo::FXTextBox* Error_Title = nullptr;
     Lumo::FXTextBox* Error_Text = nullptr;
     Lumo::FXButton* FXButton1 = nullptr;
-
-    // The page shown (0 before the first).
-    int CurrentPage() const { return FPage; }
-    int StepCounter() const { return FStepCounter; }
-    // White in a dark theme, black in a light one.
-    vcl::TColor TextColor() const { return FTextColor; }
-    // Whether a page is still sliding in.
-    bool Animating() const;
 
     // The page Next leads to from Page (0: stay); may ask the user or start the installer again.
     int NextPage(int Page);
@@ -182,31 +149,29 @@ private:
     void BuildSettingsPage();
 
     void FormCreate(vcl::TObject* Sender);
-    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
-    void NavClicker(vcl::TObject* Sender);
+    void NavClicker(vcl::TObject* Sender) override;
     void Navigation_InfoClick(vcl::TObject* Sender);
     void Navigation_RunClick(vcl::TObject* Sender);
-    void Navigation_TerminateClick(vcl::TObject* Sender);
     void FXButton1Click(vcl::TObject* Sender);
     void InstallType_AllUserCheck(vcl::TObject* Sender);
-    void InstallTickTimer(vcl::TObject* Sender);
-    void PanelAnimateStart(vcl::TObject* Sender);
-    void PanelAnimateFinish(vcl::TObject* Sender);
-    void PickLangBeforePopup(vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point);
-    void PickLanguage(vcl::TObject* Sender);
-    void ThemeChange(vcl::TObject* Sender, Lumo::FXThemeType ThemeChange, bool DarkTheme, vcl::TColor Accent);
 
-    void AnimatePage(vcl::TControl* New, vcl::TControl* Old);
     void LoadSettings();
     // Takes the settings page into the options; false (after telling why) refuses the path.
     bool ApplySettings();
     void StartInstall();
     void InstallDone();
 
-    int FPage = 0;
-    int FStepCounter = 0;
-    vcl::TControl* FAnimatedOld = nullptr;
-    vcl::TColor FTextColor = 0;
+    bool IsQuitting() const override;
+    void QuitProgram() override;
+    bool ProgramRunning() override;
+    void TerminateProgram() override;
+    int StepTotal() const override { return 5; }
+    bool StepsFailed() const override;
+    void RunStep(int step) override;
+    void StepsDone() override { InstallDone(); }
+    void ShowButtonsFor(int Page) override;
+    void EnableNavigation(bool enabled) override;
+    void ThemeChanged() override;
 };
 
 // The wizard window while it exists.

@@ -2,26 +2,20 @@
 
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Layouts.h"
-#include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Progress.h"
 #include "design/controls/Lumo.TextBox.h"
-#include "design/core/Lumo.Animation.Component.h"
-#include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.Utilities.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
 #include "installer/shared/Tarn.SysUtils.h"
-#include "installer/shared/Tarn.Visual.Image.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/WizardBuilder.h"
-#include "platform/resources/Resources.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Params.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/MessageBox.h"
 #include "platform/win/Shell.h"
 #include "uninstaller/RemovalSteps.h"
 #include "utility/Tarn.Files.h"
@@ -43,9 +37,11 @@ namespace Uninstall {
 
 using InstallerShared::ConsoleOutput;
 using InstallerShared::FormatName;
+using InstallerShared::Mainui;
 using InstallerShared::MakePage;
 using InstallerShared::MakeText;
 using InstallerShared::Place;
+using InstallerShared::TStartMode;
 using Lumo::HasParameter;
 
 bool IsAdmin = false;
@@ -70,8 +66,6 @@ const char* const TempCopyName = "uninstaller_temp.exe";
 
 namespace {
 
-enum class TMode { Normal, Start, Silent };
-
 Tarn::TProcess RunningProgram;
 std::string CustomOwnProgramFile;
 
@@ -81,15 +75,6 @@ const std::string PrivateFolderPrefix = "uninstaller_temp.";
 
 std::string OwnProgramFile() {
     return CustomOwnProgramFile.empty() ? rtl::ParamStr(0) : CustomOwnProgramFile;
-}
-
-std::vector<std::string> HelpLines() {
-    std::vector<std::string> lines;
-    std::istringstream text(HelpText);
-    for (std::string line; std::getline(text, line, '\r');)
-        lines.push_back(line);
-    lines.emplace_back(); // the text ends with a carriage return
-    return lines;
 }
 
 // The message for a missing installation, in English when the pages do not have it.
@@ -307,11 +292,7 @@ void ParseCommandLine() {
     // Read first: a temporary copy that shows the help deletes itself too.
     AutoDelete = HasParameter("auto-delete") || HasParameter("ad");
     if (HasParameter("help")) {
-        if (InstallerShared::StartedFromConsole())
-            for (const std::string& line : HelpLines())
-                ConsoleOutput(line);
-        else
-            InstallerShared::ModalMessage("Help", HelpText, {Lumo::mbOK});
+        InstallerShared::ShowHelp(HelpText);
         EndRun();
         rtl::Halt(0);
     }
@@ -320,19 +301,15 @@ void ParseCommandLine() {
     if (HasParameter("auto-close") || HasParameter("closeafterfinish"))
         FinishAction = 1;
 
-    TMode mode = TMode::Normal;
-    if (HasParameter("start"))
-        mode = TMode::Start;
-    if (HasParameter("silent"))
-        mode = TMode::Silent;
+    const TStartMode mode = InstallerShared::ReadStartMode();
     AppInfo.RemoveProgramData = !HasParameter("keep-app-data");
     EnsureElevation();
 
-    if (mode == TMode::Normal)
+    if (mode == TStartMode::Normal)
         return;
     if (AppInfo.UserInstall && !IsAdmin)
         ConsoleOutput(std::string("(!) User Install Type: ") + (IsAdmin ? "true" : "false"));
-    if (mode == TMode::Start) {
+    if (mode == TStartMode::Start) {
         ConsoleOutput("(!) Uninstall type: normal");
         StartPage = 3;
         return;
@@ -393,99 +370,26 @@ void SetOwnProgramFile(const std::string& path) {
 
 TUninstaller* Uninstaller = nullptr;
 
-namespace {
-
-constexpr const char* GlyphLanguage = "\xEE\x9D\xB4"; // U+E774
-constexpr const char* GlyphStop = "\xEE\x9C\x9A";     // U+E71A
-
-std::string Mainui(const char* key) {
-    return std::string("[[mainui@") + key + "]]";
-}
-
-} // namespace
-
-TUninstaller::TUninstaller(vcl::TComponent* AOwner) : Lumo::FXForm(AOwner) {
+TUninstaller::TUninstaller(vcl::TComponent* AOwner) : InstallerShared::TWizardForm(AOwner) {
     Uninstaller = this;
     vcl::ReadComponent(this, [this] { Build(); });
 }
 
 TUninstaller::~TUninstaller() {
-    if (UninstallTick)
-        UninstallTick->SetEnabled(false);
     if (Uninstaller == this)
         Uninstaller = nullptr;
 }
 
 void TUninstaller::Build() {
-    SetName("Uninstaller");
-    SetText(Mainui("caption"));
-    SetBorderStyle(vcl::bsSingle);
-    SetBorderIcons({vcl::biSystemMenu, vcl::biMinimize});
-    SetPosition(vcl::poScreenCenter);
-    SetClientWidth(734);
-    SetClientHeight(461);
-    Font().SetName("Segoe UI");
+    BuildFrame("Uninstaller");
     OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
-    OnCloseQuery = [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
-
-    Cover_Panel = vcl::Create<vcl::TPanel>(this);
-    Cover_Panel->SetName("Cover_Panel");
-    Cover_Panel->SetParent(this);
-    Cover_Panel->SetBounds(0, 0, 230, 461);
-    Cover_Panel->SetAlign(vcl::alLeft);
-    Cover_Panel->SetBevelOuter(vcl::TBevelCut::bvNone);
-    Cover_Panel->SetParentBackground(false);
-    Cover_Panel->SetCaption("");
-    Cover_Image = Place<Tarn::CImage>(this, Cover_Panel, "Cover_Image", 0, 0, 230, 461);
-    Cover_Image->SetAlign(vcl::alClient);
-    Cover_Image->SetDrawMode(Tarn::TDrawMode::Center);
-
-    Main_Container = Place<Lumo::FXLayout>(this, this, "Main_Container", 230, 0, 504, 461);
-    Main_Container->SetAlign(vcl::alClient);
-    Buttons_Container = Place<Lumo::FXLayout>(this, Main_Container, "Buttons_Container", 0, 397, 504, 64);
-    Buttons_Container->SetAlign(vcl::alBottom);
-    Panels_Container = Place<Lumo::FXLayout>(this, Main_Container, "Panels_Container", 0, 0, 504, 397);
-    Panels_Container->SetAlign(vcl::alClient);
-
-    PickLang = vcl::Create<Lumo::FXPopupMenu>(this);
-    PickLang->SetName("PickLang");
-    PickLang->OnBeforePopup = [this](vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point) {
-        PickLangBeforePopup(Sender, CanPopup, Point);
-    };
-    FXButton2 = Place<Lumo::FXButton>(this, Buttons_Container, "FXButton2", 16, 14, 56, 36);
-    FXButton2->SetButtonKind(Lumo::FXButtonKind::Dropdown);
-    FXButton2->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
-    FXButton2->Image()->SetSelectSegoe(GlyphLanguage);
-    FXButton2->SetShowText(false);
-    FXButton2->SetTag(1);
-    FXButton2->SetDropDown(PickLang);
-    Navigation_Next = Place<Lumo::FXButton>(this, Buttons_Container, "Navigation_Next", 380, 14, 110, 36);
-    Navigation_Next->SetAnchors({vcl::akRight, vcl::akTop});
-    Navigation_Next->SetButtonKind(Lumo::FXButtonKind::Accent);
-    Navigation_Next->SetText(Mainui("btn_next"));
-    Navigation_Next->SetTag(2);
-    Navigation_Next->OnClick = [this](vcl::TObject* Sender) { NavClicker(Sender); };
-
-    UninstallTick = vcl::Create<vcl::TTimer>(this);
-    UninstallTick->SetName("UninstallTick");
-    UninstallTick->SetEnabled(false);
-    UninstallTick->SetInterval(750);
-    UninstallTick->SetOnTimer([this](vcl::TObject* Sender) { UninstallTickTimer(Sender); });
-    PanelAnimate = vcl::Create<Lumo::FXIntAnim>(this);
-    PanelAnimate->SetName("PanelAnimate");
-    PanelAnimate->SetPropertyName("Left");
-    PanelAnimate->SetKind(Lumo::FXAnimationKind::ReverseExpo);
-    PanelAnimate->SetDuration(0.5f);
-    PanelAnimate->SetStartFromCurrent(true);
-    PanelAnimate->SetEndValue(0);
-    PanelAnimate->SetLatencyAdjustments(true);
-    PanelAnimate->SetOnStart([this](vcl::TObject* Sender) { PanelAnimateStart(Sender); });
-    PanelAnimate->SetOnFinish([this](vcl::TObject* Sender) { PanelAnimateFinish(Sender); });
+    BuildLanguageButton(16, LanguageList, CurrentLanguage);
+    BuildNextButton();
+    UninstallTick = BuildStepTimer("UninstallTick");
 
     vcl::TWinControl* c = Panels_Container;
     Page_Welcome = MakePage(this, c, "Page_Welcome", 1);
-    Installer_Logo = Place<Tarn::CImage>(this, Page_Welcome, "Installer_Logo", 20, 24, 80, 80);
-    Installer_Logo->SetDrawMode(Tarn::TDrawMode::Fit);
+    BuildLogo(Page_Welcome);
     Program_title =
         MakeText(this, Page_Welcome, "Program_title", Mainui("welcome_title"), 20, 120, 460, 40, 17);
     Program_Install_Description = MakeText(this, Page_Welcome, "Program_Install_Description",
@@ -495,23 +399,7 @@ void TUninstaller::Build() {
     Option_RemoveProgramData->SetText(Mainui("remove_settings_data"));
     Option_RemoveProgramData->SetChecked(true);
 
-    Page_Processes = MakePage(this, c, "Page_Processes", 2);
-    Processes_Title =
-        MakeText(this, Page_Processes, "Processes_Title", Mainui("processes_title"), 20, 16, 460, 32, 14);
-    Processes_Text =
-        MakeText(this, Page_Processes, "Processes_Text", Mainui("processes_text"), 20, 52, 460, 48);
-    Process_Names =
-        Place<Lumo::FXLinearStringsList>(this, Page_Processes, "Process_Names", 20, 108, 460, 170);
-    Process_Names->ItemMargins()->SetAround(5);
-    Process_Names->SetFullLine(false);
-    Process_Names->SetItemWidth(150);
-    Process_Names->Items()->SetText("application.exe");
-    Navigation_Terminate =
-        Place<Lumo::FXButton>(this, Page_Processes, "Navigation_Terminate", 20, 290, 170, 36);
-    Navigation_Terminate->SetText(Mainui("processes_killall"));
-    Navigation_Terminate->Image()->SetIconType(Lumo::FXIconType::SegoeIcon);
-    Navigation_Terminate->Image()->SetSelectSegoe(GlyphStop);
-    Navigation_Terminate->OnClick = [this](vcl::TObject* Sender) { Navigation_TerminateClick(Sender); };
+    BuildProcessesPage(2, false);
 
     Page_Uninstall = MakePage(this, c, "Page_Uninstall", 3);
     FXTextBox2 =
@@ -519,6 +407,7 @@ void TUninstaller::Build() {
     FXTextBox2->SetLayoutHorizontal(Lumo::TLayout::Center);
     Uninstall_Progress =
         Place<Lumo::FXProgress>(this, Page_Uninstall, "Uninstall_Progress", 20, 120, 460, 20);
+    FStepProgress = Uninstall_Progress;
     for (int i = 0; i < 3; ++i) {
         const std::string name = "Uninstall_S" + std::to_string(i + 1);
         Uninstall_Steps[i] =
@@ -537,35 +426,42 @@ void TUninstaller::Build() {
 }
 
 void TUninstaller::FormCreate(vcl::TObject*) {
-    OnThemeChange = [this](vcl::TObject* Sender, Lumo::FXThemeType Type, bool Dark, vcl::TColor Accent) {
-        ThemeChange(Sender, Type, Dark, Accent);
-    };
-    Tarn::LangApplyToComponent(this, true);
+    TranslateWindow();
     SetText(FormatName(Tarn::LangStr("caption", "mainui"), AppInfo.AppName));
     Program_title->SetText(FormatName(Program_title->Text(), AppInfo.AppName));
     Option_RemoveProgramData->SetVisible(rtl::DirectoryExists(AppInfo.AppDataPath));
-    std::string_view logo;
-    if (rtl::FindResource("applogo", logo)) {
-        try {
-            vcl::TPicture picture;
-            picture.LoadFromMemory(reinterpret_cast<const uint8_t*>(logo.data()), logo.size());
-            Installer_Logo->SetPicture(&picture);
-            Cover_Image->SetPicture(&picture);
-        } catch (const std::exception&) {
-        }
-    }
-    ThemeChange(this, Lumo::FXThemeType::AppTheme,
-                Lumo::GlobalThemeManager && Lumo::GlobalThemeManager->GetDarkTheme(), 0);
+    ShowPicturesAndTheme();
     GoToPage(StartPage);
 }
 
-void TUninstaller::FormCloseQuery(vcl::TObject*, bool&) {
-    if (!Quitting)
-        QuitUninstaller();
+bool TUninstaller::IsQuitting() const {
+    return Quitting;
 }
 
-bool TUninstaller::Animating() const {
-    return PanelAnimate->Status() != Lumo::FXTaskStatus::Stopped;
+void TUninstaller::QuitProgram() {
+    QuitUninstaller();
+}
+
+bool TUninstaller::ProgramRunning() {
+    return IsProgramRunning();
+}
+
+void TUninstaller::TerminateProgram() {
+    RunningProgram.KillProcess();
+}
+
+bool TUninstaller::StepsFailed() const {
+    return UninstallFailed;
+}
+
+void TUninstaller::RunStep(int step) {
+    try {
+        DoUninstallStep(step);
+    } catch (const std::exception& error) {
+        // Only the preparing step lets a failure through: the record stays for another attempt.
+        UninstallFailed = true;
+        ConsoleOutput(error.what());
+    }
 }
 
 int TUninstaller::NextPage(int Page) {
@@ -586,7 +482,7 @@ int TUninstaller::NextPage(int Page) {
 
 void TUninstaller::NavClicker(vcl::TObject* Sender) {
     if (static_cast<vcl::TComponent*>(Sender)->Tag() == 2)
-        GoToPage(NextPage(FPage));
+        GoToPage(NextPage(CurrentPage()));
 }
 
 void TUninstaller::GoToPage(int Page) {
@@ -605,77 +501,16 @@ void TUninstaller::GoToPage(int Page) {
             AppInfo.RemoveProgramData = Option_RemoveProgramData->Checked();
         UninstallTick->SetEnabled(true);
     }
-    SetWindowUpdateLocked(true);
-    vcl::TControl* oldPage = nullptr;
-    vcl::TControl* newPage = nullptr;
-    for (int i = 0; i < Panels_Container->ControlCount(); ++i) {
-        vcl::TControl* control = Panels_Container->Controls(i);
-        if (!dynamic_cast<vcl::TWinControl*>(control))
-            continue;
-        if (control->Tag() == FPage)
-            oldPage = control;
-        else if (control->Tag() == Page)
-            newPage = control;
-        else
-            control->SetVisible(false);
-    }
-    FPage = Page;
+    ShowPage(Page);
+}
+
+void TUninstaller::ShowButtonsFor(int Page) {
     FXButton2->SetVisible(Page == 1);
     Navigation_Next->SetVisible(Page != 3);
     Navigation_Next->SetText(Tarn::LangStr(Page >= 4   ? "btn_close"
                                            : Page == 1 ? "btn_uninstall"
                                                        : "btn_next",
                                            "mainui"));
-    AnimatePage(newPage, oldPage);
-    SetWindowUpdateLocked(false);
-}
-
-void TUninstaller::AnimatePage(vcl::TControl* New, vcl::TControl* Old) {
-    if (!New)
-        return;
-    if (PanelAnimate->Running())
-        PanelAnimate->Stop();
-    New->BringToFront();
-    if (auto* layout = dynamic_cast<Lumo::FXWindowsControl*>(New))
-        layout->PaddingFill()->SetAround(5);
-    New->SetAlign(vcl::alNone);
-    New->SetBounds(Panels_Container->Width(), 0, Panels_Container->Width(), Panels_Container->Height());
-    New->SetVisible(true);
-    FAnimatedOld = Old;
-    PanelAnimate->SetComponent(New);
-    PanelAnimate->Start();
-}
-
-void TUninstaller::PanelAnimateStart(vcl::TObject*) {
-    Navigation_Next->SetEnabled(false);
-}
-
-void TUninstaller::PanelAnimateFinish(vcl::TObject*) {
-    Navigation_Next->SetEnabled(true);
-    if (auto* page = dynamic_cast<vcl::TControl*>(PanelAnimate->Component()))
-        page->SetAlign(vcl::alClient);
-    if (FAnimatedOld && FAnimatedOld != PanelAnimate->Component())
-        FAnimatedOld->SetVisible(false);
-    FAnimatedOld = nullptr;
-}
-
-void TUninstaller::UninstallTickTimer(vcl::TObject*) {
-    if (FStepCounter == 0 && IsProgramRunning()) {
-        FXTextBox2->SetText(Tarn::LangStr("installing_waitingforexit", "mainui"));
-        return;
-    }
-    FXTextBox2->SetText(Tarn::LangStr("installing_title", "mainui"));
-    Uninstall_Progress->SetValue(Lumo::FXPercent(std::nearbyint(FStepCounter / 3.0 * 100)));
-    ++FStepCounter;
-    if (FStepCounter > 3 || UninstallFailed)
-        UninstallDone();
-    try {
-        DoUninstallStep(FStepCounter);
-    } catch (const std::exception& error) {
-        // Only the preparing step lets a failure through: the record stays for another attempt.
-        UninstallFailed = true;
-        ConsoleOutput(error.what());
-    }
 }
 
 void TUninstaller::UninstallDone() {
@@ -684,38 +519,6 @@ void TUninstaller::UninstallDone() {
         GoToPage(UninstallFailed ? 5 : 4);
     if (FinishAction == 1)
         QuitUninstaller();
-}
-
-void TUninstaller::Navigation_TerminateClick(vcl::TObject*) {
-    if (IsProgramRunning())
-        RunningProgram.KillProcess();
-}
-
-void TUninstaller::PickLangBeforePopup(vcl::TObject*, bool&, vcl::TPoint) {
-    PickLang->Items()->Clear();
-    for (size_t i = 0; i < LanguageList.size(); ++i) {
-        Lumo::FXPopupItem* item = PickLang->Items()->AddNew();
-        item->SetText(std::string(Tarn::ISO639LanguageTable[size_t(LanguageList[i])].EnglishName));
-        item->SetTag(intptr_t(i));
-        item->SetChecked(LanguageList[i] == CurrentLanguage);
-        item->OnClick = [this](vcl::TObject* Sender) { PickLanguage(Sender); };
-    }
-}
-
-void TUninstaller::PickLanguage(vcl::TObject* Sender) {
-    const intptr_t index = static_cast<vcl::TComponent*>(Sender)->Tag();
-    if (index < 0 || size_t(index) >= LanguageList.size())
-        return;
-    const Tarn::TLanguageISO639 language = LanguageList[size_t(index)];
-    InstallerShared::Relaunch(
-        "-language " + Tarn::LanguageCodeToText(Tarn::ISO639LanguageTable[size_t(language)].LanguageCode),
-        false);
-}
-
-void TUninstaller::ThemeChange(vcl::TObject*, Lumo::FXThemeType, bool DarkTheme, vcl::TColor) {
-    FTextColor = DarkTheme ? vcl::clWhite : vcl::clBlack;
-    if (Lumo::GlobalThemeManager)
-        Cover_Panel->SetColor(Lumo::GlobalThemeManager->SystemColor.GetBackGroundInterior());
 }
 
 } // namespace Uninstall

@@ -5,7 +5,7 @@
 // wizard window is created only after all of this; the silent mode removes and ends the process
 // before any window exists.
 
-#include "design/core/Lumo.Forms.h"
+#include "installer/shared/WizardForm.h"
 #include "utility/Tarn.Languages.h"
 
 #include <cstdint>
@@ -13,24 +13,15 @@
 #include <vector>
 
 namespace Lumo {
-class FXButton;
 class FXCheckBox;
-class FXIntAnim;
 class FXLayout;
-class FXLinearStringsList;
-class FXPopupMenu;
 class FXProgress;
 class FXTextBox;
 } // namespace Lumo
 
-namespace Tarn {
-class CImage;
-}
-
 namespace vcl {
-class TPanel;
 class TTimer;
-} // namespace vcl
+}
 
 namespace Uninstall {
 
@@ -85,34 +76,18 @@ int RunUninstaller();
 
 // Uninstall's main window: a wizard of five pages (welcome, running program, removal, success,
 // error) that drives the removal steps with a 750 ms timer, one step per tick.
-class TUninstaller : public Lumo::FXForm {
+class TUninstaller : public InstallerShared::TWizardForm {
 public:
     explicit TUninstaller(vcl::TComponent* AOwner);
     ~TUninstaller() override;
 
-    vcl::TPanel* Cover_Panel = nullptr;
-    Tarn::CImage* Cover_Image = nullptr;
-    Lumo::FXLayout* Main_Container = nullptr;
-    Lumo::FXLayout* Panels_Container = nullptr;
-    Lumo::FXLayout* Buttons_Container = nullptr;
-    Lumo::FXButton* FXButton2 = nullptr;
-    Lumo::FXButton* Navigation_Next = nullptr;
-    Lumo::FXPopupMenu* PickLang = nullptr;
     vcl::TTimer* UninstallTick = nullptr;
-    Lumo::FXIntAnim* PanelAnimate = nullptr;
 
     Lumo::FXLayout* Page_Welcome = nullptr;
-    Tarn::CImage* Installer_Logo = nullptr;
     Lumo::FXTextBox* Program_title = nullptr;
     Lumo::FXCheckBox* Option_RemoveProgramData = nullptr;
     Lumo::FXTextBox* Program_Install_Description = nullptr;
-    Lumo::FXLayout* Page_Processes = nullptr;
-    Lumo::FXTextBox* Processes_Title = nullptr;
-    Lumo::FXTextBox* Processes_Text = nullptr;
-    Lumo::FXLinearStringsList* Process_Names = nullptr;
-    Lumo::FXButton* Navigation_Terminate = nullptr;
     Lumo::FXLayout* Page_Uninstall = nullptr;
-    Lumo::FXTextBox* FXTextBox2 = nullptr;
     Lumo::FXProgress* Uninstall_Progress = nullptr;
     Lumo::FXTextBox* Uninstall_Steps[3] = {};
     Lumo::FXLayout* Page_Success = nullptr;
@@ -122,9 +97,6 @@ public:
     Lumo::FXTextBox* Error_Title = nullptr;
     Lumo::FXTextBox* Error_Text = nullptr;
 
-    int CurrentPage() const { return FPage; }
-    bool Animating() const;
-    vcl::TColor TextColor() const { return FTextColor; }
     // The page Next leads to from Page (0: stay); pages 4 and 5 quit.
     int NextPage(int Page);
     void GoToPage(int Page);
@@ -132,22 +104,18 @@ public:
 private:
     void Build();
     void FormCreate(vcl::TObject* Sender);
-    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
-    void NavClicker(vcl::TObject* Sender);
-    void Navigation_TerminateClick(vcl::TObject* Sender);
-    void UninstallTickTimer(vcl::TObject* Sender);
-    void PanelAnimateStart(vcl::TObject* Sender);
-    void PanelAnimateFinish(vcl::TObject* Sender);
-    void PickLangBeforePopup(vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point);
-    void PickLanguage(vcl::TObject* Sender);
-    void ThemeChange(vcl::TObject* Sender, Lumo::FXThemeType ThemeChange, bool DarkTheme, vcl::TColor Accent);
-    void AnimatePage(vcl::TControl* New, vcl::TControl* Old);
+    void NavClicker(vcl::TObject* Sender) override;
     void UninstallDone();
 
-    int FPage = 0;
-    int FStepCounter = 0; // one removal per window
-    vcl::TColor FTextColor = 0;
-    vcl::TControl* FAnimatedOld = nullptr;
+    bool IsQuitting() const override;
+    void QuitProgram() override;
+    bool ProgramRunning() override;
+    void TerminateProgram() override;
+    int StepTotal() const override { return 3; }
+    bool StepsFailed() const override;
+    void RunStep(int step) override;
+    void StepsDone() override { UninstallDone(); }
+    void ShowButtonsFor(int Page) override;
 };
 
 // The wizard window while it exists.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 
 namespace InstallerShared {
 
@@ -124,6 +125,23 @@ void InitializeLanguages(std::vector<Tarn::TLanguageISO639>& languages, Tarn::TL
             current = chosen;
     }
     Tarn::InitLanguageManager(current, Tarn::ISO_en, std::move(reader));
+}
+
+TStartMode ReadStartMode() {
+    if (Lumo::HasParameter("silent"))
+        return TStartMode::Silent;
+    return Lumo::HasParameter("start") ? TStartMode::Start : TStartMode::Normal;
+}
+
+void ShowHelp(const std::string& text) {
+    if (!StartedFromConsole()) {
+        ModalMessage("Help", text, {Lumo::mbOK});
+        return;
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line, '\r');)
+        ConsoleOutput(line);
+    ConsoleOutput(""); // the text ends with a carriage return
 }
 
 bool StartedFromConsole() {

@@ -55,6 +55,14 @@ void SetProcessScope(std::function<bool(const Tarn::TProcess&)> accept);
 // global language manager over the archive (page references only when the program has no pages).
 void InitializeLanguages(std::vector<Tarn::TLanguageISO639>& languages, Tarn::TLanguageISO639& current);
 
+// How a run goes: with the window from its first page ("-start": from the steps' page), or without a
+// window ("-silent", which wins over "-start").
+enum class TStartMode { Normal, Start, Silent };
+TStartMode ReadStartMode();
+// The help text (lines ended by a carriage return): its lines on the console when started from one,
+// else a modal box titled "Help".
+void ShowHelp(const std::string& text);
+
 // Whether the program was started from a console: its standard output is a terminal, a pipe or a
 // file (a program started from the desktop writes to nowhere or to the session's log).
 bool StartedFromConsole();

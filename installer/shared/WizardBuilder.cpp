@@ -32,4 +32,8 @@ std::string FormatName(const std::string& pattern, const std::string& text) {
     return out;
 }
 
+std::string Mainui(const char* key) {
+    return std::string("[[mainui@") + key + "]]";
+}
+
 } // namespace InstallerShared

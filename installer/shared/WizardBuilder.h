@@ -34,5 +34,7 @@ Lumo::FXTextBox* MakeText(vcl::TComponent* owner, vcl::TWinControl* parent, cons
                           const std::string& text, int left, int top, int width, int height, int size = 0);
 // pattern with every "%s" and "%S" replaced by text.
 std::string FormatName(const std::string& pattern, const std::string& text);
+// The reference "[[mainui@key]]" that the window's translation replaces by the page's text.
+std::string Mainui(const char* key);
 
 } // namespace InstallerShared
