@@ -1,5 +1,6 @@
 #include "platform/rtl/Params.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -50,7 +51,12 @@ void Halt(int exitCode) {
     }
     if (handler)
         handler(exitCode); // a test handler throws
-    std::exit(exitCode);
+    // Other threads may still run, one of them waiting for the main thread in Synchronize: the
+    // static destructors that exit() runs would wait for it for ever. Files are saved and closed as
+    // they are written; what the standard streams still buffer is written now, then the process
+    // ends without running destructors.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 void SetHaltHandler(std::function<void(int)> handler) {

@@ -14,7 +14,8 @@ int ParamCount();
 // 0: the full path of the running executable; 1..ParamCount: the arguments; else "".
 std::string ParamStr(int index);
 
-// Ends the process with an exit code. Tests install a handler that throws instead.
+// Ends the process with an exit code at once, also while other threads run: the standard streams are
+// flushed, static destructors do not run. Tests install a handler that throws instead.
 [[noreturn]] void Halt(int exitCode);
 void SetHaltHandler(std::function<void(int)> handler);
 
