@@ -8,6 +8,7 @@
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
+#include "installer/shared/WizardBuilder.h"
 #include "platform/resources/Resources.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
@@ -20,6 +21,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 #include "platform/win/ShellLink.h"
+#include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <grp.h>
+#include <map>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -41,6 +44,7 @@ namespace VarnelSetup {
 bool InstallFailed = false;
 bool InstallSuccess = false;
 std::string TempDir;
+std::string FailureText;
 uint8_t FinishAction = 0;
 
 namespace {
@@ -273,8 +277,9 @@ void Prepare() {
                                        AppInfo.AppName, PerUser());
     const std::string folder = InstallFolder();
     // Checked before anything is deleted: a refused folder is never emptied.
-    if (!InstallFolderAllowed(folder)) {
+    if (const std::string refusal = InstallFolderRefusal(folder); !refusal.empty()) {
         InstallFailed = true;
+        FailureText = RefusalText(refusal, folder);
         return;
     }
     // From here on the folder is absolute and canonical: what is written, recorded and deleted.
@@ -487,6 +492,21 @@ void Quit() {
 
 } // namespace
 
+void RemoveTempDir() {
+    if (TempDir.empty())
+        return;
+    std::error_code error;
+    // The folder and its two parents ("Varnel Installer", "Varnel Software") go when empty.
+    fs::path folder = rtl::ExcludeTrailingPathDelimiter(TempDir);
+    for (int level = 0; level < 3 && fs::is_empty(folder, error) && !error; ++level) {
+        if (!fs::remove(folder, error))
+            break;
+        if (level == 0)
+            TempDir.clear(); // made again when needed
+        folder = folder.parent_path();
+    }
+}
+
 void SetupTempDir() {
     TempDir = Tarn::GetAppDataFolder("Varnel Installer", "Varnel Software", 0, true) + "Temp/";
     rtl::ForceDirectories(TempDir);
@@ -526,18 +546,20 @@ void DoInstallStep(int step) {
         RollBack();
 }
 
-bool InstallFolderAllowed(const std::string& folder) {
-    if (folder.empty() || folder.front() != rtl::PathDelim || InstallerShared::IsProtectedFolder(folder))
-        return false;
+std::string InstallFolderRefusal(const std::string& folder) {
+    if (folder.empty() || folder.front() != rtl::PathDelim)
+        return "cantinstall_txt_invalid";
+    if (InstallerShared::IsProtectedFolder(folder))
+        return "cantinstall_txt_protected";
     const std::string canonical = InstallerShared::CanonicalFolder(folder);
     std::error_code error;
     const fs::file_status status = fs::symlink_status(canonical, error);
     if (!fs::exists(status))
-        return true;
+        return "";
     if (!fs::is_directory(status))
-        return false;
+        return "cantinstall_txt_invalid";
     if (fs::is_empty(canonical, error) && !error)
-        return true;
+        return "";
     // A folder with contents only when it is the recorded installation of this application, and that
     // can be removed without touching anything else.
     bool recorded = false;
@@ -549,15 +571,38 @@ bool InstallFolderAllowed(const std::string& folder) {
             recorded || (previous.Exists && InstallerShared::SameFolder(previous.InstallPath, canonical));
     }
     if (!recorded)
-        return false;
+        return "cantinstall_txt_notempty";
     InstallerShared::TManifest manifest;
     if (InstallerShared::ReadManifest(canonical, manifest))
-        return manifest.AppName == AppInfo.AppName;
+        return manifest.AppName == AppInfo.AppName ? "" : "cantinstall_txt_notempty";
     try {
-        return HoldsOnlyThePackage(canonical);
+        return HoldsOnlyThePackage(canonical) ? "" : "cantinstall_txt_notempty";
     } catch (const std::exception&) {
-        return false;
+        return "cantinstall_txt_notempty";
     }
+}
+
+bool InstallFolderAllowed(const std::string& folder) {
+    return InstallFolderRefusal(folder).empty();
+}
+
+std::string RefusalText(const std::string& key, const std::string& folder) {
+    std::string text = Tarn::GlobalLanguageManager() ? Tarn::LangStr(key, "DIALOGS") : "";
+    if (text.empty() || text.rfind("[[", 0) == 0) {
+        const std::map<std::string, std::string> english = {
+            {"cantinstall_txt_invalid", "The installation path of the application is invalid."},
+            {"cantinstall_txt_protected",
+             "The folder \"%s\" belongs to the system or holds a user's own files: nothing can be installed "
+             "there."},
+            {"cantinstall_txt_notempty",
+             "The folder \"%s\" already holds other files: choose an empty or a new folder."},
+            {"installpath_ignored",
+             "-installpath is ignored: the application is already installed in \"%s\" and is updated there."},
+        };
+        const auto found = english.find(key);
+        text = found == english.end() ? key : found->second;
+    }
+    return InstallerShared::FormatName(text, folder);
 }
 
 void WriteUninstallRecord() {
@@ -587,6 +632,11 @@ void WriteUninstallRecord() {
         values.push_back(Text("HelpLink", AppInfo.SupportLink));
     if (!AppInfo.UpdateLink.empty())
         values.push_back(Text("URLUpdateInfo", AppInfo.UpdateLink));
+    // What the package put into the folder: Uninstall removes these when the manifest is lost.
+    std::string files;
+    for (const std::string& entry : Run.Entries)
+        files += entry + '\0';
+    values.push_back({"PackageFiles", winapi::REG_MULTI_SZ, files + '\0'});
     registry->WriteRawValues(values);
     registry->CloseKey();
 }

@@ -22,11 +22,14 @@ namespace VarnelSetup {
 // Engine state for the run; the flags are only ever set.
 extern bool InstallFailed;
 extern bool InstallSuccess;
-extern std::string TempDir;  // the installer's temporary folder, with a trailing delimiter
-extern uint8_t FinishAction; // 0 nothing, 1 quit, 2 start the installed program and quit
+extern std::string TempDir;     // the installer's temporary folder, with a trailing delimiter
+extern std::string FailureText; // why the installation was refused, in the page's language; empty: not said
+extern uint8_t FinishAction;    // 0 nothing, 1 quit, 2 start the installed program and quit
 
 // TempDir := "<local application data>/Varnel Software/Varnel Installer/Temp/", created when missing.
 void SetupTempDir();
+// Deletes that folder and its two parents when they are empty (a failed run's package stays).
+void RemoveTempDir();
 
 // Runs step 1 Prepare, 2 Export, 3 Extract, 4 Write or 5 Verify; other numbers do nothing. Failures
 // of guarded work set InstallFailed; the others (a missing resource, a damaged archive, a shortcut
@@ -38,6 +41,13 @@ void DoInstallStep(int step);
 // package's files); never a protected folder (the root, a top-level or system folder, a home, a
 // hidden or XDG folder, ...), and never a file.
 bool InstallFolderAllowed(const std::string& folder);
+// Why folder may not take the installation: a key of the page "DIALOGS" ("cantinstall_txt_invalid",
+// "cantinstall_txt_protected" for a home, system or user folder, "cantinstall_txt_notempty" for a
+// folder with other files); empty when it may.
+std::string InstallFolderRefusal(const std::string& folder);
+// The text of such a key of the page "DIALOGS" (also "installpath_ignored") in the page's language
+// (English without the pages), naming the folder.
+std::string RefusalText(const std::string& key, const std::string& folder);
 
 // The "Uninstall" record of RegistryRecord under RegistryHIVE; raises on failure.
 void WriteUninstallRecord();

@@ -71,11 +71,13 @@ const char* const HelpText =
     "-user -- Install application for this user\r"
     "-alluser -- Install application for all users\r"
     "-installpath <PATH> -- Set the install path\r"
-    "-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r";
+    "-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r"
+    "\r"
+    "Exit code 6 -- Administrator rights are needed but cannot be asked for (no pkexec)\r";
 
 namespace {
 
-Tarn::TProcess RunningProgram;
+std::vector<Tarn::TProcess> RunningPrograms; // found by the last IsProgramRunning
 
 // A Boolean of the command line: false only for "false" (any case) or "0".
 bool SwitchBool(const std::string& text) {
@@ -138,7 +140,11 @@ void CheckPreviousInstall() {
 }
 
 bool IsProgramRunning() {
-    return InstallOptions.CanBeRun && InstallerShared::FindProcess(AppInfo.ExeOfPath, RunningProgram);
+    RunningPrograms.clear();
+    if (InstallOptions.CanBeRun)
+        RunningPrograms = InstallerShared::FindProgram({InstallOptions.InstallPath, AppInfo.ExeOfPath,
+                                                        InstallOptions.InstallPick != TInstallPick::AllUser});
+    return !RunningPrograms.empty();
 }
 
 void EnsureElevation() {
@@ -161,6 +167,8 @@ void ParseCommandLine() {
 
     const TStartMode mode = InstallerShared::ReadStartMode();
 
+    if (PreviousInstall.Exists && HasParameter("installpath"))
+        ConsoleOutput("(!) " + RefusalText("installpath_ignored", PreviousInstall.InstallPath));
     if (!PreviousInstall.Exists) {
         TInstallPick scope = TInstallPick::Unset;
         if (HasParameter("user"))
@@ -230,6 +238,8 @@ void ParseCommandLine() {
             ConsoleOutput(error.what());
         }
     }
+    if (!InstallSuccess && !FailureText.empty())
+        ConsoleOutput("(!) " + FailureText);
     ConsoleOutput(InstallSuccess ? "(!) Installation successfull" : "(!) Installation has failed");
     if (FinishAction == 0)
         FinishAction = 1;
@@ -239,6 +249,7 @@ void ParseCommandLine() {
 
 void QuitInstaller() {
     Quitting = true;
+    RemoveTempDir();
     if (AutoDelete)
         winapi::DeleteFileLater(rtl::ParamStr(0), 3000);
     if (Installer && Installer->Visible()) {
@@ -509,7 +520,8 @@ bool TInstaller::ProgramRunning() {
 }
 
 void TInstaller::TerminateProgram() {
-    RunningProgram.KillProcess();
+    for (const Tarn::TProcess& process : RunningPrograms)
+        process.KillProcess();
 }
 
 bool TInstaller::StepsFailed() const {
@@ -672,9 +684,9 @@ bool TInstaller::ApplySettings() {
     InstallOptions.CreateStartMenu = Create_StartMenu->Checked();
 
     const std::string path = Tarn::ExpandPath(Option_SetPath->Text());
-    const auto refuse = [](const char* key) {
-        InstallerShared::ModalMessage(Tarn::LangStr("cantinstall_title", "DIALOGS"),
-                                      Tarn::LangStr(key, "DIALOGS"), {Lumo::mbOK});
+    const auto refuse = [&](const std::string& key) {
+        InstallerShared::ModalMessage(Tarn::LangStr("cantinstall_title", "DIALOGS"), RefusalText(key, path),
+                                      {Lumo::mbOK});
         return false;
     };
     if (path.empty() || path.front() != '/')
@@ -693,8 +705,8 @@ bool TInstaller::ApplySettings() {
         return refuse("cantinstall_txt_windowswillnotlikethat");
     // A folder the installation may not take (one with other files, a home, a system folder) is
     // refused here, before anything is installed.
-    if (!InstallFolderAllowed(path))
-        return refuse("cantinstall_txt_invalid");
+    if (const std::string refusal = InstallFolderRefusal(path); !refusal.empty())
+        return refuse(refusal);
     InstallOptions.InstallPath = path;
     return true;
 }
@@ -704,8 +716,14 @@ void TInstaller::StartInstall() {
     InstallTick->SetEnabled(true);
 }
 
+void TInstaller::StepsCancelled() {
+    GoToPage(6); // the ready page: Install tries again
+}
+
 void TInstaller::InstallDone() {
     InstallTick->SetEnabled(false);
+    if (InstallFailed && !FailureText.empty())
+        Error_Text->SetText(FailureText);
     if (Visible())
         GoToPage(InstallFailed ? 9 : 8);
     RunFinishAction();

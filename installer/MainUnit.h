@@ -54,7 +54,8 @@ void FinalizeMainUnit();
 void CheckPreviousInstall();
 // Reads the switches; "-help" ends the process with 0, the silent mode installs and ends it.
 void ParseCommandLine();
-// The package's program runs (remembered for the window's "Terminate All").
+// The program of the installation being made runs: the package's program file in the install folder,
+// for a per-user installation only this user's (the processes are remembered for "Terminate All").
 bool IsProgramRunning();
 // An all-users installation without administrator rights starts the installer again elevated
 // (the process ends with 3).
@@ -169,6 +170,7 @@ private:
     bool StepsFailed() const override;
     void RunStep(int step) override;
     void StepsDone() override { InstallDone(); }
+    void StepsCancelled() override;
     void ShowButtonsFor(int Page) override;
     void EnableNavigation(bool enabled) override;
     void ThemeChanged() override;

@@ -108,6 +108,12 @@ void TPackageInfo::Build() {
     DataSheet->SetName("DataSheet");
     DataSheet->SetParent(this);
     DataSheet->SetAlign(vcl::alClient);
+    // The text keeps a margin from the dialog's edges.
+    DataSheet->SetAlignWithMargins(true);
+    DataSheet->Margins()->SetLeft(16);
+    DataSheet->Margins()->SetTop(8);
+    DataSheet->Margins()->SetRight(8);
+    DataSheet->Margins()->SetBottom(0);
     DataSheet->SetReadOnly(true);
     DataSheet->SetPlainText(true);
     DataSheet->SetBorderStyle(vcl::bsNone);
@@ -171,7 +177,8 @@ void FillPackageInfo(TPackageInfo& Info, vcl::TColor TextColor) {
     section("t_execinfo");
     value("appdata_dir", AppInfo.AppDataPath);
     value("exe_name", AppInfo.ExeOfPath);
-    value("exe_path", AppInfo.ExeLocation());
+    // Before a scope is chosen there is no install folder, and so no path of the program yet.
+    value("exe_path", InstallOptions.InstallPath.empty() ? "" : AppInfo.ExeLocation());
     section("t_instoption");
     value("add_uninstaller", Bool(InstallOptions.EnableUninstaller));
     value("add_reg_record", Bool(InstallOptions.AddRecordToRegistry));

@@ -8,6 +8,7 @@
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
+#include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/WizardBuilder.h"
@@ -16,6 +17,7 @@
 #include "platform/rtl/Params.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
 #include "uninstaller/RemovalSteps.h"
 #include "utility/Tarn.Files.h"
@@ -52,21 +54,24 @@ uint8_t FinishAction = 0;
 std::vector<Tarn::TLanguageISO639> LanguageList;
 Tarn::TLanguageISO639 CurrentLanguage = Tarn::ISO_en;
 
-const char* const HelpText = "Avalabile Parameters:\r"
-                             "\r"
-                             "------------------------\r"
-                             "-help -> Shows this information\r"
-                             "-language <id> -- Select language\r"
-                             "-silent -> Installs the program in the background with no GUI\r"
-                             "-start -> Starts the instalation process after opening the program\r"
-                             "-auto-close -> Close the uninstaller after the operation completed\r"
-                             "-auto-delete -> Auto-delete installer when closed\r";
+const char* const HelpText =
+    "Avalabile Parameters:\r"
+    "\r"
+    "------------------------\r"
+    "-help -> Shows this information\r"
+    "-language <id> -- Select language\r"
+    "-silent -> Installs the program in the background with no GUI\r"
+    "-start -> Starts the instalation process after opening the program\r"
+    "-auto-close -> Close the uninstaller after the operation completed\r"
+    "-auto-delete -> Auto-delete installer when closed\r"
+    "\r"
+    "Exit code 6 -> Administrator rights are needed but cannot be asked for (no pkexec)\r";
 
 const char* const TempCopyName = "uninstaller_temp.exe";
 
 namespace {
 
-Tarn::TProcess RunningProgram;
+std::vector<Tarn::TProcess> RunningPrograms; // found by the last IsProgramRunning
 std::string CustomOwnProgramFile;
 
 // The private folder of a copy made while an earlier one still ran: "uninstaller_temp." and six
@@ -120,6 +125,31 @@ std::string RequestingUserDataPath() {
         found->pw_dir[0] != '/')
         return "";
     return rtl::IncludeTrailingPathDelimiter(found->pw_dir) + ".config/Brightvane/Quellora";
+}
+
+// Nobody but the administrator asked for the rights: neither pkexec nor sudo names a user, or they
+// name the administrator.
+bool NoOtherUserAsked() {
+    uid_t user = 0;
+    if (RequestingUser(user))
+        return user == 0;
+    const char* pkexec = std::getenv("PKEXEC_UID");
+    const char* sudo = std::getenv("SUDO_UID");
+    return (!pkexec || !*pkexec) && (!sudo || !*sudo);
+}
+
+// The record's "PackageFiles": what the package put into the install folder; empty when missing or
+// of another kind.
+std::vector<std::string> RecordedPackageFiles() {
+    try {
+        winapi::TRegistry registry(winapi::KEY_READ | winapi::KEY_WOW64_64KEY);
+        registry.SetRootKey(
+            Tarn::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, winapi::HKEY_CURRENT_USER));
+        if (registry.OpenKeyReadOnly(AppInfo.RegistryRecord))
+            return registry.ReadMultiString("PackageFiles");
+    } catch (const std::exception&) {
+    }
+    return {};
 }
 
 // The own folder and the install folder compared without regard to case (the install folder also
@@ -254,8 +284,10 @@ void LoadUninstallConfig() {
     AppInfo.UserInstall = previous.UserInstall();
     InstallerShared::GetRegistryRecord(AppInfo.RegistryRecord, AppInfo.RegistryHIVE, AppInfo.AppName,
                                        AppInfo.UserInstall);
-    // Elevated through pkexec or sudo, the process's own data folder is the administrator's.
-    if (!AppInfo.UserInstall && IsAdmin)
+    AppInfo.PackageFiles = RecordedPackageFiles();
+    // Elevated through pkexec or sudo, the data folder is that of the user who asked (none when that
+    // user cannot be told); the administrator's own only when no other user asked.
+    if (!AppInfo.UserInstall && IsAdmin && !NoOtherUserAsked())
         AppInfo.AppDataPath = RequestingUserDataPath();
 }
 
@@ -280,7 +312,11 @@ void RelaunchFromTemp() {
 }
 
 bool IsProgramRunning() {
-    return AppInfo.CanBeRun && InstallerShared::FindProcess(AppInfo.ExeOfPath, RunningProgram);
+    RunningPrograms.clear();
+    if (AppInfo.CanBeRun)
+        RunningPrograms =
+            InstallerShared::FindProgram({AppInfo.InstallPath, AppInfo.ExeOfPath, AppInfo.UserInstall});
+    return !RunningPrograms.empty();
 }
 
 void EnsureElevation() {
@@ -325,6 +361,8 @@ void ParseCommandLine() {
             ConsoleOutput(error.what());
         }
     }
+    if (!UninstallSuccess && !FailureText.empty())
+        ConsoleOutput("<!> " + FailureText);
     ConsoleOutput(UninstallSuccess ? "(!) Successfully uninstalled!" : "<!> Error: an error occured");
     FinishAction = 1;
     QuitUninstaller();
@@ -447,7 +485,8 @@ bool TUninstaller::ProgramRunning() {
 }
 
 void TUninstaller::TerminateProgram() {
-    RunningProgram.KillProcess();
+    for (const Tarn::TProcess& process : RunningPrograms)
+        process.KillProcess();
 }
 
 bool TUninstaller::StepsFailed() const {
@@ -513,8 +552,15 @@ void TUninstaller::ShowButtonsFor(int Page) {
                                            "mainui"));
 }
 
+void TUninstaller::StepsCancelled() {
+    GoToPage(1); // the welcome page: Uninstall tries again
+}
+
 void TUninstaller::UninstallDone() {
     UninstallTick->SetEnabled(false);
+    // A refusal says why instead of asking to close open files.
+    if (UninstallFailed && !FailureText.empty())
+        Error_Text->SetText(FailureText);
     if (Visible())
         GoToPage(UninstallFailed ? 5 : 4);
     if (FinishAction == 1)

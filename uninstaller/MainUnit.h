@@ -46,7 +46,8 @@ void FinalizeMainUnit();
 
 // Fills AppInfo from the package's constants and the "Uninstall" record; without a record the process
 // ends with 10. An all-users removal with administrator rights takes the data folder of the user who
-// asked for the rights (PKEXEC_UID, else SUDO_UID), never the administrator's own.
+// asked for the rights (PKEXEC_UID, else SUDO_UID); the administrator's own only when nobody else
+// asked.
 void LoadUninstallConfig();
 // Started from inside the install folder: copies the program to the temporary folder, starts the
 // copy with "-auto-delete" and the own arguments and ends the process with 0. When no copy can be
@@ -54,7 +55,8 @@ void LoadUninstallConfig();
 void RelaunchFromTemp();
 // Reads the switches; "-help" ends the process with 0, the silent mode removes and ends it.
 void ParseCommandLine();
-// The package's program runs (remembered for the window's "Terminate All").
+// The installation's program runs: its program file in the install folder, for a per-user
+// installation only this user's (the processes are remembered for "Terminate All").
 bool IsProgramRunning();
 // An all-users installation without administrator rights starts Uninstall again elevated and waits
 // for it; the process then ends with 3.
@@ -115,6 +117,7 @@ private:
     bool StepsFailed() const override;
     void RunStep(int step) override;
     void StepsDone() override { UninstallDone(); }
+    void StepsCancelled() override;
     void ShowButtonsFor(int Page) override;
 };
 

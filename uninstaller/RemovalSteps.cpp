@@ -5,11 +5,15 @@
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/Tarn.WindowsRT.AppRegistration.h"
+#include "installer/shared/WizardBuilder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ShellLink.h"
 #include "utility/Tarn.Files.h"
+#include "utility/Tarn.Languages.AppLocalizations.Global.h"
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -18,17 +22,69 @@ namespace Uninstall {
 TAppInfo AppInfo;
 bool UninstallFailed = false;
 bool UninstallSuccess = false;
+std::string FailureText;
 
 namespace {
+
+const char* const VendorFolderName = "Brightvane";
 
 // Indexes of the shell-folder tables.
 constexpr int UserDesktop = 14, UserPrograms = 24, CommonDesktop = 3, CommonPrograms = 5;
 
-// A folder that step 2 may touch: given as an absolute path and none of the folders that must never
-// go. A record that names anything else is damaged or forged.
-void CheckRemovable(const std::string& folder) {
-    if (folder.empty() || folder.front() != rtl::PathDelim || InstallerShared::IsProtectedFolder(folder))
-        throw rtl::Exception("Refusing to delete the folder \"" + folder + "\"");
+// A text of the page "DIALOGS" with "%s" replaced by detail; the English one without the pages.
+std::string Dialog(const char* key, const char* english, const std::string& detail) {
+    std::string text = english;
+    if (Tarn::GlobalLanguageManager()) {
+        const std::string translated = Tarn::LangStr(key, "DIALOGS");
+        if (!translated.empty() && translated.rfind("[[", 0) != 0)
+            text = translated;
+    }
+    return InstallerShared::FormatName(text, detail);
+}
+
+// Why the removal cannot go ahead; empty when it can. Looks, deletes nothing.
+std::string Refusal() {
+    const std::string& folder = AppInfo.InstallPath;
+    if (folder.empty())
+        return Dialog("refused_nolocation",
+                      "The installation's record names no install folder: nothing was removed.", "");
+    if (folder.front() != rtl::PathDelim || InstallerShared::IsProtectedFolder(folder))
+        return Dialog("refused_folder",
+                      "The folder \"%s\" is not one an installation may remove: nothing was removed.",
+                      folder);
+    if (AppInfo.RemoveProgramData && rtl::DirectoryExists(AppInfo.AppDataPath) &&
+        (AppInfo.AppDataPath.front() != rtl::PathDelim ||
+         InstallerShared::IsProtectedFolder(AppInfo.AppDataPath)))
+        return Dialog("refused_folder",
+                      "The folder \"%s\" is not one an installation may remove: nothing was removed.",
+                      AppInfo.AppDataPath);
+    const std::string canonical = InstallerShared::CanonicalFolder(folder);
+    if (!rtl::DirectoryExists(canonical))
+        return ""; // nothing installed there any more: the links and the record go
+    InstallerShared::TManifest manifest;
+    if (InstallerShared::ReadManifest(canonical, manifest)) {
+        if (manifest.AppName != AppInfo.AppName)
+            return Dialog("refused_folder",
+                          "The folder \"%s\" is not one an installation may remove: nothing was removed.",
+                          folder);
+        return "";
+    }
+    if (AppInfo.PackageFiles.empty() && !InstallerShared::ListTree(canonical).empty())
+        return Dialog("refused_nomanifest",
+                      "The install folder \"%s\" has no list of the installed files: nothing was removed.",
+                      folder);
+    return "";
+}
+
+// Refuses (once, telling why) when the removal cannot go ahead.
+bool Refused() {
+    const std::string why = Refusal();
+    if (why.empty())
+        return false;
+    UninstallFailed = true;
+    if (FailureText.empty())
+        FailureText = why;
+    return true;
 }
 
 template <typename Action> void Guarded(Action&& action) {
@@ -40,6 +96,8 @@ template <typename Action> void Guarded(Action&& action) {
 }
 
 void Prepare() {
+    if (Refused())
+        return;
     const bool perUser = AppInfo.UserInstall;
     if (!AppInfo.HasAppModelID())
         DeleteShortcutIn(perUser ? Tarn::GetUserShellFolder(UserPrograms)
@@ -57,21 +115,32 @@ void Prepare() {
     }
 }
 
+// The folder above folder, when it is empty, not protected and the vendor's own ("Brightvane"): the
+// installation and the data leave nothing behind.
+void RemoveEmptyVendorFolder(const std::string& folder) {
+    const std::string parent = rtl::ExtractFileDir(InstallerShared::CanonicalFolder(folder));
+    if (rtl::ExtractFileName(parent) == VendorFolderName && !InstallerShared::IsProtectedFolder(parent))
+        rmdir(parent.c_str());
+}
+
 void DeleteFiles() {
-    // Both are checked before anything is deleted. A record without a location names no files; a
-    // relative or protected one is refused even when nothing is there.
-    const bool installFolder = !AppInfo.InstallPath.empty();
+    if (UninstallFailed || Refused())
+        return;
+    const std::string folder = AppInfo.InstallPath;
     const bool dataFolder = AppInfo.RemoveProgramData && rtl::DirectoryExists(AppInfo.AppDataPath);
-    if (installFolder)
-        CheckRemovable(AppInfo.InstallPath);
-    if (dataFolder)
-        CheckRemovable(AppInfo.AppDataPath);
-    // The installation goes by its manifest: a folder without one is never emptied. The data folder
-    // is the program's own and goes whole, links inside it removed as links.
-    if (installFolder)
-        InstallerShared::RemoveInstallation(AppInfo.InstallPath, AppInfo.AppName);
-    if (dataFolder)
+    // The installation goes by its manifest, else by the package's files: a whole folder never goes.
+    // The data folder is the program's own and goes whole, links inside it removed as links.
+    InstallerShared::TManifest manifest;
+    if (!rtl::DirectoryExists(folder) ||
+        InstallerShared::ReadManifest(InstallerShared::CanonicalFolder(folder), manifest))
+        InstallerShared::RemoveInstallation(folder, AppInfo.AppName);
+    else
+        InstallerShared::RemoveInstallationFiles(folder, AppInfo.PackageFiles);
+    RemoveEmptyVendorFolder(folder);
+    if (dataFolder) {
         InstallerShared::RemoveTree(AppInfo.AppDataPath);
+        RemoveEmptyVendorFolder(AppInfo.AppDataPath);
+    }
 }
 
 void RemoveRecords() {

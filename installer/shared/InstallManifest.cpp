@@ -265,7 +265,13 @@ void RemoveListed(const std::string& folder, const std::vector<std::string>& ent
         throw rtl::EOSError("Cannot delete \"" + failed + "\"", EBUSY);
 }
 
-void RemoveInstallation(const std::string& folder, const std::string& appName) {
+namespace {
+
+// Removes an installation in folder: what its manifest of appName lists, or, with packageFiles, those
+// entries whatever manifest there is (a damaged one goes too); then the manifest, then the folder
+// when it is empty and not a link.
+void RemoveInstalled(const std::string& folder, const std::string& appName,
+                     const std::vector<std::string>* packageFiles) {
     if (!Absolute(folder))
         Refuse(folder, "not an absolute path");
     const std::string canonical = CanonicalFolder(folder);
@@ -286,20 +292,34 @@ void RemoveInstallation(const std::string& folder, const std::string& appName) {
             throw rtl::EOSError("Cannot delete the folder \"" + canonical + "\"", errno);
     };
     TManifest manifest;
-    if (!ReadManifest(canonical, manifest)) {
+    if (packageFiles) {
+        manifest.Entries = *packageFiles;
+    } else if (!ReadManifest(canonical, manifest)) {
         if (!ListTree(canonical).empty())
             Refuse(folder, "it holds no manifest of " + appName);
         removeFolder();
         return;
-    }
-    if (manifest.AppName != appName)
+    } else if (manifest.AppName != appName) {
         Refuse(folder, "it holds an installation of " + manifest.AppName);
+    }
     RemoveListed(canonical, manifest.Entries); // on failure the manifest stays for the next attempt
     const std::string manifestFile = canonical + "/" + ManifestFileName;
-    CallGuard(manifestFile);
-    if (unlink(manifestFile.c_str()) != 0 && errno != ENOENT)
-        throw rtl::EOSError("Cannot delete \"" + manifestFile + "\"", errno);
+    if (lstat(manifestFile.c_str(), &st) == 0) {
+        CallGuard(manifestFile);
+        if (unlink(manifestFile.c_str()) != 0 && errno != ENOENT)
+            throw rtl::EOSError("Cannot delete \"" + manifestFile + "\"", errno);
+    }
     removeFolder();
+}
+
+} // namespace
+
+void RemoveInstallation(const std::string& folder, const std::string& appName) {
+    RemoveInstalled(folder, appName, nullptr);
+}
+
+void RemoveInstallationFiles(const std::string& folder, const std::vector<std::string>& packageFiles) {
+    RemoveInstalled(folder, "", &packageFiles);
 }
 
 void RemoveTree(const std::string& folder) {

@@ -39,6 +39,10 @@ void RemoveListed(const std::string& folder, const std::vector<std::string>& ent
 // anything but no manifest of appName.
 void RemoveInstallation(const std::string& folder, const std::string& appName);
 
+// The same without a usable manifest: the listed package files (entries as in a manifest) go, and a
+// damaged manifest with them; nothing else in the folder is touched.
+void RemoveInstallationFiles(const std::string& folder, const std::vector<std::string>& packageFiles);
+
 // Deletes a folder with everything in it without following links (a link, the folder itself
 // included, goes as a link). Raises, deleting nothing, for a relative or protected path.
 void RemoveTree(const std::string& folder);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -86,6 +87,29 @@ bool FindProcess(const std::string& exeName, Tarn::TProcess& process) {
     return false;
 }
 
+std::vector<Tarn::TProcess> FindProgram(const TProgramPlace& place) {
+    std::vector<Tarn::TProcess> found;
+    if (place.Folder.empty() || place.ExeName.empty() || place.ExeName.find('/') != std::string::npos)
+        return found;
+    std::error_code error;
+    const std::string program =
+        (std::filesystem::weakly_canonical(place.Folder, error) / place.ExeName).string();
+    if (error)
+        return found;
+    const std::string replaced = program + " (deleted)"; // still running after an update replaced it
+    for (Tarn::TProcess& running : Tarn::GetRunningProcesses()) {
+        if (running.FileName != program && running.FileName != replaced)
+            continue;
+        struct stat owner {};
+        if (place.ThisUserOnly &&
+            (stat(("/proc/" + std::to_string(running.PID)).c_str(), &owner) != 0 || owner.st_uid != getuid()))
+            continue;
+        if (!ProcessScope || ProcessScope(running))
+            found.push_back(std::move(running));
+    }
+    return found;
+}
+
 void Relaunch(const std::string& extra, bool elevated) {
     winapi::ShellExecute(nullptr, elevated ? "runas" : "open", rtl::ParamStr(0), RelaunchArguments(extra), "",
                          winapi::SW_SHOWNORMAL);
@@ -100,7 +124,7 @@ void RelaunchAndWait(const std::string& extra, bool elevated) {
     if (elevated && started <= 32)
         FatalError("Administrator rights are needed for this, but they cannot be asked for: pkexec is "
                    "not available.",
-                   1);
+                   ElevationUnavailableExitCode);
     rtl::Halt(elevated ? 3 : 4);
 }
 
@@ -170,7 +194,10 @@ vcl::TModalResult ModalMessage(const std::string& title, const std::string& text
     // Without a visible main window the box has no owner: it is centred on the screen.
     dialog.Flags.Exclude(Lumo::FXDialogFlag::GetParentActive);
     dialog.Title = title;
+    // A page's "\r\n" is one line break, not two.
     dialog.Text = text;
+    for (size_t at = dialog.Text.find("\r\n"); at != std::string::npos; at = dialog.Text.find("\r\n", at))
+        dialog.Text.erase(at, 1);
     dialog.Buttons = buttons;
     return dialog.Execute();
 }

@@ -38,8 +38,24 @@ TPreviousInstall GetPreviousInstall(const std::string& appName, TInstallSupport 
 
 // The first running process whose program file's name is exactly exeName (with case).
 bool FindProcess(const std::string& exeName, Tarn::TProcess& process);
-// Limits FindProcess to the processes accept takes (tests: their own children); nullptr: all.
+// Where an installation's program runs from: the file exeName inside folder; for a per-user
+// installation only this user's processes count.
+struct TProgramPlace {
+    std::string Folder;
+    std::string ExeName;
+    bool ThisUserOnly = false;
+};
+// The running processes of that program: those whose executable, as the kernel names it, is the
+// file in the folder (links resolved). A program of the same name in another folder, or another
+// user's for a per-user installation, is not this installation's and never counts.
+std::vector<Tarn::TProcess> FindProgram(const TProgramPlace& place);
+// Limits FindProcess and FindProgram to the processes accept takes (tests: their own children);
+// nullptr: all.
 void SetProcessScope(std::function<bool(const Tarn::TProcess&)> accept);
+
+// The exit code of both programs when administrator rights are needed but cannot be asked for (no
+// pkexec): neither success, failure nor a closed window.
+constexpr int ElevationUnavailableExitCode = 6;
 
 // Starts the own program again with extra (when not empty), "-force" and the arguments it was
 // started with, elevated ("runas") or not, waits 500 ms and ends the process with exit code 3
@@ -47,7 +63,7 @@ void SetProcessScope(std::function<bool(const Tarn::TProcess&)> accept);
 [[noreturn]] void Relaunch(const std::string& extra, bool elevated);
 // The same, but the process stays until the new one has ended (pkexec refuses a caller whose parent
 // has gone, and the console it was started from stays), then ends with exit code 3 (elevated) or
-// 4. Where elevation cannot be asked for (no pkexec), a fatal error with exit code 1 instead.
+// 4. Where elevation cannot be asked for (no pkexec), a fatal error with ElevationUnavailableExitCode.
 [[noreturn]] void RelaunchAndWait(const std::string& extra, bool elevated);
 
 // The language setup of both programs: the languages of the embedded archive "localizations", the

@@ -88,6 +88,12 @@ void TWizardForm::BuildNextButton() {
     Navigation_Next->SetButtonKind(Lumo::FXButtonKind::Accent);
     Navigation_Next->SetTag(2);
     Navigation_Next->OnClick = [this](vcl::TObject* Sender) { NavClicker(Sender); };
+
+    Navigation_Cancel =
+        MakeButton(Buttons_Container, "Navigation_Cancel", Mainui("btn_cancel"), 380, 14, 110, 36);
+    Navigation_Cancel->SetAnchors({vcl::akRight, vcl::akTop});
+    Navigation_Cancel->SetVisible(false);
+    Navigation_Cancel->OnClick = [this](vcl::TObject* Sender) { Navigation_CancelClick(Sender); };
 }
 
 vcl::TTimer* TWizardForm::BuildStepTimer(const char* name) {
@@ -269,7 +275,9 @@ void TWizardForm::Navigation_TerminateClick(vcl::TObject*) {
 }
 
 void TWizardForm::StepTick() {
-    if (FStepCounter == 0 && ProgramRunning()) {
+    const bool waiting = FStepCounter == 0 && ProgramRunning();
+    Navigation_Cancel->SetVisible(waiting);
+    if (waiting) {
         FXTextBox2->SetText(Tarn::LangStr("installing_waitingforexit", "mainui"));
         return;
     }
@@ -280,6 +288,14 @@ void TWizardForm::StepTick() {
     if (FStepCounter > total || StepsFailed())
         StepsDone();
     RunStep(FStepCounter);
+}
+
+void TWizardForm::Navigation_CancelClick(vcl::TObject*) {
+    if (FStepCounter != 0)
+        return; // a step has run: the steps finish or take back what they made themselves
+    FStepTimer->SetEnabled(false);
+    Navigation_Cancel->SetVisible(false);
+    StepsCancelled();
 }
 
 } // namespace InstallerShared

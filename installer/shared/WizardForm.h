@@ -43,6 +43,8 @@ public:
     Lumo::FXLayout* Buttons_Container = nullptr;
     Lumo::FXButton* FXButton2 = nullptr;
     Lumo::FXButton* Navigation_Next = nullptr;
+    // In Next's place while the steps wait for the program to end: stops waiting, nothing changed.
+    Lumo::FXButton* Navigation_Cancel = nullptr;
     Lumo::FXPopupMenu* PickLang = nullptr;
     Lumo::FXIntAnim* PanelAnimate = nullptr;
 
@@ -71,7 +73,7 @@ protected:
     // The language menu's drop-down button at left in the bottom row, over these languages.
     void BuildLanguageButton(int left, const std::vector<Tarn::TLanguageISO639>& languages,
                              const Tarn::TLanguageISO639& current);
-    // The accent button Next at the right of the bottom row.
+    // The accent button Next at the right of the bottom row, and Cancel in its place.
     void BuildNextButton();
     // The step timer (750 ms, off) and the page slide.
     vcl::TTimer* BuildStepTimer(const char* name);
@@ -101,6 +103,8 @@ protected:
 
     // The steps run one per tick of the step timer, the first once the program no longer runs.
     void StepTick();
+    // Stops waiting for the program before the first step and goes back (StepsCancelled).
+    void Navigation_CancelClick(vcl::TObject* Sender);
 
     // The program's part.
     virtual void NavClicker(vcl::TObject* Sender) = 0;
@@ -113,6 +117,8 @@ protected:
     // Runs one step; a failure is told and recorded by the program.
     virtual void RunStep(int step) = 0;
     virtual void StepsDone() = 0;
+    // The user gave up waiting for the program: nothing was changed yet.
+    virtual void StepsCancelled() = 0;
     // The buttons of the bottom row for Page (called as the page changes).
     virtual void ShowButtonsFor(int Page) = 0;
     virtual void EnableNavigation(bool enabled);

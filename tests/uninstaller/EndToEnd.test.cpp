@@ -109,7 +109,7 @@ TEST_F(EndToEndTest, HelpFromTheInstallFolderIsPrintedByTheCopy) {
     const TProgramRun run = RunProgram(InstalledUninstaller(), {"-help"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.OthersExitCodes, std::vector<int>{0});
-    ASSERT_EQ(run.Lines.size(), 10u);
+    ASSERT_EQ(run.Lines.size(), 12u);
     EXPECT_EQ(run.Lines[0], "Avalabile Parameters:");
     EXPECT_TRUE(IsInstalled(true));
     // Without -silent the copy ends as its window would; it still deletes itself.

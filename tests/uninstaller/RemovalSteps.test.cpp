@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -39,6 +40,7 @@ protected:
         System = std::getenv("PLATFORM_SYSTEM_ROOT");
         AppInfo = TAppInfo();
         UninstallFailed = UninstallSuccess = false;
+        FailureText.clear();
         LoadAppInfoConstants();
         // What belongs to others and must survive every removal.
         WriteFile(Data + "/Programs/Other/Other.exe", "other program");
@@ -235,6 +237,95 @@ TEST_F(RemovalTest, DangerousRecordsAreRefusedAndNothingIsDeleted) {
     EXPECT_FALSE(UninstallFailed);
     EXPECT_FALSE(fs::exists(Data + "/Programs/Quellora"));
     EXPECT_FALSE(fs::exists(ConfigHome() + "/Brightvane/Quellora"));
+}
+
+// A removal that cannot be done as a whole is not started: the links, the record, the files and the
+// data all stay, and the reason is given.
+TEST_F(RemovalTest, ARefusedRemovalChangesNothingAndSaysWhy) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string& installation)> Arrange;
+        const char* Reason;
+    } cases[] = {
+        {"an empty location", [](const std::string&) { AppInfo.InstallPath.clear(); },
+         "names no install folder"},
+        {"a refused location",
+         [this](const std::string&) {
+             fs::create_directories(Home + "/Music");
+             AppInfo.InstallPath = Home + "/Music";
+         },
+         "/Music\" is not one an installation may remove"},
+        {"a missing manifest and no package files",
+         [](const std::string& installation) {
+             fs::remove(installation + "/" + InstallerShared::ManifestFileName);
+         },
+         "has no list of the installed files"},
+        {"another application's manifest",
+         [](const std::string& installation) {
+             InstallerShared::WriteManifest(installation, {"Other", {"Quellora.exe"}});
+         },
+         "is not one an installation may remove"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Install(true, true);
+        UninstallFailed = UninstallSuccess = false;
+        FailureText.clear();
+        c.Arrange(AppInfo.InstallPath);
+        const std::set<std::string> before = Snapshot();
+        RunSteps();
+        EXPECT_TRUE(UninstallFailed);
+        EXPECT_FALSE(UninstallSuccess);
+        EXPECT_NE(FailureText.find(c.Reason), std::string::npos) << FailureText;
+        EXPECT_EQ(Snapshot(), before) << "links, files and data stay";
+        EXPECT_TRUE(RecordExists("HKEY_CURRENT_USER"));
+        fs::remove_all(Data + "/Programs/Quellora");
+    }
+}
+
+// Without a usable manifest the package's own files go, and nothing else of the folder.
+TEST_F(RemovalTest, WithoutAManifestOnlyThePackagesFilesGo) {
+    for (const char* manifest : {"", "damaged\n\x01"}) {
+        SCOPED_TRACE(*manifest ? "damaged" : "missing");
+        Install(true, false);
+        const std::string folder = AppInfo.InstallPath;
+        fs::remove(folder + "/" + InstallerShared::ManifestFileName);
+        if (*manifest)
+            WriteFile(folder + "/" + InstallerShared::ManifestFileName, manifest);
+        WriteFile(folder + "/Assets/mine.png", "the user's");
+        AppInfo.PackageFiles = {"Quellora.exe",
+                                "Uninstall.exe",
+                                "Assets/",
+                                "Assets/Bell.mp3",
+                                "Localizations/",
+                                "Localizations/en/",
+                                "Localizations/en/mainui.locbin",
+                                "../Other/Other.exe"};
+        UninstallFailed = UninstallSuccess = false;
+        RunSteps();
+        EXPECT_TRUE(UninstallSuccess);
+        EXPECT_FALSE(RecordExists("HKEY_CURRENT_USER"));
+        EXPECT_FALSE(fs::exists(folder + "/Quellora.exe"));
+        EXPECT_FALSE(fs::exists(folder + "/Localizations"));
+        EXPECT_FALSE(fs::exists(folder + "/" + InstallerShared::ManifestFileName));
+        EXPECT_EQ(rtl::ReadFileBytes(folder + "/Assets/mine.png"), "the user's");
+        EXPECT_TRUE(fs::exists(Data + "/Programs/Other/Other.exe"));
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(RemovalTest, NoEmptyFolderIsLeftBehind) {
+    fs::remove_all(ConfigHome() + "/Brightvane/Other");
+    Install(true, true);
+    const std::string vendorInstall = Data + "/Brightvane/Quellora";
+    WriteFile(vendorInstall + "/Quellora.exe", "#!/bin/sh\n");
+    InstallerShared::WriteManifest(vendorInstall, {"Quellora", {"Quellora.exe"}});
+    AppInfo.InstallPath = vendorInstall;
+    RunSteps();
+    EXPECT_TRUE(UninstallSuccess);
+    EXPECT_FALSE(fs::exists(Data + "/Brightvane")) << "the install folder's vendor folder";
+    EXPECT_FALSE(fs::exists(ConfigHome() + "/Brightvane")) << "the data folder's vendor folder";
+    EXPECT_TRUE(fs::exists(Data + "/Programs/Quellora")) << "another folder than the one removed";
 }
 
 TEST_F(RemovalTest, AFailedDeletionKeepsTheRecordForTheNextAttempt) {

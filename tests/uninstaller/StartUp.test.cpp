@@ -76,13 +76,15 @@ TEST_F(UninstallStartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     Install(true);
     const TRun run = Run({"-help", "-silent"});
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Lines, (std::vector<std::string>{
-                             "Avalabile Parameters:", "", "------------------------",
-                             "-help -> Shows this information", "-language <id> -- Select language",
-                             "-silent -> Installs the program in the background with no GUI",
-                             "-start -> Starts the instalation process after opening the program",
-                             "-auto-close -> Close the uninstaller after the operation completed",
-                             "-auto-delete -> Auto-delete installer when closed", ""}));
+    EXPECT_EQ(run.Lines,
+              (std::vector<std::string>{
+                  "Avalabile Parameters:", "", "------------------------", "-help -> Shows this information",
+                  "-language <id> -- Select language",
+                  "-silent -> Installs the program in the background with no GUI",
+                  "-start -> Starts the instalation process after opening the program",
+                  "-auto-close -> Close the uninstaller after the operation completed",
+                  "-auto-delete -> Auto-delete installer when closed", "",
+                  "Exit code 6 -> Administrator rights are needed but cannot be asked for (no pkexec)", ""}));
     EXPECT_TRUE(IsInstalled(true));
 }
 
@@ -127,7 +129,15 @@ TEST_F(UninstallStartUpTest, ExitCodesAndConsoleLines) {
          0,
          {"", silent, done},
          true},
-        {"a failed step", Case::Damaged, false, {"-silent"}, 2, {"", userType, silent, failed}, false},
+        {"a refused folder",
+         Case::Damaged,
+         false,
+         {"-silent"},
+         2,
+         {"", userType, silent,
+          "<!> The folder \"" + Home + "\" is not one an installation may remove: nothing was removed.",
+          failed},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -148,19 +158,17 @@ TEST_F(UninstallStartUpTest, ExitCodesAndConsoleLines) {
             continue;
         if (c.Removed) {
             EXPECT_TRUE(IsRemoved());
-            // Removed with administrator rights for all users, the data is the administrator's own.
-            EXPECT_EQ(fs::exists(DataFolder()), c.Installation == Case::AllUsers);
+            // Removed with administrator rights for all users and nobody else asking, the data is the
+            // administrator's own, and goes too.
+            EXPECT_FALSE(fs::exists(DataFolder()));
             fs::remove_all(DataFolder());
             continue;
         }
         if (c.Installation == Case::Damaged) {
-            // The links went in the first step; the files, the data and the record stay.
-            EXPECT_TRUE(RecordExists(winapi::HKEY_CURRENT_USER));
-            EXPECT_TRUE(fs::exists(Installed + "/Quellora.exe"));
+            // Refused before anything went: the links, the files, the data and the record stay.
             Tarn::TQuickReg::WriteValue("HKCU\\" + RecordKey(), "InstallLocation", Installed);
-        } else {
-            EXPECT_TRUE(IsInstalled(true));
         }
+        EXPECT_TRUE(IsInstalled(true));
         EXPECT_TRUE(fs::exists(DataFolder() + "/settings.ini"));
         // Removed for the next case.
         Run({"-silent"});
@@ -258,9 +266,10 @@ TEST_F(UninstallStartUpTest, AnAllUsersRemovalWithRightsTakesTheDataOfTheUserWho
         std::string Expected;
     };
     for (const Case& c :
-         {Case{nullptr, nullptr, ""}, Case{"65534", nullptr, nobodyData}, Case{nullptr, "65534", nobodyData},
-          Case{"65534", "0", nobodyData}, Case{"0", "65534", ""}, Case{"abc", "65534", ""},
-          Case{"", "65534", nobodyData}, Case{"-1", nullptr, ""}, Case{"99999999999", nullptr, ""}}) {
+         {Case{nullptr, nullptr, DataFolder()}, Case{"65534", nullptr, nobodyData},
+          Case{nullptr, "65534", nobodyData}, Case{"65534", "0", nobodyData},
+          Case{"0", "65534", DataFolder()}, Case{"abc", "65534", ""}, Case{"", "65534", nobodyData},
+          Case{"-1", nullptr, ""}, Case{"99999999999", nullptr, ""}}) {
         SCOPED_TRACE(std::string(c.PkexecUid ? c.PkexecUid : "unset") + " / " +
                      (c.SudoUid ? c.SudoUid : "unset"));
         c.PkexecUid ? setenv("PKEXEC_UID", c.PkexecUid, 1) : unsetenv("PKEXEC_UID");
@@ -272,8 +281,8 @@ TEST_F(UninstallStartUpTest, AnAllUsersRemovalWithRightsTakesTheDataOfTheUserWho
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(AppInfo.AppDataPath, c.Expected);
         EXPECT_TRUE(IsRemoved());
-        // The administrator's own data is never touched.
-        EXPECT_TRUE(fs::exists(DataFolder() + "/settings.ini"));
+        // The administrator's own data goes only when nobody else asked.
+        EXPECT_EQ(fs::exists(DataFolder() + "/settings.ini"), c.Expected != DataFolder());
     }
     // A per-user installation removed with rights is the administrator's own.
     unsetenv("SUDO_UID");

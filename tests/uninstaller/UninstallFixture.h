@@ -42,6 +42,7 @@ protected:
     static void ResetUninstall() {
         Uninstall::AppInfo = Uninstall::TAppInfo();
         Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+        Uninstall::FailureText.clear();
         Uninstall::IsAdmin = Uninstall::AutoDelete = Uninstall::Quitting = false;
         Uninstall::StartPage = 1;
         Uninstall::FinishAction = 0;

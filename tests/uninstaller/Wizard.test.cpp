@@ -133,12 +133,11 @@ TEST_F(UninstallWizardTest, WithoutTheDataFolderTheBoxIsHidden) {
 
 TEST_F(UninstallWizardTest, ARunningProgramIsListedUntilItEnds) {
     Install(true);
-    const std::string fake = Dir / "Quellora.exe";
-    fs::copy_file("/bin/sleep", fake);
-    std::vector<std::string> argv{fake, "60"};
-    std::vector<char*> cargv{argv[0].data(), argv[1].data(), nullptr};
-    pid_t running = 0;
-    ASSERT_EQ(posix_spawn(&running, fake.c_str(), nullptr, nullptr, cargv.data(), environ), 0);
+    // The installation's own program, and one of the same name in another folder.
+    const pid_t running = StartProgramIn(Installed);
+    const pid_t elsewhere = StartProgramIn(Dir / "elsewhere");
+    ASSERT_GT(running, 0);
+    ASSERT_GT(elsewhere, 0);
     Open();
     Click(Window->Navigation_Next);
     EXPECT_EQ(Window->CurrentPage(), 2);
@@ -149,9 +148,38 @@ TEST_F(UninstallWizardTest, ARunningProgramIsListedUntilItEnds) {
     int status = 0;
     waitpid(running, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(StillRunning(elsewhere)) << "another folder's program was ended";
     Click(Window->Navigation_Next);
     EXPECT_EQ(Window->CurrentPage(), 3);
     EXPECT_TRUE(Window->UninstallTick->Enabled());
+    EndProgram(elsewhere);
+}
+
+TEST_F(UninstallWizardTest, ASameNamedProgramElsewhereDoesNotHoldTheRemoval) {
+    Install(true);
+    const pid_t elsewhere = StartProgramIn(Dir / "elsewhere");
+    ASSERT_GT(elsewhere, 0);
+    Open();
+    Click(Window->Navigation_Next);
+    EXPECT_EQ(Window->CurrentPage(), 3);
+    EndProgram(elsewhere);
+}
+
+TEST_F(UninstallWizardTest, WaitingForTheProgramCanBeCancelledAndChangesNothing) {
+    Install(true);
+    Open({"-start"});
+    ASSERT_EQ(Window->CurrentPage(), 3);
+    const pid_t running = StartProgramIn(Installed); // started after the page was reached
+    ASSERT_GT(running, 0);
+    Tick();
+    EXPECT_EQ(Window->FXTextBox2->Text(), "Waiting for program to exit...");
+    ASSERT_TRUE(Window->Navigation_Cancel->Visible());
+    Click(Window->Navigation_Cancel);
+    EXPECT_FALSE(Window->UninstallTick->Enabled());
+    EXPECT_EQ(Window->CurrentPage(), 1);
+    EXPECT_EQ(Window->StepCounter(), 0);
+    EXPECT_TRUE(IsInstalled(true));
+    EndProgram(running);
 }
 
 TEST_F(UninstallWizardTest, StartOpensOnTheRemovalAndAutoCloseClosesOnSuccess) {

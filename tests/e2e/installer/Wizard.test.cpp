@@ -106,13 +106,10 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     // Program starts go nowhere: the finish action is not what this test is about.
     auto app = vcl::Make<vcl::TApplication>();
 
-    // A running program of the package's name, for the processes page.
-    const std::string fake = Dir / "Quellora.exe";
-    fs::copy_file("/bin/sleep", fake);
-    std::vector<std::string> argv{fake, "60"};
-    std::vector<char*> cargv{argv[0].data(), argv[1].data(), nullptr};
-    pid_t running = 0;
-    ASSERT_EQ(posix_spawn(&running, fake.c_str(), nullptr, nullptr, cargv.data(), environ), 0);
+    // The package's program running from the install folder, for the processes page.
+    const std::string folder = DataHome() + "/Brightvane/Quellora";
+    const pid_t running = StartProgramIn(folder);
+    ASSERT_GT(running, 0);
 
     Open({}, Lumo::FXDarkSetting::ForceLight);
     ASSERT_TRUE(OnPage(1));
@@ -154,6 +151,7 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     EXPECT_TRUE(
         rtl::MainLoop::RunUntil([&] { return waitpid(running, &status, WNOHANG) == running; }, 10000));
     EXPECT_TRUE(WIFSIGNALED(status));
+    fs::remove_all(folder); // the folder is installed into empty
     ClickOn(Window->Navigation_Next);
     ASSERT_TRUE(OnPage(4));
     Shoot("light-4-licence");
@@ -176,7 +174,7 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     ASSERT_TRUE(OnPage(8));
     Shoot("light-8-success");
     EXPECT_TRUE(InstallSuccess);
-    const std::string folder = DataHome() + "/Brightvane/Quellora";
+    // The installation went into the folder the program ran from.
     EXPECT_TRUE(fs::exists(folder + "/Quellora.exe"));
     EXPECT_TRUE(fs::exists(folder + "/Uninstall.exe"));
     EXPECT_TRUE(fs::exists(UserPrograms() + "/Quellora.desktop"));

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -221,6 +222,102 @@ std::vector<std::string> ShownWindows(const std::string& pattern) {
     return ids;
 }
 
+// What xdotool prints for these arguments.
+std::string XdoOutput(const std::string& args) {
+    std::string text;
+    FILE* pipe = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    pclose(pipe);
+    return text;
+}
+
+struct TGeometry {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+TGeometry GeometryOf(unsigned long window) {
+    std::map<std::string, int> values;
+    std::istringstream lines(XdoOutput("getwindowgeometry --shell " + std::to_string(window)));
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+TEST_F(SetupProgramTest, ALanguageChosenInTheWizardEndsTheFirstProcessWithFourAndLeavesOneWindow) {
+    testing_support::TXServer x;
+    std::string why;
+    if (!x.Start(1024, 700, why)) {
+        x.Stop();
+        GTEST_SKIP() << why;
+    }
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // the desktop libraries keep memory to the end
+    const pid_t first = Start(VARNELSETUP_EXE, {"-user"}, Dir / "first-output.txt");
+    asan ? setenv("ASAN_OPTIONS", savedAsan.c_str(), 1) : unsetenv("ASAN_OPTIONS");
+    ASSERT_GT(first, 0);
+
+    // The wizard on its welcome page, where the language menu is.
+    std::vector<std::string> windows;
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         windows.empty() && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
+        windows = ShownWindows("Installer$");
+    ASSERT_EQ(windows.size(), 1u) << rtl::ReadFileBytes(Dir / "first-output.txt");
+    const unsigned long wizard = std::stoul(windows[0]);
+    const std::vector<unsigned long> before = x.StackingOrder();
+    const TGeometry window = GeometryOf(wizard);
+    const auto newWindow = [&] {
+        for (const unsigned long w : x.StackingOrder())
+            if (std::find(before.begin(), before.end(), w) == before.end() && x.WindowViewable(w))
+                return w;
+        return 0ul;
+    };
+    // The language menu's button (the page area starts 230 pixels in, the button row 397 down) is
+    // clicked until the menu opens as a window of its own: the button is enabled once the first
+    // page has slid in.
+    unsigned long menu = 0;
+    for (const auto end = std::chrono::steady_clock::now() + 30s;
+         !menu && std::chrono::steady_clock::now() < end;) {
+        ASSERT_TRUE(x.Click(window.X + 230 + 60 + 28, window.Y + 397 + 14 + 18));
+        for (const auto wait = std::chrono::steady_clock::now() + 1s;
+             !menu && std::chrono::steady_clock::now() < wait; std::this_thread::sleep_for(50ms))
+            menu = newWindow();
+    }
+    ASSERT_NE(menu, 0u) << "the language menu did not open";
+    // Its first row is a language: clicked until the menu has gone.
+    for (const auto end = std::chrono::steady_clock::now() + 30s;
+         x.WindowViewable(menu) && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(500ms)) {
+        const TGeometry rows = GeometryOf(menu);
+        x.Click(rows.X + rows.Width / 2, rows.Y + 20);
+    }
+
+    // The first process ends with 4 (a deadline far above the half second it waits), the new one
+    // shows the only wizard window.
+    EXPECT_EQ(WaitForExit(first, 10s), 4) << rtl::ReadFileBytes(Dir / "first-output.txt");
+    // (The new window may get the old one's identifier: told apart by their processes.)
+    pid_t second = 0;
+    for (const auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(100ms)) {
+        windows = ShownWindows("Quellora"); // the caption is in the new language
+        second = windows.size() == 1 ? std::atoi(XdoOutput("getwindowpid " + windows[0]).c_str()) : 0;
+        if (second > 0 && second != first)
+            break;
+    }
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    Kill(second);
+    x.Stop();
+}
+
 TEST_F(SetupProgramTest, SilentInstallForTheUserInstallsAProgramThatStarts) {
     const TProgramRun run = RunSetup({"-silent", "-user"});
     EXPECT_EQ(run.ExitCode, 0);
@@ -257,6 +354,16 @@ TEST_F(SetupProgramTest, SilentInstallForTheUserInstallsAProgramThatStarts) {
                        << rtl::ReadFileBytes(Dir / "program-output.txt");
     Kill(program);
     x.Stop();
+}
+
+TEST_F(SetupProgramTest, ASameNamedProgramOfAnotherFolderDoesNotHoldASilentInstall) {
+    const pid_t elsewhere = StartProgramIn(Dir / "elsewhere");
+    ASSERT_GT(elsewhere, 0);
+    const TProgramRun run = RunSetup({"-silent", "-user"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(Has(run, "Waiting for program to quit (1)..."));
+    ExpectInstalled();
+    EXPECT_TRUE(StillRunning(elsewhere));
 }
 
 TEST_F(SetupProgramTest, ASecondSilentRunUpdates) {

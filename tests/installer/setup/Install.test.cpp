@@ -10,6 +10,7 @@
 #include "tests/installer/setup/InstallFixture.h"
 #include "tests/support/ZipBuilder.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sys/stat.h>
@@ -117,10 +118,15 @@ TEST_F(InstallTest, PerUserInstallWritesTheTreeTheRecordAndTheLinks) {
             bytes += static_cast<int64_t>(entry.file_size());
     winapi::TRegistry registry(winapi::KEY_READ);
     ASSERT_TRUE(registry.OpenKeyReadOnly(RecordKey()));
-    EXPECT_EQ(registry.GetValueNames(),
-              (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion", "EstimatedSize",
-                                        "InstallLocation", "NoModify", "NoRepair", "Publisher",
-                                        "UninstallString", "URLInfoAbout", "HelpLink", "URLUpdateInfo"}));
+    EXPECT_EQ(
+        registry.GetValueNames(),
+        (std::vector<std::string>{"DisplayIcon", "DisplayName", "DisplayVersion", "EstimatedSize",
+                                  "InstallLocation", "NoModify", "NoRepair", "Publisher", "UninstallString",
+                                  "URLInfoAbout", "HelpLink", "URLUpdateInfo", "PackageFiles"}));
+    // What the package put into the folder, for a removal that finds no manifest.
+    const std::vector<std::string> files = registry.ReadMultiString("PackageFiles");
+    for (const char* file : {"Quellora.exe", "Uninstall.exe", "Assets/"})
+        EXPECT_NE(std::find(files.begin(), files.end(), file), files.end()) << file;
     // The record counts the folder as it was when the record was written; the manifest that ends
     // step 4 grows by a few lines after it, so the sizes may differ by one kibibyte.
     EXPECT_NEAR(registry.ReadInteger("EstimatedSize"), bytes / 1024, 1);

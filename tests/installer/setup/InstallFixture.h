@@ -19,12 +19,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 class InstallFixture : public ::testing::Test {
 protected:
@@ -68,6 +74,7 @@ protected:
         });
         VarnelSetup::LoadPackageConfig();
         VarnelSetup::InstallFailed = false;
+        VarnelSetup::FailureText.clear();
         VarnelSetup::InstallSuccess = false;
         VarnelSetup::TempDir.clear();
         VarnelSetup::FinishAction = 0;
@@ -108,6 +115,23 @@ protected:
             }
         }
         return raised;
+    }
+
+    // A program named "Quellora.exe" (a copy of sleep) started from folder; 0 when it did not start.
+    static pid_t StartProgramIn(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        const std::string program = folder + "/Quellora.exe";
+        std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> argv{program, "60"};
+        std::vector<char*> cargv{argv[0].data(), argv[1].data(), nullptr};
+        pid_t pid = 0;
+        return posix_spawn(&pid, program.c_str(), nullptr, nullptr, cargv.data(), environ) == 0 ? pid : 0;
+    }
+    // Whether a child started by StartProgramIn still runs.
+    static bool StillRunning(pid_t pid) { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    static void EndProgram(pid_t pid) {
+        if (pid > 0 && kill(pid, SIGKILL) == 0)
+            waitpid(pid, nullptr, 0);
     }
 
     std::string DataHome() const { return Home + "/.local/share"; }

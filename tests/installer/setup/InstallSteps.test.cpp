@@ -50,6 +50,7 @@ TEST_F(InstallStepsTest, RecordHoldsItsValuesInOrder) {
         {"URLInfoAbout", "string:https://varnel.software/quellora"},
         {"HelpLink", "string:https://varnel.software/quellora"},
         {"URLUpdateInfo", "string:https://varnel.software/quellora"},
+        {"PackageFiles", "unknown:00"}, // an empty list: no step has run
     };
     EXPECT_EQ(ReadRecord(), expected);
 }
@@ -62,7 +63,7 @@ TEST_F(InstallStepsTest, LinksGoToTheirOwnValuesAndEmptyOnesAreLeftOut) {
     InstallOptions.EnableUninstaller = false;
     WriteUninstallRecord();
     const auto values = ReadRecord();
-    ASSERT_EQ(values.size(), 11u);
+    ASSERT_EQ(values.size(), 12u);
     EXPECT_EQ(values[8],
               std::make_pair(std::string("UninstallString"), "string:" + folder + "/Quellora.exe"));
     EXPECT_EQ(values[9].second, "string:https://help.example");
@@ -73,7 +74,7 @@ TEST_F(InstallStepsTest, LinksGoToTheirOwnValuesAndEmptyOnesAreLeftOut) {
     DeleteRegistryRecord();
     EXPECT_FALSE(RecordExists(winapi::HKEY_CURRENT_USER));
     WriteUninstallRecord();
-    EXPECT_EQ(ReadRecord().size(), 9u);
+    EXPECT_EQ(ReadRecord().size(), 10u);
 }
 
 TEST_F(InstallStepsTest, EstimatedSizeIsWholeKibibytes) {

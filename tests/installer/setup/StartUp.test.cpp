@@ -5,9 +5,12 @@
 #include "installer/shared/Tarn.Instances.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
 #include "platform/win/Semaphores.h"
 #include "tests/installer/setup/InstallFixture.h"
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -73,7 +76,7 @@ protected:
 TEST_F(SetupStartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     const TRun run = Run({"-help"});
     EXPECT_EQ(run.ExitCode, 0);
-    ASSERT_EQ(run.Lines.size(), 18u);
+    ASSERT_EQ(run.Lines.size(), 20u);
     EXPECT_EQ(run.Lines[0], "Avalabile Parameters:");
     EXPECT_EQ(run.Lines[1], "");
     EXPECT_EQ(run.Lines[7],
@@ -81,6 +84,9 @@ TEST_F(SetupStartUpTest, HelpPrintsItsLinesAndEndsWithZero) {
     EXPECT_EQ(run.Lines[16],
               "-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value");
     EXPECT_EQ(run.Lines[17], "");
+    EXPECT_EQ(run.Lines[18],
+              "Exit code 6 -- Administrator rights are needed but cannot be asked for (no pkexec)");
+    EXPECT_EQ(run.Lines[19], "");
 }
 
 TEST_F(SetupStartUpTest, SilentModeInstallsForTheUserAndEndsWithZero) {
@@ -156,6 +162,41 @@ TEST_F(SetupStartUpTest, AnInstallPathMustLieInAnExistingFolder) {
         EXPECT_EQ(Has(run, "The provided instalation path is invalid!"), c.ExitCode == 11);
     }
     EXPECT_TRUE(fs::is_regular_file(Dir / "existing/NewSub/Quellora.exe"));
+}
+
+TEST_F(SetupStartUpTest, ARefusedFolderIsNamedWithTheReason) {
+    fs::create_directories(Home + "/Music");
+    fs::create_directories(Dir / "full");
+    std::ofstream(Dir / "full/notes.txt") << "mine";
+    struct Case {
+        std::string Path;
+        std::string Reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Home, "(!) The folder \"" + Home + "\" belongs to the system or holds a user's own files"},
+             {Home + "/Music", "(!) The folder \"" + Home + "/Music\" belongs to the system"},
+             {Dir / "full", "(!) The folder \"" + (Dir / "full") + "\" already holds other files"}}) {
+        SCOPED_TRACE(c.Path);
+        InstallSuccess = InstallFailed = false;
+        FailureText.clear();
+        Tarn::ReleaseInstanceGuard();
+        const TRun run = Run({"-silent", "-user", "-installpath", c.Path});
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_TRUE(std::any_of(run.Lines.begin(), run.Lines.end(), [&](const std::string& line) {
+            return line.rfind(c.Reason, 0) == 0;
+        })) << ::testing::PrintToString(run.Lines);
+        EXPECT_TRUE(Has(run, "(!) Installation has failed"));
+    }
+    EXPECT_EQ(rtl::ReadFileBytes(Dir / "full/notes.txt"), "mine");
+}
+
+TEST_F(SetupStartUpTest, AnInstallPathIgnoredForAnEarlierInstallationSaysSo) {
+    RecordEarlierInstall(Dir / "earlier", "0.0.1.0");
+    const TRun run = Run({"-silent", "-installpath", Dir / "elsewhere"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(Has(run, "(!) -installpath is ignored: the application is already installed in \"" +
+                             (Dir / "earlier") + "\" and is updated there."));
+    EXPECT_FALSE(fs::exists(Dir / "elsewhere"));
 }
 
 TEST_F(SetupStartUpTest, ANewerInstallationIsKeptUnlessForced) {

@@ -88,13 +88,11 @@ TEST_F(WizardTest, NextWithoutAScopeAsksAndStaysThenAScopeLeadsOn) {
 // The whole way by clicks: scope, welcome, the running program and its end, the licence, the
 // settings, ready, the installation and success; then Close ends the run with 0.
 TEST_F(WizardTest, EveryPageIsReachedByClicksAndTheInstallationSucceeds) {
-    // A running program of the package's name.
-    const std::string fake = Dir / "Quellora.exe";
-    fs::copy_file("/bin/sleep", fake);
-    std::vector<std::string> argv{fake, "60"};
-    std::vector<char*> cargv{argv[0].data(), argv[1].data(), nullptr};
-    pid_t running = 0;
-    ASSERT_EQ(posix_spawn(&running, fake.c_str(), nullptr, nullptr, cargv.data(), environ), 0);
+    // The package's program running from the install folder, and one of the same name elsewhere.
+    const pid_t running = StartProgramIn(UserFolder());
+    const pid_t elsewhere = StartProgramIn(Dir / "elsewhere");
+    ASSERT_GT(running, 0);
+    ASSERT_GT(elsewhere, 0);
 
     Open();
     std::vector<int> pages{Window->CurrentPage()};
@@ -110,6 +108,9 @@ TEST_F(WizardTest, EveryPageIsReachedByClicksAndTheInstallationSucceeds) {
     int status = 0;
     waitpid(running, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(StillRunning(elsewhere)) << "another folder's program was ended";
+    EndProgram(elsewhere);
+    fs::remove_all(UserFolder()); // the folder is installed into empty
     Next();
     pages.push_back(Window->CurrentPage());
     Previous(); // the processes page is skipped backwards

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,91 @@ TEST(InstallerConsole, LinesReachAPipeAndAGoneReaderNeverEndsTheProcess) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A copy of sleep named Quellora.exe in folder, started by this process, as user (when not -1).
+pid_t StartCopy(const std::string& folder, uid_t user = static_cast<uid_t>(-1)) {
+    std::filesystem::create_directories(folder);
+    const std::string program = folder + "/Quellora.exe";
+    std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
+    for (const std::filesystem::path& open :
+         {std::filesystem::path(folder), std::filesystem::path(folder).parent_path()})
+        chmod(open.c_str(), 0755);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (user != static_cast<uid_t>(-1) && setuid(user) != 0)
+            _exit(126);
+        execl(program.c_str(), "Quellora.exe", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits until pid runs the program file (exec done); false when it never does.
+bool Running(pid_t pid, const std::string& program) {
+    for (int i = 0; i < 1000; ++i, usleep(2000)) {
+        std::error_code error;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program)
+            return true;
+    }
+    return false;
+}
+
+void End(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(InstallerProcess, OnlyTheProgramInTheInstallFolderCounts) {
+    testing_support::TempDir dir;
+    const std::string install = dir / "install", other = dir / "other";
+    const pid_t elsewhere = StartCopy(other);
+    ASSERT_TRUE(Running(elsewhere, other + "/Quellora.exe"));
+    EXPECT_TRUE(FindProgram({install, "Quellora.exe", true}).empty()) << "a same-named program elsewhere";
+
+    const pid_t own = StartCopy(install);
+    ASSERT_TRUE(Running(own, install + "/Quellora.exe"));
+    struct Case {
+        const char* Name;
+        TProgramPlace Place;
+        bool Found;
+    } cases[] = {
+        {"the folder", {install, "Quellora.exe", true}, true},
+        {"the folder with a trailing delimiter", {install + "/", "Quellora.exe", false}, true},
+        {"the folder through ..", {other + "/../install", "Quellora.exe", true}, true},
+        {"another name", {install, "Other.exe", true}, false},
+        {"a name with a folder", {dir.Path(), "install/Quellora.exe", true}, false},
+        {"no folder", {"", "Quellora.exe", true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<Tarn::TProcess> found = FindProgram(c.Place);
+        EXPECT_EQ(found.size(), c.Found ? 1u : 0u);
+        if (!found.empty())
+            EXPECT_EQ(found[0].PID, own);
+    }
+    End(own);
+    End(elsewhere);
+}
+
+TEST(InstallerProcess, AnotherUsersProgramCountsOnlyForAnAllUsersInstallation) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "starting a program as another user needs root";
+    // A folder another user can reach (the sandbox is private).
+    char pattern[] = "/tmp/quellora-other-user-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string install = std::string(pattern) + "/install";
+    chmod(pattern, 0755);
+    const pid_t other = StartCopy(install, 65534);
+    const bool running = Running(other, install + "/Quellora.exe");
+    if (running) {
+        EXPECT_TRUE(FindProgram({install, "Quellora.exe", true}).empty()) << "per-user: another user's";
+        EXPECT_EQ(FindProgram({install, "Quellora.exe", false}).size(), 1u) << "all users: every user's";
+    }
+    End(other);
+    std::filesystem::remove_all(pattern);
+    if (!running)
+        GTEST_SKIP() << "the program could not be started as another user";
+}
+
 class RelaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -225,7 +311,8 @@ TEST_F(RelaunchTest, AndWaitWithoutAnElevationProgramSaysSoAndClaimsNoRelaunch) 
     } catch (const THalted& halted) {
         code = halted.Code;
     }
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(code, ElevationUnavailableExitCode);
+    EXPECT_NE(code, 1) << "1 means the user closed the window";
     EXPECT_TRUE(Started.empty());
 }
 
