@@ -170,20 +170,25 @@ void FXCustomTextBox::UpdateAutoSize() {
     // allow would move it a little further on every call.
     DoConstrainedResize(w, h);
 
-    // Grow or shrink around the layout anchor.
+    // Grow or shrink around the layout anchor; a label aligned to an edge is placed by its parent,
+    // which lays its controls out again around the new size.
     int left = Left(), top = Top();
     const int dw = w - Width(), dh = h - Height();
-    if (FHorzLayout == TLayout::Center)
+    const bool placed = Align() != vcl::alNone && Align() != vcl::alCustom;
+    if (!placed && FHorzLayout == TLayout::Center)
         left -= dw / 2;
-    else if (FHorzLayout == TLayout::Ending)
+    else if (!placed && FHorzLayout == TLayout::Ending)
         left -= dw;
-    if (FVertLayout == TLayout::Center)
+    if (!placed && FVertLayout == TLayout::Center)
         top -= dh / 2;
-    else if (FVertLayout == TLayout::Ending)
+    else if (!placed && FVertLayout == TLayout::Ending)
         top -= dh;
 
-    if (w != Width() || h != Height())
-        SetBounds(left, top, w, h);
+    if (w == Width() && h == Height())
+        return;
+    SetBounds(left, top, w, h);
+    if (placed && Parent())
+        Parent()->Realign();
 }
 
 void FXCustomTextBox::SetText(const std::string& Value) {
