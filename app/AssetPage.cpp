@@ -721,8 +721,8 @@ bool TAssetPage::RetryFailedSave(const TAssetData& asset) {
     const std::string file = GetAssetSettingsFile(asset.Id);
     Lumo::FXModalDialog question(dynamic_cast<vcl::TForm*>(Owner()));
     question.Title = DialogsText("assetsavefailed_title");
-    question.Text =
-        rtl::Format(DialogsText("assetsavefailed_text"), {asset.FileName, file, SaveFailureReason(file)});
+    question.Text = rtl::Format(DialogsText("assetsavefailed_text"),
+                                {asset.FileName, PathOnLines(file), SaveFailureReason(file)});
     question.Buttons = {Lumo::mbRetry, Lumo::mbCancel};
     question.ButtonDynamicSizing = true;
     return question.Execute() == vcl::mrRetry;

@@ -3,6 +3,7 @@
 #include "app/ActionsFile.h"
 #include "app/AssetPage.h"
 #include "app/AssetPresentation.h"
+#include "app/ButtonFit.h"
 #include "app/EndUserLicenseUI.h"
 #include "app/IconGlyph.h"
 #include "app/SaveFailure.h"
@@ -327,33 +328,36 @@ void TMain::BuildSettingsPage() {
 }
 
 void TMain::BuildHelpPage() {
-    auto* product = Child<Lumo::FXTextBox>(this, Pg_Help, "FXTextBox7");
+    // The page scrolls when the window is too low for it.
+    auto* page = Child<Lumo::FXScrollLayout>(this, Pg_Help, "FXScrollLayout2");
+    page->SetAlign(vcl::alClient);
+    auto* product = Child<Lumo::FXTextBox>(this, page, "FXTextBox7");
     Place(product, vcl::alTop, 40, 0, 10, 0, 0);
     product->SetAutoSize(false);
     product->TextFont().SetSize(18);
     product->SetUseAccentAsForeground(true);
     product->SetText("Quellora");
 
-    FXValueTextBox4 = Child<Lumo::FXValueTextBox>(this, Pg_Help, "FXValueTextBox4");
+    FXValueTextBox4 = Child<Lumo::FXValueTextBox>(this, page, "FXValueTextBox4");
     Place(FXValueTextBox4, vcl::alTop, 24, 0, 0, 0, 0);
     FXValueTextBox4->SetAutoSize(false);
     FXValueTextBox4->SetValueName("[[help@version]]");
     FXValueTextBox4->SetValue("");
 
-    Header(this, Pg_Help, "FXTextBox8", "[[help@header_feedback]]");
-    auto* description = Child<Lumo::FXTextBox>(this, Pg_Help, "FXTextBox9");
+    Header(this, page, "FXTextBox8", "[[help@header_feedback]]");
+    auto* description = Child<Lumo::FXTextBox>(this, page, "FXTextBox9");
     Place(description, vcl::alTop, 44, 0, 0, 0, 5);
-    description->SetAutoSize(false);
+    // As high as its lines at the page's width.
     description->SetWordWrap(true);
     description->SetLayoutVertical(Lumo::TLayout::Beginning);
     description->SetText("[[help@feedback_description]]");
 
-    RichEdit1 = Child<vcl::TRichEdit>(this, Pg_Help, "RichEdit1");
+    RichEdit1 = Child<vcl::TRichEdit>(this, page, "RichEdit1");
     Place(RichEdit1, vcl::alTop, 150, 0, 0, 0, 0);
     RichEdit1->SetPlainText(true);
     RichEdit1->SetScrollBars(vcl::ssVertical);
 
-    auto* sendRow = Child<Lumo::FXLayout>(this, Pg_Help, "FXLayout9");
+    auto* sendRow = Child<Lumo::FXLayout>(this, page, "FXLayout9");
     Place(sendRow, vcl::alTop, 38, 0, 10, 0, 0);
     FXButton9 = Child<Lumo::FXButton>(this, sendRow, "FXButton9");
     Place(FXButton9, vcl::alLeft, 200, 0, 0, 0, 0);
@@ -362,8 +366,8 @@ void TMain::BuildHelpPage() {
     FXButton9->SetText("[[help@feedback_send]]");
     FXButton9->OnClick = [this](vcl::TObject* Sender) { FXButton9Click(Sender); };
 
-    Header(this, Pg_Help, "FXTextBox10", "[[help@header_support]]");
-    FXButton8 = Child<Lumo::FXButton>(this, Pg_Help, "FXButton8");
+    Header(this, page, "FXTextBox10", "[[help@header_support]]");
+    FXButton8 = Child<Lumo::FXButton>(this, page, "FXButton8");
     Place(FXButton8, vcl::alTop, 30, 0, 0, 0, 0);
     FXButton8->SetButtonKind(Lumo::FXButtonKind::Link);
     FXButton8->SetLayoutHorizontal(Lumo::TLayout::Beginning);
@@ -461,6 +465,9 @@ void TMain::StartUp() {
 
     Tarn::InitLanguageManager(CurrentLanguage, Tarn::ISO_en, std::move(reader));
     Tarn::LangApplyToComponent(this, true);
+    // The buttons alone in their rows grow with their translated texts.
+    for (Lumo::FXButton* button : {FXButton9, FXButton10})
+        WidenToText(*button);
 
     const Tarn::TLanguageISO639 running = Tarn::GlobalLanguageManager()->GetLanguage();
     ExtendedLocalizationFolder = Tarn::GetApplicationFolder() + "/LocalizationExtended/" +
@@ -655,8 +662,8 @@ void TMain::FormCloseQuery(vcl::TObject*, bool& CanClose) {
         CanClose = ActionsCloseRequest(*StatusFile, [this](const std::exception&) {
             Lumo::FXMessageBox box(this);
             box.Title = Tarn::LangStr("savefailed_title", "DIALOGS");
-            box.Text = Tarn::LangStr("savefailed_text", "DIALOGS") + "\n" + ActionsFilePath() + "\n" +
-                       SaveFailureReason(ActionsFilePath());
+            box.Text = Tarn::LangStr("savefailed_text", "DIALOGS") + "\n" + PathOnLines(ActionsFilePath()) +
+                       "\n" + SaveFailureReason(ActionsFilePath());
             box.Execute();
         });
         if (!CanClose)
@@ -713,7 +720,7 @@ void TMain::OfferRecoveredSession() {
     Lumo::FXModalDialog question(this);
     question.Title = Tarn::LangStr("recovered_title", "DIALOGS");
     question.Text = rtl::Format(Tarn::LangStr("recovered_text", "DIALOGS"),
-                                {static_cast<int>(recovered.size()), RecoveryFilePath()});
+                                {static_cast<int>(recovered.size()), PathOnLines(RecoveryFilePath())});
     question.Buttons = {Lumo::mbYes, Lumo::mbNo};
     question.ButtonDynamicSizing = true;
     if (question.Execute() == vcl::mrYes)

@@ -40,6 +40,11 @@ constexpr int RowHeight = 75;
 constexpr int ListAreaHeight = 300;
 // Room of the add and delete buttons (Sequence mode only) and of the state column.
 constexpr int ButtonColumn = 100;
+// Rows narrower than this (a small window) keep their room for the texts: the add and delete
+// column narrows to the button, and the cells and headers show no glyphs and key hints.
+constexpr int CompactRowWidth = 600;
+constexpr int CompactButtonColumn = 50;
+constexpr int ButtonWidth = 40;
 constexpr int StateColumn = 35;
 // The gap right of each editable column (cells and headers alike).
 constexpr int ColumnGap = 4;
@@ -179,8 +184,13 @@ TSessionControlStates SessionControlStates(bool running, bool paused, bool stopp
     return s;
 }
 
+bool SessionRowCompact(int rowWidth) {
+    return rowWidth < CompactRowWidth;
+}
+
 int SessionColumnWidth(int rowWidth, bool sequenceMode) {
-    return (rowWidth + (sequenceMode ? 0 : ButtonColumn) - ButtonColumn - StateColumn - 3 * ColumnGap) / 3;
+    const int buttons = SessionRowCompact(rowWidth) ? CompactButtonColumn : ButtonColumn;
+    return (rowWidth + (sequenceMode ? 0 : buttons) - buttons - StateColumn - 3 * ColumnGap) / 3;
 }
 
 bool SessionListAreaFixed(int scrollLayoutHeight, int descriptionBottom) {
@@ -300,7 +310,7 @@ void TSessionPage::Build(vcl::TWinControl* page) {
     FXLayout9 = Place<Lumo::FXLayout>(this, FXLayout7, "FXLayout9", vcl::alTop);
     FXLayout9->SetHeight(36);
     FXButton17 = MakeGlyphButton(this, FXLayout9, "FXButton17", 0xE710, "[[home@hint_add]]");
-    FXButton17->SetWidth(ButtonColumn - 2 * 30);
+    FXButton17->SetWidth(ButtonWidth);
     SetMargins(FXButton17, 30, 2, 30, 2);
     FXButton17->OnClick = [this](vcl::TObject* Sender) { FXButton17Click(Sender); };
     FXLayout10 = MakeColumnHeader(this, FXLayout9, "FXLayout10", "[[home@col_type]]", "[1]");
@@ -343,7 +353,7 @@ void TSessionPage::BuildList() {
 
     vcl::TWinControl* row = FXLinearControlList2->Container();
     FXButton18 = MakeGlyphButton(this, row, "FXButton18", 0xE74D, "[[home@hint_delete]]");
-    FXButton18->SetWidth(ButtonColumn - 2 * 30);
+    FXButton18->SetWidth(ButtonWidth);
     SetMargins(FXButton18, 30, 19, 30, 19);
     FXButton18->OnClick = [this](vcl::TObject* Sender) { FXButton18Click(Sender); };
     // The rows are pictures of the template: the list shows the hint of its delete button while
@@ -437,7 +447,19 @@ void TSessionPage::LayoutColumns() {
     // vertical scroll bar, shown or not: its rows are that much narrower than the header row.
     const int scrollRoom =
         FXLinearControlList2->ShowScrollbars() ? FXLinearControlList2->VertScrollBar()->Width() : 0;
-    const int width = std::max(SessionColumnWidth(FXLayout9->Width() - scrollRoom, SequenceMode), 0);
+    const int rowWidth = FXLayout9->Width() - scrollRoom;
+    const bool compact = SessionRowCompact(rowWidth);
+    const int side = ((compact ? CompactButtonColumn : ButtonColumn) - ButtonWidth) / 2;
+    for (Lumo::FXButton* button : {FXButton17, FXButton18}) {
+        button->Margins()->SetLeft(side);
+        button->Margins()->SetRight(side);
+    }
+    for (Lumo::FXIconView* glyph : {FXIconView3, FXIconView4})
+        glyph->SetVisible(!compact);
+    for (Lumo::FXLayout* header : {FXLayout10, FXLayout20, FXLayout28})
+        if (auto* key = dynamic_cast<vcl::TControl*>(FindComponent(header->Name() + "Key")))
+            key->SetVisible(!compact);
+    const int width = std::max(SessionColumnWidth(rowWidth, SequenceMode), 0);
     for (Lumo::FXLayout* column : {FXLayout10, FXLayout20, FXLayout28, FXLayout29, FXLayout30, FXLayout31})
         column->SetWidth(width);
     FXLinearControlList2->Redraw();

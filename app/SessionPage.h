@@ -60,6 +60,9 @@ struct TSessionControlStates {
 };
 TSessionControlStates SessionControlStates(bool running, bool paused, bool stopping);
 
+// Whether a list row of this width is laid out compact: a narrower add and delete column, no glyphs
+// in the cells and no key hints in the headers, so that the texts keep their room.
+bool SessionRowCompact(int rowWidth);
 // Width of each of the three editable columns for the width a list row gets (the header row less
 // the list's scroll-bar room): the delete button (Sequence mode only), the three columns with
 // their gaps and the state column fill the row.

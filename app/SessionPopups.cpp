@@ -1,6 +1,7 @@
 #include "app/SessionPopups.h"
 
 #include "app/ActionExecutor.h"
+#include "app/ButtonFit.h"
 #include "app/IconGlyph.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Edit.h"
@@ -127,6 +128,14 @@ void TSessionPopup::BuildButtons(int clientWidth, int clientHeight) {
     };
 }
 
+void TSessionPopup::FitButtonsToText() {
+    // OK keeps its place at the right; cancel stays left of it with the same gap.
+    const int gap = FXButton1->Left() - FXButton2->Left() - FXButton2->Width();
+    WidenToText(*FXButton1, true);
+    const int width = std::max(FXButton2->Width(), TextFitWidth(*FXButton2));
+    FXButton2->SetBounds(FXButton1->Left() - gap - width, FXButton2->Top(), width, FXButton2->Height());
+}
+
 bool TSessionPopup::CanWrite() const {
     return UpdateActionIndex >= 0 && UpdateActionIndex < static_cast<int>(SessionActions.size()) &&
            !IsSessionRunning();
@@ -206,6 +215,7 @@ void TPickKind::FormCreate(vcl::TObject*) {
     UpdateActionIndex = -1;
     if (Tarn::GlobalLanguageManager()) {
         Tarn::LangApplyToComponent(this, true);
+        FitButtonsToText();
         vcl::TStringList parsed;
         for (const std::string& item : FXSelector1->Items()->Items())
             parsed.Add(Tarn::LangParse(item));
@@ -302,6 +312,7 @@ void TPickDuration::FormCreate(vcl::TObject*) {
     UpdateActionIndex = -1;
     if (Tarn::GlobalLanguageManager())
         Tarn::LangApplyToComponent(this, true);
+    FitButtonsToText();
     RefreshOkButton();
 }
 
@@ -426,6 +437,7 @@ void TPickAssetFromStore::FormCreate(vcl::TObject*) {
     UpdateActionIndex = -1;
     if (Tarn::GlobalLanguageManager())
         Tarn::LangApplyToComponent(this, true);
+    FitButtonsToText();
     FXLinearControlList1->SetItemCount(static_cast<int>(AssetLibrary.size()));
     // The template controls can draw only once the window exists: the rows are drawn again then.
     OnShow = [this](vcl::TObject*) { FXLinearControlList1->Redraw(); };

@@ -63,6 +63,8 @@ public:
 protected:
     // Creates OK and cancel at the bottom right of a form of the given client width and height.
     void BuildButtons(int clientWidth, int clientHeight);
+    // OK and cancel as wide as their translated texts need (never narrower than designed).
+    void FitButtonsToText();
     // Whether OK may write now: the action still exists and no session runs.
     bool CanWrite() const;
     // The control that takes Enter and Escape itself while it has the focus.

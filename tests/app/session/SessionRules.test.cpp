@@ -18,11 +18,11 @@ TEST(SessionRules, ColumnWidth) {
         bool Sequence;
         int Width;
     };
-    // The row holds the delete button (100, Sequence mode), the state column (35) and a gap of 4
-    // after each of the three columns.
+    // The row holds the delete button (100, Sequence mode; 50 in a row narrower than 600), the
+    // state column (35) and a gap of 4 after each of the three columns.
     const Case cases[] = {
-        {782, true, 211}, {782, false, 245}, {435, true, 96}, {435, false, 129},
-        {148, true, 0},   {146, true, 0},    {0, false, -15},
+        {782, true, 211},  {782, false, 245}, {600, true, 151}, {599, true, 167}, {435, true, 112},
+        {435, false, 129}, {99, true, 0},     {97, true, 0},    {0, false, -15},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SessionColumnWidth(c.RowWidth, c.Sequence), c.Width) << c.RowWidth << " " << c.Sequence;

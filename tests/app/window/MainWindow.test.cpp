@@ -592,7 +592,8 @@ protected:
         ButtonAnswer = answer;
         main = Start();
         ASSERT_EQ(OtherDialogs(), 1);
-        EXPECT_NE(Dialogs.back().Texts.find(RecoveryFilePath()), std::string::npos) << Dialogs.back().Texts;
+        EXPECT_NE(Dialogs.back().Texts.find("recovered-actions.json"), std::string::npos)
+            << Dialogs.back().Texts;
         EXPECT_FALSE(Exists(RecoveryFilePath()));
         vcl::Free(main);
     }
