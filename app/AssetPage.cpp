@@ -16,6 +16,7 @@
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/graphics/Bitmap.h"
@@ -31,6 +32,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace Quellora {
@@ -70,6 +72,22 @@ std::string AssetsText(const std::string& key) {
     if (!Tarn::GlobalLanguageManager())
         return "[[assets@" + key + "]]";
     return Tarn::LangStr(key, "assets");
+}
+
+// A number text written with the decimal separator of the window's language ("1,25 KB" in German)
+// instead of the system's.
+std::string InLanguageNumbers(std::string text) {
+    if (!Tarn::GlobalLanguageManager())
+        return text;
+    const std::string separator = Tarn::LangStr("decimal_separator", "mainui");
+    const char system = rtl::FormatSettings().DecimalSeparator;
+    if (separator.size() != 1 || separator[0] == system)
+        return text;
+    for (size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == system && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            text[i] = separator[0];
+    return text;
 }
 
 // A text of the page "DIALOGS"; the reference itself while no language is loaded.
@@ -613,7 +631,7 @@ void TAssetPage::FXLinearControlList1ItemSelect(vcl::TObject*) {
         return;
     FXButton19->SetEnabled(rtl::FileExists(GetAssetSettingsFile(asset->Id)));
     FXValueTextBox5->SetValue(asset->FileName);
-    FXValueTextBox6->SetValue(Tarn::GetFileSizeText(asset->FilePath));
+    FXValueTextBox6->SetValue(InLanguageNumbers(Tarn::GetFileSizeText(asset->FilePath)));
     FXValueTextBox7->SetValue(AssetsText(asset->Kind == TAssetKind::Audio ? "kind_audio" : "kind_image"));
     asset_edit_image->SetVisible(asset->Kind == TAssetKind::Image);
     asset_edit_audio->SetVisible(asset->Kind == TAssetKind::Audio);

@@ -22,8 +22,8 @@ const std::string Compiled = QUELLORA_LOCALIZATIONS_DIR;
 // The pages and keys the program's windows use.
 const std::map<std::string, std::set<std::string>> ExpectedKeys = {
     {"mainui",
-     {"greeting", "welcomemain", "version", "button_home", "button_settings", "button_assets",
-      "button_help"}},
+     {"greeting", "welcomemain", "version", "button_home", "button_settings", "button_assets", "button_help",
+      "decimal_separator"}},
     {"home",
      {"description",
       "header_mode",
