@@ -6,45 +6,16 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
+#include "tests/e2e/overlay/ScreenColours.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
 
-#include <cstdlib>
-#include <sstream>
-
 using namespace Quellora;
+using namespace overlay_test;
 using testing_support::TXServer;
-
-namespace {
-
-constexpr uint32_t Lime = 0x00FF00, Red = 0xFF0000;
-
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
-uint32_t OverLime(uint32_t colour, double opacity) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const double c = (colour >> shift) & 0xFF, below = (Lime >> shift) & 0xFF;
-        result |= uint32_t(c * opacity + below * (1 - opacity) + 0.5) << shift;
-    }
-    return result;
-}
-
-std::string Hex(uint32_t rgb) {
-    std::ostringstream text;
-    text << std::hex << rgb;
-    return text.str();
-}
-
-} // namespace
 
 TEST(PlacementPreviewOnX, ShowsTheAssetsOpacity) {
     if (gdk_display_get_default())

@@ -10,6 +10,7 @@
 #include "platform/vcl/backend/Gtk.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "tests/e2e/overlay/ScreenColours.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/XServer.h"
 
@@ -19,16 +20,14 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <sstream>
 
 using namespace Quellora;
+using namespace overlay_test;
 using testing_support::TXServer;
 
 namespace {
 
 constexpr int ScreenWidth = 1280, ScreenHeight = 720;
-constexpr uint32_t Lime = 0x00FF00, Red = 0xFF0000, Black = 0x000000;
 
 // 120 x 60: red with a black square at (40, 10)-(80, 50); its corner pixel is black as well.
 std::string WriteBlackSquareBitmap(const std::string& path) {
@@ -64,30 +63,6 @@ std::string WriteHalfTransparentPng(const std::string& path) {
     cairo_surface_write_to_png(s, path.c_str());
     cairo_surface_destroy(s);
     return path;
-}
-
-// Each channel of a within tolerance of b.
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
-// colour at the given opacity over the lime window below.
-uint32_t OverLime(uint32_t colour, double opacity) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const double c = (colour >> shift) & 0xFF, below = (Lime >> shift) & 0xFF;
-        result |= uint32_t(c * opacity + below * (1 - opacity) + 0.5) << shift;
-    }
-    return result;
-}
-
-std::string Hex(uint32_t rgb) {
-    std::ostringstream text;
-    text << std::hex << rgb;
-    return text.str();
 }
 
 // A screen point of the overlay with the colour expected there.
