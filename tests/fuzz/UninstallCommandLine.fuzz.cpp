@@ -1,6 +1,6 @@
 // Fuzz target for Uninstall's command line: the input is the argument vector, the arguments
-// separated by NUL bytes, read by the start-up for a per-user installation that records no folder,
-// no data folder and no registry key. The reading never crashes or hangs, never writes or deletes a
+// separated by NUL bytes, read by the start-up for a per-user installation whose recorded folder,
+// data folder and registry key do not exist. The reading never crashes or hangs, never writes or deletes a
 // file and never shows a window: the silent mode's steps find nothing to remove, the own program
 // file that "-auto-delete" would remove does not exist, and the process cannot end, sleep or start
 // programs. The help ends with 0, the silent mode with its outcome's code; any other run returns
@@ -26,7 +26,8 @@ void Check(bool condition, const char* what) {
 void ResetProgram() {
     using namespace Uninstall;
     LoadAppInfoConstants();
-    AppInfo.InstallPath.clear();
+    // A record without a folder is refused; one whose folder has gone leaves nothing to remove.
+    AppInfo.InstallPath = FuzzFiles::Folder() + "no-install";
     AppInfo.ExeLocation.clear();
     AppInfo.AppDataPath = FuzzFiles::Folder() + "no-data";
     AppInfo.UserInstall = true;
@@ -34,6 +35,7 @@ void ResetProgram() {
     AppInfo.RegistryHIVE = "HKEY_CURRENT_USER";
     UninstallFailed = false;
     UninstallSuccess = false;
+    FailureText.clear();
     IsAdmin = false;
     AutoDelete = false;
     Quitting = false;
