@@ -433,7 +433,9 @@ void TSessionPage::Startup() {
 }
 
 void TSessionPage::FormResize() {
-    if (SessionListAreaFixed(ScrollLayout->ClientHeight(), FXTextBox6->Top() + FXTextBox6->Height())) {
+    // Where the description ends in the page's content, not in its scrolled view.
+    const int descriptionBottom = FXTextBox6->Top() + FXTextBox6->Height() + ScrollLayout->PositionY();
+    if (SessionListAreaFixed(ScrollLayout->ClientHeight(), descriptionBottom)) {
         FXLayout7->SetAlign(vcl::alTop);
         FXLayout7->SetHeight(ListAreaHeight);
     } else {

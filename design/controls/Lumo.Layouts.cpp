@@ -146,8 +146,13 @@ void FXScrollViewScrollbar::CalcAutoRange() {
     if (FPosition == 0 && visible >= extent)
         range = 0;
     // Content that shrank while scrolled keeps its range until the position goes back, so that
-    // the position is not cut and the children do not jump.
-    if (range >= FPosition) {
+    // the position is not cut and the children do not jump. A view that grew (a larger window)
+    // takes its new range at once, and content that all fits the view comes back to the top:
+    // no empty room is left beside it.
+    const bool grew = visible > FViewLength;
+    FViewLength = visible;
+    const bool fits = extent + farSide <= visible;
+    if (range >= FPosition || grew || fits) {
         range = std::max<int64_t>(range, 0);
         if (range > 0)
             range += vertical ? layout->ScrollExtendY() : layout->ScrollExtendX();

@@ -61,6 +61,9 @@ public:
     // Sets Max from the content of the parent scroll layout and shows the bar when it has a range;
     // nothing when the parent is not a scroll layout.
     void CalcAutoRange();
+
+private:
+    int FViewLength = 0; // the length the content was seen in at the last CalcAutoRange
 };
 
 class FXScrollLayout : public FXCustomLayout {

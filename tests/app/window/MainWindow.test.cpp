@@ -11,6 +11,7 @@
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.Slider.h"
+#include "design/controls/Lumo.TextBox.h"
 #include "design/core/Lumo.Graphics.h"
 #include "platform/rtl/Params.h"
 #include "platform/vcl/RichEdit.h"
@@ -609,4 +610,44 @@ TEST_F(SigtermTest, NoKeepsTheSavedActions) {
     EndWhileTheSaveFailsThenStart("No");
     ASSERT_EQ(SessionActions.size(), 1u);
     EXPECT_EQ(SessionActions[0].Duration, 5u);
+}
+
+// A page scrolled to its end in a small window keeps its list area and no empty room below its
+// content when the window grows a little, and shows its content from the top again once the window is large
+// enough for all of it.
+TEST_F(MainWindowTest, APageScrolledInASmallWindowComesBackWhenTheWindowGrows) {
+    Settings();
+    TMain* main = Start();
+    const vcl::TRect designed = main->BoundsRect();
+    Lumo::FXScrollLayout* page = main->SessionPage->ScrollLayout;
+    auto resize = [&](int width, int height) {
+        main->SetBounds(designed.Left, designed.Top, width, height);
+        App->ProcessMessages();
+    };
+    auto contentBottom = [&] {
+        int bottom = 0;
+        for (vcl::TControl* child : page->ControlList())
+            if (child->Visible() && child->Align() != vcl::alNone)
+                bottom = std::max(bottom, child->Top() + child->Height());
+        return bottom;
+    };
+    resize(800, 500);
+    ASSERT_GT(page->RangeY(), 0) << "the page fits the smallest window";
+    page->SetPositionY(page->RangeY());
+    App->ProcessMessages();
+    ASSERT_GT(page->PositionY(), 0);
+
+    // A little larger: still scrolled, the list area still shown, and no more room below it
+    // than the page's scroll extension.
+    resize(800, 560);
+    ASSERT_GT(page->RangeY(), 0);
+    EXPECT_LE(page->PositionY(), page->RangeY());
+    EXPECT_GT(main->SessionPage->FXLayout7->Height(), 0);
+    EXPECT_LE(page->ClientHeight() - contentBottom(), page->ScrollExtendY());
+
+    resize(designed.Width(), designed.Height());
+    EXPECT_EQ(page->RangeY(), 0);
+    EXPECT_EQ(page->PositionY(), 0);
+    EXPECT_EQ(main->SessionPage->FXTextBox3->Top(), main->SessionPage->FXTextBox3->Margins()->Top());
+    vcl::Free(main);
 }
