@@ -40,6 +40,7 @@ struct TSharedImages {
     bool BlurredIsPlain = false; // the blurred picture of a plain-colour desktop: that colour
     std::unique_ptr<vcl::TBitmap> Plain;
     std::unique_ptr<vcl::TBitmap> Screenshot;
+    TRect ScreenshotArea; // where the screenshot lies on the screen
     std::optional<int32_t> Fingerprint;
     int64_t LastRebuildMs = 0;
 };
@@ -229,9 +230,11 @@ std::unique_ptr<vcl::TBitmap> RenderWallpaper(vcl::TScreen& screen, const TRect&
     return full;
 }
 
-// A blurred picture is kept at a tenth (an eighth for captures) of the desktop's size and scaled
+// A blurred picture is kept at a tenth (an eighth for captures) of the size it covers and scaled
 // up where it is shown: blurred, it looks the same and takes a hundredth of the memory.
 constexpr int WallpaperBlurFactor = 10, ScreenshotBlurFactor = 8;
+// The screen read around a control's rectangle, so that the blur at its edges has what lies beside.
+constexpr int ScreenshotMargin = 4 * ScreenshotBlurFactor;
 
 std::unique_ptr<vcl::TBitmap> SmallBlurred(const vcl::TBitmap& Full, double Radius, int Factor) {
     auto small = BlurredSmallCopy(Full, Radius, Factor, false);
@@ -274,12 +277,23 @@ void RebuildWallpaperImage(FXBlurVersion Version) {
     shared.LastRebuildMs = rtl::MonotonicMs();
 }
 
-void RebuildScreenshotImage() {
+void RebuildScreenshotImage(const TRect& area) {
     TBusyScope busy;
+    std::optional<vcl::TScreen> own;
+    TRect margined = area;
+    margined.Inflate(ScreenshotMargin, ScreenshotMargin);
+    const TRect under = vcl::IntersectRect(margined, CurrentScreen(own).DesktopRect());
     vcl::TBitmap screenshot(0, 0, vcl::pf24bit);
-    CaptureScreenArea(screenshot, -2);
-    Shared().Screenshot = screenshot.Empty() ? nullptr : SmallBlurred(screenshot, 3.0, ScreenshotBlurFactor);
-    Shared().LastRebuildMs = rtl::MonotonicMs();
+    if (!under.IsEmpty())
+        CaptureScreenRect(screenshot, under);
+    TSharedImages& shared = Shared();
+    shared.Screenshot = screenshot.Empty() ? nullptr : SmallBlurred(screenshot, 3.0, ScreenshotBlurFactor);
+    shared.ScreenshotArea = under;
+    shared.LastRebuildMs = rtl::MonotonicMs();
+}
+
+TRect ScreenshotArea() {
+    return Shared().Screenshot ? Shared().ScreenshotArea : TRect();
 }
 
 namespace {
@@ -298,6 +312,13 @@ vcl::TBitmap* ImageOf(FXBlurVersion Version) {
     return nullptr;
 }
 
+// Whether the screenshot covers the part of a screen rectangle that lies on the desktop.
+bool ScreenshotCovers(const TRect& area) {
+    std::optional<vcl::TScreen> own;
+    const TRect needed = vcl::IntersectRect(area, CurrentScreen(own).DesktopRect());
+    return needed.IsEmpty() || vcl::IntersectRect(needed, Shared().ScreenshotArea) == needed;
+}
+
 } // namespace
 
 const vcl::TBitmap* BlurMaterialImage(FXBlurVersion Version) {
@@ -309,6 +330,7 @@ void ReleaseBlurMaterialImages() {
     shared.Blurred.reset();
     shared.Plain.reset();
     shared.Screenshot.reset();
+    shared.ScreenshotArea = TRect();
     shared.Fingerprint.reset();
     shared.LastRebuildMs = 0;
 }
@@ -362,11 +384,17 @@ void FXBlurMaterial::RebuildImage() {
         RebuildWallpaperImage(FVersion);
         break;
     case FXBlurVersion::Screenshot:
-        RebuildScreenshotImage();
+        RebuildScreenshotImage(ScreenRect());
         break;
     case FXBlurVersion::None:
         break;
     }
+}
+
+TRect FXBlurMaterial::ScreenRect() const {
+    const TRect client = ClientRect();
+    const vcl::TPoint origin = ClientToScreen(client.TopLeft());
+    return vcl::Bounds(origin.X, origin.Y, client.Width(), client.Height());
 }
 
 void FXBlurMaterial::SyncroniseImage() {
@@ -378,7 +406,8 @@ void FXBlurMaterial::SyncroniseImage() {
             RebuildImage();
         break;
     case FXBlurVersion::Screenshot:
-        if (!shared.Screenshot || std::abs(rtl::MonotonicMs() - shared.LastRebuildMs) / 1000 > 1)
+        if (!shared.Screenshot || std::abs(rtl::MonotonicMs() - shared.LastRebuildMs) / 1000 > 1 ||
+            !ScreenshotCovers(ScreenRect()))
             RebuildImage();
         break;
     case FXBlurVersion::None:
@@ -474,13 +503,14 @@ void FXBlurMaterial::PaintContent() {
     vcl::TBitmap* image = Shared().Busy ? nullptr : ImageOf(FVersion);
     if (image && !image->Empty()) {
         std::optional<vcl::TScreen> own;
-        const TRect desktop = CurrentScreen(own).DesktopRect();
+        // The picture lies over the whole desktop, a screenshot over the area it was taken of
+        // (scaled up when it is kept small); the control shows the part under it.
+        const TRect area = FVersion == FXBlurVersion::Screenshot ? Shared().ScreenshotArea
+                                                                 : CurrentScreen(own).DesktopRect();
         const TRect dest = ClientRect();
         const vcl::TPoint origin = ClientToScreen(dest.TopLeft());
-        // The picture lies over the whole desktop (scaled up when it is kept small); the control
-        // shows the part under it.
-        canvas.StretchDraw(vcl::Bounds(dest.Left + desktop.Left - origin.X, dest.Top + desktop.Top - origin.Y,
-                                       desktop.Width(), desktop.Height()),
+        canvas.StretchDraw(vcl::Bounds(dest.Left + area.Left - origin.X, dest.Top + area.Top - origin.Y,
+                                       area.Width(), area.Height()),
                            *image);
 
         if (FEnableTinting) {

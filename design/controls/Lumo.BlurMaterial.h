@@ -1,10 +1,12 @@
 #pragma once
-// A control that fills its rectangle with the part of a desktop-sized picture that lies under it
-// on the screen: the blurred wallpaper, the plain wallpaper or a blurred screenshot, tinted with
+// A control that fills its rectangle with the part of a screen-placed picture that lies under it:
+// the blurred wallpaper or the plain wallpaper (over the whole desktop), or a blurred screenshot
+// of the screen under the control, tinted with
 // the theme's background colour. The wallpaper comes from the desktop's settings (the picture and
 // its arrangement, or the desktop's plain colour). The pictures are shared by every blur material
 // of the process and rebuilt only when the wallpaper changed (or, for the screenshot, when it is
-// two seconds old); a control copies only its own rectangle out of them.
+// two seconds old or does not cover the control); a control copies only its own rectangle out of
+// them.
 
 #include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.Controls.h"
@@ -66,6 +68,9 @@ protected:
     void InteractionChanged() override {}
 
 private:
+    // The control's client rectangle on the screen.
+    vcl::TRect ScreenRect() const;
+
     FXGlassRefreshMode FRefreshMode = FXGlassRefreshMode::Automatic;
     vcl::TTimer* Tick = nullptr;
     FXBlurVersion FVersion = FXBlurVersion::WallpaperBlurred;
@@ -90,8 +95,12 @@ int32_t WallpaperFingerprint();
 // The wallpaper picture over the whole virtual desktop that a version shows: blurred (kept small)
 // or plain.
 void RebuildWallpaperImage(FXBlurVersion Version);
-// A blurred capture of the whole virtual desktop (kept small).
-void RebuildScreenshotImage();
+// A blurred capture of the screen under area, with a margin that the blur reads beyond its edges,
+// within the virtual desktop (kept small). Only what a control shows is read: a capture of the
+// whole desktop costs a frame many times over.
+void RebuildScreenshotImage(const vcl::TRect& area);
+// The screen rectangle the screenshot picture covers (empty before it was taken).
+vcl::TRect ScreenshotArea();
 // The shared picture a version shows (nullptr before it was built, and for None).
 const vcl::TBitmap* BlurMaterialImage(FXBlurVersion Version);
 // Frees the shared pictures (at shutdown, while the platform is still up).

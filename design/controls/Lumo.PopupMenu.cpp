@@ -443,6 +443,9 @@ void FXPopupComponent::PlaceWindow() {
     left = std::max(work.Left, std::min(left, work.Right - FNormalWidth));
     top = std::max(work.Top, std::min(top, work.Bottom - FNormalHeight));
     FForm->SetBounds(left, top, FNormalWidth, FNormalHeight);
+    // The glass reads the screen under the menu's whole place, before the window shows on it.
+    if (FGlassBlur)
+        FGlassBlur->SyncroniseImage();
     StartOpenAnimation();
 }
 

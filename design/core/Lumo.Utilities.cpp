@@ -129,6 +129,10 @@ void CaptureScreenArea(vcl::TBitmap& bitmap, int monitor) {
         area = screen.PrimaryMonitor()->BoundsRect();
     else
         area = screen.Monitors(monitor)->BoundsRect();
+    CaptureScreenRect(bitmap, area);
+}
+
+void CaptureScreenRect(vcl::TBitmap& bitmap, const vcl::TRect& area) {
     bitmap.SetSize(area.Width(), area.Height());
     cairo_surface_t* pixels = vcl::backend::CurrentBackend().CaptureScreen(area);
     if (!pixels)

@@ -10,7 +10,8 @@
 
 namespace vcl {
 class TBitmap;
-}
+struct TRect;
+} // namespace vcl
 
 namespace Lumo {
 
@@ -43,5 +44,8 @@ bool HasParameter(const std::string& name);
 // -2, the primary monitor for -1, else the monitor at that index (EArgumentOutOfRangeException
 // when there is none). Where the platform cannot read the screen the bitmap stays black.
 void CaptureScreenArea(vcl::TBitmap& bitmap, int monitor);
+// Copies a rectangle of the screen (in screen coordinates) into bitmap, resized to it; black where
+// the platform cannot read the screen.
+void CaptureScreenRect(vcl::TBitmap& bitmap, const vcl::TRect& area);
 
 } // namespace Lumo

@@ -303,3 +303,26 @@ TEST_F(BlurMaterialTest, AScreenshotIsTakenAgainFromTwoSecondsOn) {
     material->Redraw();
     EXPECT_TRUE(Near(30, 30, 0x000000));
 }
+
+// A screenshot reads only the screen under the material (and a margin for the blur's edges): a
+// material that moves within that area reuses it, one that moves out of it takes a new one.
+TEST_F(BlurMaterialTest, AScreenshotCoversOnlyTheScreenUnderTheMaterial) {
+    ScreenShows(Green);
+    auto* material = Add(Bounds(0, 0, 60, 60), FXBlurVersion::Screenshot);
+    const vcl::TPoint origin = material->ClientToScreen({0, 0});
+    const TRect area = ScreenshotArea();
+    EXPECT_LE(area.Left, origin.X);
+    EXPECT_LE(area.Top, origin.Y);
+    EXPECT_GE(area.Right, origin.X + 60);
+    EXPECT_GE(area.Bottom, origin.Y + 60);
+    EXPECT_LT(area.Width() * area.Height(), 400 * 300 / 4) << "not the whole screen";
+    EXPECT_TRUE(Near(30, 30, Green));
+
+    ScreenShows(Blue);
+    material->SetLeft(10);
+    material->SyncroniseImage();
+    EXPECT_TRUE(Near(40, 30, Green)) << "within the area: the same screenshot";
+    material->SetLeft(200);
+    material->SyncroniseImage();
+    EXPECT_TRUE(Near(230, 30, Blue)) << "out of the area: a new one";
+}
