@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
         auto* form = vcl::Create<vcl::TForm>(app.get());
         form->SetBounds(400, 200, 1000, 600);
         form->Show();
-        Pump([&] { return form->NativeWindow() && server.WindowViewable(form->NativeWindow()->NativeHandle()); });
+        Pump([&] {
+            return form->NativeWindow() && server.WindowViewable(form->NativeWindow()->NativeHandle());
+        });
         Menu = vcl::Create<Lumo::FXPopupMenu>(form);
         Menu->SetAnimationType(Lumo::FXAnimateSelection::Instant);
         for (const char* text : {"Open", "Rename", "Duplicate", "-", "Export", "Properties", "Delete"})
