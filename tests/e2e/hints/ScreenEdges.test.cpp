@@ -36,7 +36,8 @@ vcl::TRect OnScreen(const TXServer& x, const vcl::TCustomForm& form) {
         return {};
     int left = 0, top = 0;
     Window child = 0;
-    XTranslateCoordinates(x.Connection(), window, DefaultRootWindow(x.Connection()), 0, 0, &left, &top, &child);
+    XTranslateCoordinates(x.Connection(), window, DefaultRootWindow(x.Connection()), 0, 0, &left, &top,
+                          &child);
     return vcl::Bounds(left, top, attributes.width, attributes.height);
 }
 
@@ -45,7 +46,8 @@ vcl::TRect OnScreen(const TXServer& x, const vcl::TCustomForm& form) {
         return ::testing::AssertionFailure() << "not shown";
     if (r.Left >= 0 && r.Top >= 0 && r.Right <= ScreenWidth && r.Bottom <= ScreenHeight)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at " << r.Left << "," << r.Top << ".." << r.Right << "," << r.Bottom;
+    return ::testing::AssertionFailure()
+           << "at " << r.Left << "," << r.Top << ".." << r.Right << "," << r.Bottom;
 }
 
 } // namespace
@@ -115,9 +117,11 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         const vcl::TRect thumb = slider->IconRect();
         const vcl::TPoint centre =
             slider->ClientToScreen({(thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2});
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(centre.X), std::to_string(centre.Y), "mousedown", "1"}));
+        ASSERT_TRUE(
+            x.XdoTool({"mousemove", std::to_string(centre.X), std::to_string(centre.Y), "mousedown", "1"}));
         Lumo::FXHintPopup& hint = slider->HintPopup();
-        ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return hint.IsVisible() && !OnScreen(x, hint.Window()).IsEmpty(); }, 5000))
+        ASSERT_TRUE(rtl::MainLoop::RunUntil(
+            [&] { return hint.IsVisible() && !OnScreen(x, hint.Window()).IsEmpty(); }, 5000))
             << "no position hint";
         EXPECT_TRUE(OnTheScreen(OnScreen(x, hint.Window()))) << "the slider's hint";
         ASSERT_TRUE(x.XdoTool({"mouseup", "1"}));
