@@ -1,5 +1,6 @@
 #include "design/controls/Lumo.BlurMaterial.h"
 #include "design/controls/Lumo.PopupMenu.h"
+#include "design/core/Lumo.Colors.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/rtl/Streams.h"
@@ -10,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -540,6 +542,50 @@ TEST_F(PopupMenuTest, WindowShowsTheBlurredScreenUnlessTheMenuIsFlat) {
             EXPECT_LE(v, (c.High >> shift) & 0xFF) << c.What << std::hex << " pixel " << got;
         }
     }
+    Menu->CloseMenu(true);
+    ReleaseBlurMaterialImages();
+}
+
+// The glass menu's rows over a bright and a dark screen, in both themes: enabled text reads at
+// 4.5:1 or more against the glass behind it; disabled text is muted (clearly weaker than the
+// enabled text) yet still seen.
+TEST_F(PopupMenuTest, GlassRowsReadOverAnyScreenAndDisabledRowsLookMuted) {
+    FXPopupItem* enabled = Add(Menu, "Enabled row text");
+    FXPopupItem* disabled = Add(Menu, "Disabled row text");
+    disabled->SetEnabled(false);
+    // The strongest contrast of a row's pixels against the glass at the row's right end.
+    auto rowContrast = [&](FXPopupItem* item) {
+        vcl::TForm* w = Menu->Window();
+        const vcl::TRect r = item->Bounds();
+        const vcl::TColor glass = w->PresentedPixel(w->Width() - 12, (r.Top + r.Bottom) / 2) & 0xFFFFFF;
+        double strongest = 1;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Left + (r.Right - r.Left) / 2; ++x)
+                strongest = std::max(strongest, ContrastRatio(w->PresentedPixel(x, y) & 0xFFFFFF, glass));
+        return strongest;
+    };
+    const vcl::TRect desktop = vcl::Screen->DesktopRect();
+    for (const bool dark : {false, true})
+        for (const double screen : {1.0, 0.0}) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (screen > 0 ? " over white" : " over black"));
+            cairo_surface_t* image =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, desktop.Width(), desktop.Height());
+            cairo_t* cr = cairo_create(image);
+            cairo_set_source_rgb(cr, screen, screen, screen);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            Backend->SetScreenImage(image, desktop.TopLeft());
+            cairo_surface_destroy(image);
+            ReleaseBlurMaterialImages();
+            GlobalThemeManager->SetDarkThemeMode(dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
+            Menu->UpdateTheme(true); // as a themed form does for what it owns
+            Menu->CloseMenu(true);
+            Open();
+            const double on = rowContrast(enabled), off = rowContrast(disabled);
+            EXPECT_GE(on, 4.5);
+            EXPECT_GE(off, 2.0) << "seen";
+            EXPECT_LE(off, on / 1.5) << "muted";
+        }
     Menu->CloseMenu(true);
     ReleaseBlurMaterialImages();
 }
