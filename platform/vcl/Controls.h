@@ -59,6 +59,10 @@ using TControlStyle = TSet<TControlStyleItem>;
 enum class TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using enum TShiftStateItem;
 using TShiftState = TSet<TShiftStateItem>;
+// The shift state as the mouse and key messages carry it, in the low 16 bits of a parameter.
+constexpr TShiftState ShiftFromMessageBits(intptr_t bits) {
+    return TShiftState::FromBits(static_cast<uint64_t>(bits) & 0xFFFF);
+}
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
