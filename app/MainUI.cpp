@@ -3,7 +3,6 @@
 #include "app/ActionsFile.h"
 #include "app/AssetPage.h"
 #include "app/AssetPresentation.h"
-#include "app/ButtonFit.h"
 #include "app/EndUserLicenseUI.h"
 #include "app/IconGlyph.h"
 #include "app/SaveFailure.h"
@@ -11,6 +10,7 @@
 #include "app/SessionPage.h"
 #include "design/controls/Lumo.BlurMaterial.h"
 #include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.ButtonFit.h"
 #include "design/controls/Lumo.Effects.h"
 #include "design/controls/Lumo.IconView.h"
 #include "design/controls/Lumo.Layouts.h"
@@ -467,7 +467,7 @@ void TMain::StartUp() {
     Tarn::LangApplyToComponent(this, true);
     // The buttons alone in their rows grow with their translated texts.
     for (Lumo::FXButton* button : {FXButton9, FXButton10})
-        WidenToText(*button);
+        Lumo::WidenToText(*button);
 
     const Tarn::TLanguageISO639 running = Tarn::GlobalLanguageManager()->GetLanguage();
     ExtendedLocalizationFolder = Tarn::GetApplicationFolder() + "/LocalizationExtended/" +

@@ -1,9 +1,9 @@
 #include "app/SessionPopups.h"
 
 #include "app/ActionExecutor.h"
-#include "app/ButtonFit.h"
 #include "app/IconGlyph.h"
 #include "design/controls/Lumo.Button.h"
+#include "design/controls/Lumo.ButtonFit.h"
 #include "design/controls/Lumo.Edit.h"
 #include "design/controls/Lumo.IconView.h"
 #include "design/controls/Lumo.Lists.Linear.h"
@@ -131,8 +131,8 @@ void TSessionPopup::BuildButtons(int clientWidth, int clientHeight) {
 void TSessionPopup::FitButtonsToText() {
     // OK keeps its place at the right; cancel stays left of it with the same gap.
     const int gap = FXButton1->Left() - FXButton2->Left() - FXButton2->Width();
-    WidenToText(*FXButton1, true);
-    const int width = std::max(FXButton2->Width(), TextFitWidth(*FXButton2));
+    Lumo::WidenToText(*FXButton1, true);
+    const int width = std::max(FXButton2->Width(), Lumo::TextFitWidth(*FXButton2));
     FXButton2->SetBounds(FXButton1->Left() - gap - width, FXButton2->Top(), width, FXButton2->Height());
 }
 

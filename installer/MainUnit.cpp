@@ -14,6 +14,7 @@
 #include "installer/shared/InstallManifest.h"
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
+#include "installer/shared/PageFit.h"
 #include "installer/shared/Tarn.Files.h"
 #include "installer/shared/Tarn.Instances.h"
 #include "installer/shared/Tarn.SysUtils.h"
@@ -354,14 +355,14 @@ void TInstaller::BuildPages() {
                                  20, 460, 34, 15);
     InstallType_Text =
         MakeText(this, Page_InstallPick, "InstallType_Text", Mainui("installtype_text"), 20, 62, 460, 48);
+    // The two choices one above the other, as wide as the page: each name on one line.
     InstallType_AllUser = MakeButton(Page_InstallPick, "InstallType_AllUser", Mainui("type_alluser"), 20, 130,
-                                     220, 90, GlyphPeople);
+                                     460, 60, GlyphPeople);
     InstallType_ThisUser = MakeButton(Page_InstallPick, "InstallType_ThisUser", Mainui("type_currentuser"),
-                                      260, 130, 220, 90, GlyphPerson);
+                                      20, 202, 460, 60, GlyphPerson);
     for (Lumo::FXButton* b : {InstallType_AllUser, InstallType_ThisUser}) {
         b->SetButtonKind(Lumo::FXButtonKind::Toggle);
-        b->SetImageLayout(Lumo::FXDrawLayout::Top);
-        b->SetWordWrap(true);
+        b->SetLayoutHorizontal(Lumo::TLayout::Beginning);
         b->OnClick = [this](vcl::TObject* Sender) { InstallType_AllUserCheck(Sender); };
     }
 
@@ -402,11 +403,12 @@ void TInstaller::BuildPages() {
     FXTextBox2->SetLayoutHorizontal(Lumo::TLayout::Center);
     Install_Progress = Place<Lumo::FXProgress>(this, Page_Installing, "Install_Progress", 20, 120, 460, 20);
     FStepProgress = Install_Progress;
+    // The steps one below the other under the progress bar.
     for (int i = 0; i < 5; ++i) {
         const std::string name = "Installing_S" + std::to_string(i + 1);
         Installing_Steps[i] =
             MakeText(this, Page_Installing, name.c_str(),
-                     Mainui(("installing_s" + std::to_string(i + 1)).c_str()), 20 + i * 92, 150, 92, 26);
+                     Mainui(("installing_s" + std::to_string(i + 1)).c_str()), 20, 156 + i * 28, 460, 26);
         Installing_Steps[i]->SetLayoutHorizontal(Lumo::TLayout::Center);
     }
 
@@ -723,7 +725,7 @@ void TInstaller::StepsCancelled() {
 void TInstaller::InstallDone() {
     InstallTick->SetEnabled(false);
     if (InstallFailed && !FailureText.empty())
-        Error_Text->SetText(FailureText);
+        Error_Text->SetText(InstallerShared::PathsOnLines(FailureText));
     if (Visible())
         GoToPage(InstallFailed ? 9 : 8);
     RunFinishAction();

@@ -8,6 +8,7 @@
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
+#include "installer/shared/PageFit.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Windows.h"
@@ -467,6 +468,11 @@ void TUninstaller::FormCreate(vcl::TObject*) {
     TranslateWindow();
     SetText(FormatName(Tarn::LangStr("caption", "mainui"), AppInfo.AppName));
     Program_title->SetText(FormatName(Program_title->Text(), AppInfo.AppName));
+    // The pages end the error title with a line break, which would only push the title up.
+    std::string title = Error_Title->Text();
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+        title.pop_back();
+    Error_Title->SetText(title);
     Option_RemoveProgramData->SetVisible(rtl::DirectoryExists(AppInfo.AppDataPath));
     ShowPicturesAndTheme();
     GoToPage(StartPage);
@@ -560,7 +566,7 @@ void TUninstaller::UninstallDone() {
     UninstallTick->SetEnabled(false);
     // A refusal says why instead of asking to close open files.
     if (UninstallFailed && !FailureText.empty())
-        Error_Text->SetText(FailureText);
+        Error_Text->SetText(InstallerShared::PathsOnLines(FailureText));
     if (Visible())
         GoToPage(UninstallFailed ? 5 : 4);
     if (FinishAction == 1)

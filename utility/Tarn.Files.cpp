@@ -99,4 +99,21 @@ std::string ReplaceShellFolders(const std::string& path) {
     return result;
 }
 
+std::string PathOnLines(const std::string& path, size_t maxLine) {
+    std::string text, line;
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t slash = path.find('/', start);
+        const size_t end = slash == std::string::npos ? path.size() : slash + 1;
+        const std::string piece = path.substr(start, end - start);
+        if (!line.empty() && line.size() + piece.size() > maxLine) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += piece;
+        start = end;
+    }
+    return text + line;
+}
+
 } // namespace Tarn

@@ -1,6 +1,8 @@
 #pragma once
-// Byte sizes as text and path expansion ("shell:" folder names, %NAME% variables).
+// Byte sizes as text, path expansion ("shell:" folder names, %NAME% variables) and paths broken
+// onto lines.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,5 +21,9 @@ std::string ReplaceEnvironmentVariables(const std::string& text);
 // When the path holds "shell:" (lower case), puts in the shell folders named after it: the
 // machine's "Shell Folders" names first, then the user's.
 std::string ReplaceShellFolders(const std::string& path);
+
+// The path on lines of at most about MaxLine characters, broken after its folder separators, so
+// that a text box (which breaks lines only at spaces) shows it whole.
+std::string PathOnLines(const std::string& path, size_t maxLine = 40);
 
 } // namespace Tarn

@@ -539,8 +539,16 @@ void FXCustomButton::RecalculateLayout() {
     FTextRect = c;
     if (FImageLayout == FXDrawLayout::Left || FImageLayout == FXDrawLayout::Right) {
         FTextDrawFlags.Include(FXTextFlag::Left);
+        const bool oneLine = tw <= c.Width() - s;
+        // The text rectangle is then exactly as wide as the line: it is drawn as one line (pieces
+        // measured one by one, as wrapping does, may add up to a little more), which the button's
+        // edges clip rather than the rectangle (letters of a taller font may stand above it).
+        if (oneLine) {
+            FTextDrawFlags.Exclude(FXTextFlag::WordWrap);
+            FTextDrawFlags.Include(FXTextFlag::NoClip);
+        }
         int x;
-        if (tw > c.Width() - s) {
+        if (!oneLine) {
             x = c.Left;
             tw = c.Width() - s;
         } else if (FLayoutHorizontal == TLayout::Beginning)

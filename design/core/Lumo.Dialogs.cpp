@@ -34,21 +34,24 @@ vcl::TCanvas& MeasureCanvas(vcl::TBitmap& bitmap) {
     return bitmap.Canvas();
 }
 
-// The height of one line in a font ("Abc.").
-int TextLineHeight(const vcl::TFont& Font) {
+// The height of a line of Text in a font: at least that of "Abc.", more for letters of a taller
+// font (Japanese or Chinese letters are drawn with one).
+int TextLineHeight(const vcl::TFont& Font, const std::string& Text) {
     vcl::TBitmap bitmap;
     vcl::TCanvas& canvas = MeasureCanvas(bitmap);
     canvas.Font().Assign(Font);
-    return canvas.TextHeight("Abc.");
+    return std::max(canvas.TextHeight("Abc."), LineHeight(canvas, Text));
 }
 
-// The height of a text word-wrapped to a width.
+// The height of a text word-wrapped to a width, as it is drawn.
 int TextBlockHeight(const vcl::TFont& Font, const std::string& Text, int Width) {
     vcl::TBitmap bitmap;
     vcl::TCanvas& canvas = MeasureCanvas(bitmap);
     canvas.Font().Assign(Font);
-    return static_cast<int>(WrapTextLines(canvas, Text, TRect(0, 0, Width, 0)).size()) *
-           canvas.TextHeight("Abc.");
+    const int lines = static_cast<int>(WrapTextLines(canvas, Text, TRect(0, 0, Width, 0)).size());
+    const TRect drawn = MeasureTextInRect(canvas, TRect(0, 0, Width, 100000), Text,
+                                          FXTextFlags{FXTextFlag::WordWrap, FXTextFlag::Top});
+    return std::max(lines * canvas.TextHeight("Abc."), drawn.Height());
 }
 
 } // namespace
@@ -338,7 +341,7 @@ TSize FXHeaderedDialog::MeasureHeader() {
     vcl::TCanvas& canvas = MeasureCanvas(bitmap);
     if (!Title.empty()) {
         canvas.Font().Assign(*FTitleFont);
-        size.cy += canvas.TextHeight("Abc.") + 8;
+        size.cy += TextLineHeight(*FTitleFont, Title) + 8;
         const int titleWidth = canvas.TextWidth(Title);
         if (titleWidth > width)
             width = std::min(titleWidth, MaxDialogWidth);
@@ -373,7 +376,7 @@ void FXHeaderedDialog::BuildDialog() {
         title->SetAutoSize(false);
         title->SetText(Title);
         title->SetBounds(FUnusedContents.Left, FUnusedContents.Top, FUnusedContents.Width(),
-                         TextLineHeight(*FTitleFont));
+                         TextLineHeight(*FTitleFont, Title));
         FUnusedContents.Top += title->Height() + 8;
     }
     if (!Text.empty()) {

@@ -1,6 +1,7 @@
 #include "installer/shared/InstallerShared.h"
 
 #include "design/core/Lumo.Utilities.h"
+#include "installer/shared/PageFit.h"
 #include "installer/shared/Tarn.Console.h"
 #include "installer/shared/Tarn.Languages.AppLocalizations.h"
 #include "installer/shared/Tarn.Registry.h"
@@ -194,8 +195,8 @@ vcl::TModalResult ModalMessage(const std::string& title, const std::string& text
     // Without a visible main window the box has no owner: it is centred on the screen.
     dialog.Flags.Exclude(Lumo::FXDialogFlag::GetParentActive);
     dialog.Title = title;
-    // A page's "\r\n" is one line break, not two.
-    dialog.Text = text;
+    // A page's "\r\n" is one line break, not two; a path breaks at its folders.
+    dialog.Text = PathsOnLines(text);
     for (size_t at = dialog.Text.find("\r\n"); at != std::string::npos; at = dialog.Text.find("\r\n", at))
         dialog.Text.erase(at, 1);
     dialog.Buttons = buttons;

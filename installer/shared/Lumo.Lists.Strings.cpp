@@ -45,8 +45,15 @@ void FXLinearStringsList::DrawItem(int Index, const vcl::TRect& ARect, vcl::TCan
     Canvas.Font().Assign(TextFont());
     Canvas.Font().SetColor(DrawColors().GetForeGround());
     Canvas.Brush().SetStyle(vcl::bsClear);
-    DrawTextInRect(Canvas, FItemMargins->RectangleInflate(ARect), FStrings->Strings(Index),
-                   {FXTextFlag::Left, FXTextFlag::VerticalCenter});
+    DrawTextInRect(Canvas, ItemTextRect(ARect), FStrings->Strings(Index), ItemTextFlags());
+}
+
+vcl::TRect FXLinearStringsList::ItemTextRect(const vcl::TRect& ItemRect) const {
+    return FItemMargins->RectangleInflate(ItemRect);
+}
+
+FXTextFlags FXLinearStringsList::ItemTextFlags() {
+    return {FXTextFlag::Left, FXTextFlag::VerticalCenter, FXTextFlag::TrimCutoff};
 }
 
 } // namespace Lumo

@@ -22,6 +22,11 @@ public:
     FXSideValues* ItemMargins() const { return FItemMargins.get(); }
     void SetItemMargins(FXSideValues* Value) { FItemMargins->Assign(Value); }
 
+    // Where an item's text is drawn in its rectangle ItemRect, and how: on one line, shortened with
+    // an ellipsis when it is wider.
+    vcl::TRect ItemTextRect(const vcl::TRect& ItemRect) const;
+    static FXTextFlags ItemTextFlags();
+
     using FXDrawList::OnBeforeDrawItem;
     using FXDrawList::OnDrawItem;
 

@@ -9,6 +9,7 @@
 #include "design/core/Lumo.ThemeManager.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
+#include "installer/shared/PageFit.h"
 #include "installer/shared/Tarn.Visual.Image.h"
 #include "installer/shared/WizardBuilder.h"
 #include "platform/resources/Resources.h"
@@ -198,7 +199,11 @@ void TWizardForm::ShowPage(int Page) {
     }
     FPage = Page;
     ShowButtonsFor(Page);
+    FitButtonRow(*Buttons_Container, 110, 8);
     AnimatePage(newPage, oldPage);
+    // Fitted once shown: a hidden control lays its text out again only when it is resized shown.
+    if (auto* page = dynamic_cast<vcl::TWinControl*>(newPage))
+        FitPage(*page);
     SetWindowUpdateLocked(false);
 }
 
@@ -279,6 +284,8 @@ void TWizardForm::StepTick() {
     Navigation_Cancel->SetVisible(waiting);
     if (waiting) {
         FXTextBox2->SetText(Tarn::LangStr("installing_waitingforexit", "mainui"));
+        FitButtonRow(*Buttons_Container, 110, 8);
+        FitPage(*FXTextBox2->Parent());
         return;
     }
     FXTextBox2->SetText(Tarn::LangStr("installing_title", "mainui"));

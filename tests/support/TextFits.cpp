@@ -9,10 +9,15 @@
 #include "design/controls/Lumo.TextBox.h"
 #include "design/core/Lumo.Graphics.h"
 #include "installer/shared/Lumo.Checkbox.h"
+#include "installer/shared/Lumo.Lists.Strings.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace testing_support {
 
@@ -114,14 +119,21 @@ private:
             return;
         }
         auto* controls = dynamic_cast<Lumo::FXLinearControlList*>(&List);
-        if (!controls)
+        auto* strings = dynamic_cast<Lumo::FXLinearStringsList*>(&List);
+        if (!controls && !strings)
             return;
-        Lumo::FXControlContainer& row = *controls->Container();
         const vcl::TRect view = Intersect(Visible, List.ClientRect());
         for (const Lumo::FXDrawList::TRectSet& item : std::vector(List.VisibleItems())) {
             const vcl::TRect& r = item.Rect;
             if (r.Left < view.Left || r.Top < view.Top || r.Right > view.Right || r.Bottom > view.Bottom)
                 continue; // scrolled partly out of view
+            if (strings) {
+                Measure(List, Visible,
+                        {Path + "[" + std::to_string(item.Index) + "]", strings->Items()->Strings(item.Index),
+                         strings->ItemTextRect(r), strings->ItemTextFlags()});
+                continue;
+            }
+            Lumo::FXControlContainer& row = *controls->Container();
             if (row.Width() != r.Width() || row.Height() != r.Height())
                 row.SetBounds(row.Left(), row.Top(), r.Width(), r.Height());
             if (controls->OnBeforeDrawItem)
@@ -208,6 +220,16 @@ std::string Describe(const std::vector<TCutText>& Cuts) {
         text += cut.Control + " \"" + cut.Text + "\": " + cut.Why +
                 (cut.Ellipsis ? " (with an ellipsis)" : "") + "\n";
     return text;
+}
+
+std::string LookAt(vcl::TCustomForm& Form, const std::string& Path, bool CountEllipsis) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path(), error);
+    std::string picture;
+    cairo_surface_t* surface = Form.BackingSurface();
+    if (!surface || cairo_surface_write_to_png(surface, Path.c_str()) != CAIRO_STATUS_SUCCESS)
+        picture = "(no picture saved as " + Path + ")\n";
+    return picture + Describe(FindCutTexts(Form, CountEllipsis));
 }
 
 } // namespace testing_support

@@ -8,12 +8,14 @@
 #include "design/core/Lumo.ThemeManager.h"
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
+#include "installer/shared/Tarn.Registry.h"
 #include "platform/rtl/MainLoop.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Offscreen.h"
 #include "tests/design/animation/StepClock.h"
+#include "tests/support/TextFits.h"
 #include "tests/uninstaller/UninstallFixture.h"
 
 #include <signal.h>
@@ -180,6 +182,63 @@ TEST_F(UninstallWizardTest, WaitingForTheProgramCanBeCancelledAndChangesNothing)
     EXPECT_EQ(Window->StepCounter(), 0);
     EXPECT_TRUE(IsInstalled(true));
     EndProgram(running);
+}
+
+// Every text fits in each language: the five pages, the removal page while it waits for the
+// program, the error page with a refusal that names the folder and long program names, shortened
+// with an ellipsis. Each look is saved as "screenshots/uninstall-textfits/<page>-<language>.png".
+TEST_F(UninstallWizardTest, EveryPageFitsInEveryLanguage) {
+    const auto look = [this](const std::string& name) {
+        EXPECT_EQ(testing_support::LookAt(*Window, std::string(SCREENSHOT_DIR) + "/uninstall-textfits/" +
+                                                       name + ".png"),
+                  "")
+            << name;
+    };
+    Install(true);
+    for (const std::string language : {"en", "de", "es", "fr", "ja", "pt", "ro", "zh"}) {
+        SCOPED_TRACE(language);
+        Open({"-language", language});
+        for (const int page : {1, 2, 3, 4, 5}) {
+            Window->GoToPage(page); // the removal page is looked at: its timer is never advanced
+            Settle();
+            look("page" + std::to_string(page) + "-" + language);
+        }
+        Window->GoToPage(2);
+        Settle();
+        Window->Process_Names->Items()->SetText("Quellora.exe\nQuellora with a very long name indeed.exe");
+        App->ProcessMessages();
+        look("page2-long-" + language);
+        const auto shortened = testing_support::FindCutTexts(*Window, true);
+        ASSERT_EQ(shortened.size(), 1u) << testing_support::Describe(shortened);
+        EXPECT_TRUE(shortened[0].Ellipsis);
+        vcl::Free(Window);
+        Window = nullptr;
+        FinalizeMainUnit();
+
+        // A running program: the removal page waits for it.
+        Open({"-language", language, "-start"});
+        const pid_t running = StartProgramIn(Installed);
+        ASSERT_GT(running, 0);
+        Tick();
+        ASSERT_TRUE(Window->Navigation_Cancel->Visible());
+        look("page3-waiting-" + language);
+        EndProgram(running);
+        vcl::Free(Window);
+        Window = nullptr;
+        FinalizeMainUnit();
+
+        // A record that names a folder no installation may take is refused on the error page.
+        Tarn::TQuickReg::WriteValue("HKCU\\" + RecordKey(), "InstallLocation", Home);
+        Open({"-language", language, "-start"});
+        for (int tick = 0; tick < 3 && Window->CurrentPage() != 5; ++tick)
+            Tick();
+        ASSERT_EQ(Window->CurrentPage(), 5);
+        look("page5-refused-" + language);
+        Tarn::TQuickReg::WriteValue("HKCU\\" + RecordKey(), "InstallLocation", Installed);
+        vcl::Free(Window);
+        Window = nullptr;
+        FinalizeMainUnit();
+    }
 }
 
 TEST_F(UninstallWizardTest, StartOpensOnTheRemovalAndAutoCloseClosesOnSuccess) {

@@ -1,4 +1,4 @@
-#include "app/ButtonFit.h"
+#include "design/controls/Lumo.ButtonFit.h"
 
 #include "design/controls/Lumo.Button.h"
 #include "platform/vcl/graphics/Canvas.h"
@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-namespace Quellora {
+namespace Lumo {
 
-int TextFitWidth(Lumo::FXCustomButton& button) {
+int TextFitWidth(FXCustomButton& button) {
     vcl::TCanvas& canvas = button.Buffer();
     canvas.Font().Assign(button.TextFont());
     // The button's own layout: its frame, an inset on either side of the caption, the glyph as
@@ -21,7 +21,7 @@ int TextFitWidth(Lumo::FXCustomButton& button) {
     return frame + 2 * inset + glyph + canvas.TextWidth(button.DisplayedText()) + 1;
 }
 
-int WidenToText(Lumo::FXCustomButton& button, bool keepRight) {
+int WidenToText(FXCustomButton& button, bool keepRight) {
     const int width = TextFitWidth(button);
     if (width <= button.Width())
         return button.Width();
@@ -30,4 +30,4 @@ int WidenToText(Lumo::FXCustomButton& button, bool keepRight) {
     return width;
 }
 
-} // namespace Quellora
+} // namespace Lumo

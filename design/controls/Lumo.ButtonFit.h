@@ -3,15 +3,13 @@
 // glyph and its text on one line, and widening a button to it.
 
 namespace Lumo {
-class FXCustomButton;
-}
 
-namespace Quellora {
+class FXCustomButton;
 
 // The button's width for its glyph and its whole text on one line (its current font and text).
-int TextFitWidth(Lumo::FXCustomButton& button);
+int TextFitWidth(FXCustomButton& button);
 // Widens the button to TextFitWidth when that is more than its width; keeps its right edge when
 // KeepRight (a button at the right of a row), else its left edge. Answers the new width.
-int WidenToText(Lumo::FXCustomButton& button, bool keepRight = false);
+int WidenToText(FXCustomButton& button, bool keepRight = false);
 
-} // namespace Quellora
+} // namespace Lumo
