@@ -36,14 +36,34 @@ namespace {
 
 constexpr int ScreenWidth = 1024, ScreenHeight = 640;
 
+// One X server for the suite: GTK keeps its connection to the end of the process, so a second
+// server would leave it talking to the first one after that has gone.
 class WizardOnX : public InstallFixture {
 protected:
+    static void SetUpTestSuite() {
+        X = new TXServer();
+        if (!X->Start(ScreenWidth, ScreenHeight, Why))
+            return;
+        Ready = X->UseGtk();
+        if (!Ready)
+            Why = "GTK cannot open " + X->DisplayName();
+    }
+    static void TearDownTestSuite() {
+        if (Ready)
+            vcl::backend::SetBackend(nullptr); // nothing reads GTK's connection once the server is gone
+        X->Stop();
+        delete X;
+        X = nullptr;
+    }
+
     void SetUp() override {
         InstallFixture::SetUp();
         SavedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
         fs::create_directories(Dir / "run");
         setenv("XDG_RUNTIME_DIR", (Dir / "run").c_str(), 1);
         fs::create_directories(SCREENSHOT_DIR);
+        if (!Ready)
+            GTEST_SKIP() << Why;
     }
     void TearDown() override {
         Tarn::ReleaseInstanceGuard();
@@ -72,7 +92,7 @@ protected:
         const bool reached = rtl::MainLoop::RunUntil(
             [&] {
                 return Window->CurrentPage() == page && !Window->Animating() &&
-                       X.WindowViewable(Window->NativeWindow() ? Window->NativeWindow()->NativeHandle() : 0);
+                       X->WindowViewable(Window->NativeWindow() ? Window->NativeWindow()->NativeHandle() : 0);
             },
             10000);
         rtl::MainLoop::RunUntil([] { return false; }, 300);
@@ -81,7 +101,7 @@ protected:
     void ClickOn(vcl::TControl* control) {
         const vcl::TPoint at =
             control->ClientToScreen(vcl::TPoint{control->Width() / 2, control->Height() / 2});
-        X.Click(at.X, at.Y);
+        X->Click(at.X, at.Y);
     }
     // The window's area of the screen as a PNG in the screenshot folder.
     void Shoot(const std::string& name) {
@@ -91,7 +111,9 @@ protected:
         }
     }
 
-    TXServer X;
+    static inline TXServer* X = nullptr;
+    static inline bool Ready = false;
+    static inline std::string Why;
     TInstaller* Window = nullptr;
     std::string SavedRuntime;
 };
@@ -99,10 +121,6 @@ protected:
 } // namespace
 
 TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
-    std::string why;
-    if (!X.Start(ScreenWidth, ScreenHeight, why))
-        GTEST_SKIP() << why;
-    ASSERT_TRUE(X.UseGtk()) << "GTK cannot open " << X.DisplayName();
     // Program starts go nowhere: the finish action is not what this test is about.
     auto app = vcl::Make<vcl::TApplication>();
 
@@ -190,10 +208,6 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
 
 // The pages in the dark theme and in Japanese, and the error page, reached directly.
 TEST_F(WizardOnX, PagesInTheDarkTheme) {
-    std::string why;
-    if (!X.Start(ScreenWidth, ScreenHeight, why))
-        GTEST_SKIP() << why;
-    ASSERT_TRUE(X.UseGtk()) << "GTK cannot open " << X.DisplayName();
     auto app = vcl::Make<vcl::TApplication>();
     Open({"-language", "ja"}, Lumo::FXDarkSetting::ForceDark);
     ASSERT_TRUE(OnPage(1));
