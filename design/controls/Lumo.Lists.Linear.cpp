@@ -24,6 +24,21 @@ int Div(int A, int B) {
     return B == 0 ? 0 : A / B;
 }
 
+// Sets a template control's state with the enter and leave its handlers expect (a cell that shows
+// its background only under the pointer); whether it changed.
+bool ShowTemplateState(FXWindowsControl& Child, FXControlState Wanted) {
+    const FXControlState old = Child.InteractionState();
+    if (Wanted == old)
+        return false;
+    Child.SetInteractionState(Wanted);
+    if (Wanted == FXControlState::None) {
+        if (Child.OnMouseLeave)
+            Child.OnMouseLeave(&Child);
+    } else if (old == FXControlState::None && Wanted == FXControlState::Hover && Child.OnMouseEnter)
+        Child.OnMouseEnter(&Child);
+    return true;
+}
+
 } // namespace
 
 // ---- FXCustomLinearDrawList ----
@@ -327,28 +342,22 @@ void FXLinearControlList::RecalculateLayout() {
         FContainer->SetBounds(FContainer->Left(), FContainer->Top(), FActualSize.X, FActualSize.Y);
 }
 
-bool FXLinearControlList::UpdateTemplateStates(int Index) {
+FXControlState FXLinearControlList::TemplateState(const FXWindowsControl& Child, int Index) const {
+    if (Index == -1 || Index != ItemIndexHover() || !Child.Visible() || !Child.Enabled() ||
+        !Child.BoundsRect().Contains(ItemHoverLocalPosition()))
+        return FXControlState::None;
+    return InteractionState() == FXControlState::Press ? FXControlState::Press : FXControlState::Hover;
+}
+
+bool FXLinearControlList::UpdateTemplateStates() {
     bool changed = false;
     const vcl::TControlList children = FContainer->ControlList();
     for (vcl::TControl* c : children) {
         auto* child = dynamic_cast<FXWindowsControl*>(c);
         if (!child)
             continue;
-        FXControlState wanted = FXControlState::None;
-        if (Index == ItemIndexHover() && child->Visible() && child->Enabled() &&
-            child->BoundsRect().Contains(ItemHoverLocalPosition()))
-            wanted =
-                InteractionState() == FXControlState::Press ? FXControlState::Press : FXControlState::Hover;
-        const FXControlState old = child->InteractionState();
-        if (wanted == old)
-            continue;
-        child->SetInteractionState(wanted);
-        changed = true;
-        if (wanted == FXControlState::None) {
-            if (child->OnMouseLeave)
-                child->OnMouseLeave(child);
-        } else if (old == FXControlState::None && wanted == FXControlState::Hover && child->OnMouseEnter)
-            child->OnMouseEnter(child);
+        if (ShowTemplateState(*child, TemplateState(*child, ItemIndexHover())))
+            changed = true;
     }
     return changed;
 }
@@ -379,20 +388,24 @@ void FXLinearControlList::DrawItem(int Index, const TRect& ARect, vcl::TCanvas& 
     }
     if (FContainer->Width() != ARect.Width() || FContainer->Height() != ARect.Height())
         FContainer->SetBounds(FContainer->Left(), FContainer->Top(), ARect.Width(), ARect.Height());
+    // The template shows the hover and press of the item drawn, then goes back to the states the
+    // user's pointer gave it.
+    std::vector<std::pair<FXWindowsControl*, FXControlState>> shown;
     if (FEnableControlInteraction)
-        UpdateTemplateStates(Index);
+        for (vcl::TControl* c : FContainer->ControlList())
+            if (auto* child = dynamic_cast<FXWindowsControl*>(c)) {
+                const FXControlState pointer = child->InteractionState();
+                if (ShowTemplateState(*child, TemplateState(*child, Index)))
+                    shown.emplace_back(child, pointer);
+            }
     FContainer->DrawTo(Buffer(), ARect);
+    for (const auto& [child, state] : shown)
+        ShowTemplateState(*child, state);
 }
 
 void FXLinearControlList::DrawNoItemsText() {
     if (!IsDesigning())
         FXCustomLinearDrawList::DrawNoItemsText();
-}
-
-void FXLinearControlList::AfterDrawItems() {
-    if (FEnableControlInteraction)
-        UpdateTemplateStates(ItemIndexHover());
-    FXCustomLinearDrawList::AfterDrawItems();
 }
 
 void FXLinearControlList::PaintContent() {
@@ -414,26 +427,18 @@ void FXLinearControlList::PaintContent() {
 
 // ---- mouse ----
 
-void FXLinearControlList::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
-    FXCustomLinearDrawList::MouseDown(Button, Shift, X, Y);
-    if (FEnableControlInteraction && ItemIndexHover() != -1 && UpdateTemplateStates(ItemIndexHover()))
+void FXLinearControlList::HoverPointMoved() {
+    if (FEnableControlInteraction && UpdateTemplateStates()) {
         RedrawIfReady();
+        FXWindowsControl* control = ControlAtHoverPoint();
+        if (control && control->Enabled())
+            SetCursor(control->Cursor());
+    }
 }
 
-void FXLinearControlList::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
-    FXCustomLinearDrawList::MouseUp(Button, Shift, X, Y);
-    if (FEnableControlInteraction && ItemIndexHover() != -1 && UpdateTemplateStates(ItemIndexHover()))
-        RedrawIfReady();
-}
-
-void FXLinearControlList::MouseMove(vcl::TShiftState Shift, int X, int Y) {
-    FXCustomLinearDrawList::MouseMove(Shift, X, Y);
-    if (!FEnableControlInteraction || ItemIndexHover() == -1 || !UpdateTemplateStates(ItemIndexHover()))
-        return;
-    RedrawIfReady();
-    FXWindowsControl* control = ControlAtHoverPoint();
-    if (control && control->Enabled())
-        SetCursor(control->Cursor());
+void FXLinearControlList::InteractionChanged() {
+    FXCustomLinearDrawList::InteractionChanged();
+    HoverPointMoved(); // press, release, and the pointer gone
 }
 
 void FXLinearControlList::Click() {

@@ -129,22 +129,23 @@ public:
 
     void Click() override;
     void DblClick() override;
-    void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
-    void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
-    void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
     void WndProc(vcl::TMessage& Message) override;
 
 protected:
     void DrawItem(int Index, const vcl::TRect& ARect, vcl::TCanvas& Canvas) override;
     void DrawNoItemsText() override;
-    void AfterDrawItems() override;
     void PaintContent() override;
     void RecalculateLayout() override;
     void HandleReady() override;
+    void HoverPointMoved() override;
+    void InteractionChanged() override;
 
-    // Hover or press for the template controls under the mouse in item Index, none for the
-    // others; whether any changed.
-    bool UpdateTemplateStates(int Index);
+    // The state a template control shows in item Index: hover or press under the pointer in the
+    // hovered item, none elsewhere.
+    FXControlState TemplateState(const FXWindowsControl& Child, int Index) const;
+    // The template controls take the states of the hovered item, with their enter and leave
+    // events; whether any changed.
+    bool UpdateTemplateStates();
 
 private:
     FXControlContainer* FContainer = nullptr;

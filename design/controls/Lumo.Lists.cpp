@@ -86,7 +86,10 @@ FXDrawList::FXDrawList(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
         bar->SetMax(0);
         bar->SetParent(this);
         bar->OnChange = [this](vcl::TObject*) { StopScrollAnimations(); };
-        bar->OnChangeValue = [this](vcl::TObject*) { RedrawIfReady(); };
+        bar->OnChangeValue = [this](vcl::TObject*) {
+            RedrawIfReady();
+            RefreshHover();
+        };
         return bar;
     };
     FVertScroll = makeBar(FXOrientation::Vertical, 0);
@@ -221,6 +224,7 @@ void FXDrawList::SetItemCount(int Value) {
             OnItemHover(this);
     }
     FCount = Value;
+    FSelectAnchor = -1;
     if (!FItemRects.empty())
         FItemRects.resize(size_t(Value));
     FItemSelected.Resize(Value);
@@ -324,6 +328,7 @@ void FXDrawList::SetItemIndex(int Value) {
     if (Value != -1)
         FItemSelected.Set(Value, true);
     FItemIndex = Value;
+    FSelectAnchor = Value;
     ScrollToItemIndex();
     RedrawIfReady();
 }
@@ -378,6 +383,7 @@ void FXDrawList::RecalculateLayout() {
     DrawRect = GetClientRect();
     UpdateScrollRanges();
     PositionScrollBars();
+    RefreshHover();
 }
 
 void FXDrawList::UpdateScrollRanges() {
@@ -418,6 +424,7 @@ void FXDrawList::PositionScrollBars() {
 void FXDrawList::Resize() {
     FXWindowsControl::Resize();
     PositionScrollBars();
+    RefreshHover();
 }
 
 // ---- colours and painting ----
@@ -558,22 +565,55 @@ bool FXDrawList::DoMouseWheel(vcl::TShiftState Shift, int WheelDelta, vcl::TPoin
 
 // ---- mouse ----
 
-void FXDrawList::MouseMove(vcl::TShiftState Shift, int X, int Y) {
-    const int previous = FItemIndexHover;
-    int hover = -1;
-    for (const TRectSet& entry : FVisibleList) {
-        if (entry.Index < FCount && GetItemVisible(entry.Index) && entry.Rect.Contains(vcl::Point(X, Y))) {
-            hover = entry.Index;
-            FItemHoverLocalPosition = vcl::Point(X - entry.Rect.Left, Y - entry.Rect.Top);
-            break;
+int FXDrawList::ItemAtPoint(vcl::TPoint P, vcl::TPoint& Local) {
+    for (int i = 0; i < FCount; ++i) {
+        if (!GetItemVisible(i))
+            continue;
+        const TRect r = GetItemDisplayRect(i);
+        if (r.Contains(P)) {
+            Local = vcl::Point(P.X - r.Left, P.Y - r.Top);
+            return i;
         }
     }
-    if (hover != previous) {
-        FItemIndexHover = hover;
-        RedrawIfReady();
-        if (hover != -1 && OnItemHover)
-            OnItemHover(this);
+    return -1;
+}
+
+void FXDrawList::SetHoverAt(vcl::TPoint P) {
+    vcl::TPoint local;
+    const int hover = ItemAtPoint(P, local);
+    const bool moved = hover != -1 && local != FItemHoverLocalPosition;
+    if (hover != -1)
+        FItemHoverLocalPosition = local;
+    if (hover == FItemIndexHover) {
+        if (moved)
+            HoverPointMoved();
+        return;
     }
+    FItemIndexHover = hover;
+    HoverPointMoved();
+    RedrawIfReady();
+    if (hover != -1 && OnItemHover)
+        OnItemHover(this);
+}
+
+void FXDrawList::RefreshHover() {
+    // Only while the pointer rests on the list itself (not on its scroll bars, not dragging one).
+    if (vcl::GetMouseControl() != this || IsDestroyingOrOrphan() || !HandleAllocated())
+        return;
+    SetHoverAt(ScreenToClient(vcl::Mouse.CursorPos()));
+}
+
+void FXDrawList::WndProc(vcl::TMessage& Message) {
+    // A press or release acts on the item under it, whatever hover the last move left (the wheel
+    // and window managers' grabs change what lies under a pointer that did not move): the hover
+    // follows the event's own position before the handlers, double click and click included, run.
+    if (Message.Msg >= vcl::WM_LBUTTONDOWN && Message.Msg <= vcl::WM_MBUTTONDBLCLK)
+        SetHoverAt(vcl::Point(vcl::LParamX(Message.LParam), vcl::LParamY(Message.LParam)));
+    FXWindowsControl::WndProc(Message);
+}
+
+void FXDrawList::MouseMove(vcl::TShiftState Shift, int X, int Y) {
+    SetHoverAt(vcl::Point(X, Y));
     FXWindowsControl::MouseMove(Shift, X, Y);
 }
 
@@ -591,6 +631,7 @@ void FXDrawList::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int
         return;
     if (Shift.Contains(vcl::ssCtrl) && FMultiSelect && h != -1) {
         FItemIndex = h;
+        FSelectAnchor = h;
         FItemSelected.Set(h, !FItemSelected.Get(h));
         RedrawIfReady();
         if (OnItemSelect)
@@ -654,15 +695,25 @@ int FXDrawList::KeyTarget(uint16_t Key, bool& LineStep) {
         return LastVisible();
     case vcl::VK_PRIOR:
     case vcl::VK_NEXT: {
-        // As many lines as fit in the view, measured by the current (or first) item.
+        // As many lines as fit in the view, measured by the current (or first) item and the step
+        // to its neighbouring line, spacing included.
         const int probe = current != -1 ? current : FirstVisible();
         if (probe == -1)
             return current;
         const TRect item = GetItemRect(probe);
         const TRect view = GetClientRect();
-        const int line = FSelectLineIsColumn ? item.Width() : item.Height();
+        const int size = FSelectLineIsColumn ? item.Width() : item.Height();
         const int extent = FSelectLineIsColumn ? view.Width() : view.Height();
-        const int lines = line > 0 ? std::max(extent / line, 1) : 1;
+        int neighbour = lineStep(probe, 1);
+        if (neighbour == probe)
+            neighbour = lineStep(probe, -1);
+        const TRect next = GetItemRect(neighbour);
+        const int pitch = neighbour == probe    ? size
+                          : FSelectLineIsColumn ? std::abs(next.Left - item.Left)
+                                                : std::abs(next.Top - item.Top);
+        // Lines of size with pitch - size between them: n fit when n * pitch - gap <= extent.
+        const int gap = std::max(pitch - size, 0);
+        const int lines = pitch > 0 ? std::max((extent + gap) / pitch, 1) : 1;
         const int step = Key == vcl::VK_PRIOR ? -1 : 1;
         int v = current;
         for (int i = 0; i < lines; ++i) {
@@ -717,7 +768,17 @@ void FXDrawList::FilterKeyDown(bool& Allow, uint16_t Key, vcl::TShiftState Shift
         SetItemIndex(v);
         return;
     }
-    if (i != -1 && line && FKeyboardUpDownSelectRow) {
+    if (FSelectAnchor < 0 || FSelectAnchor >= FCount)
+        FSelectAnchor = i != -1 ? i : v;
+    const bool jump =
+        Key == vcl::VK_HOME || Key == vcl::VK_END || Key == vcl::VK_PRIOR || Key == vcl::VK_NEXT;
+    if (jump) {
+        // The selection becomes the range from the anchor to the item reached.
+        FItemSelected.Clear();
+        for (int k = std::min(FSelectAnchor, v); k <= std::max(FSelectAnchor, v); ++k)
+            if (GetItemVisible(k))
+                FItemSelected.Set(k, true);
+    } else if (i != -1 && line && FKeyboardUpDownSelectRow) {
         // The rows passed over take the opposite of the target's state: a new range grows, a
         // range walked back shrinks.
         const int s = v > i ? 1 : -1;

@@ -138,6 +138,7 @@ public:
     void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
     bool DoMouseWheel(vcl::TShiftState Shift, int WheelDelta, vcl::TPoint MousePos) override;
     void Resize() override;
+    void WndProc(vcl::TMessage& Message) override;
 
 protected:
     void PaintContent() override;
@@ -148,6 +149,15 @@ protected:
     // The base client rectangle less the scroll bars' room while ShowScrollbars is on.
     vcl::TRect GetClientRect() const override;
 
+    // The shown item whose display rectangle holds P (client coordinates), with P relative to it;
+    // -1 when none. (A point on a shown scroll bar is the bar's, never the list's.)
+    int ItemAtPoint(vcl::TPoint P, vcl::TPoint& Local);
+    // Hover on the item at P; and from the pointer's current position, after the items moved under
+    // a pointer that rests on the list (scrolling, resizing, a new layout).
+    void SetHoverAt(vcl::TPoint P);
+    void RefreshHover();
+    // The hovered item or the point in it changed.
+    virtual void HoverPointMoved() {}
     // Scroll ranges from the visible items' extents.
     void UpdateScrollRanges();
     void PositionScrollBars();
@@ -210,6 +220,9 @@ private:
     FXBackgroundColor FBackgroundItems = FXBackgroundColor::Content;
     int FItemIndex = -1;
     int FItemIndexHover = -1;
+    // Where a range selected by Shift with Home, End, Page Up or Page Down starts: the item last
+    // chosen without Shift.
+    int FSelectAnchor = -1;
     bool FMultiSelect = false;
     bool FCanDeselect = false;
     bool FDefaultDraw = true;

@@ -364,10 +364,13 @@ void FXPopupComponent::CreateWindow() {
     FGlassBlur->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int X, int Y) {
         HandleMouseMove(X, Y);
     };
-    FGlassBlur->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+    // A press and a release act on the row under them, whatever row the last move left hovered.
+    FGlassBlur->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int X, int Y) {
+        HandleMouseMove(X, Y);
         HandleMouseDown();
     };
-    FGlassBlur->OnMouseUp = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+    FGlassBlur->OnMouseUp = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int X, int Y) {
+        HandleMouseMove(X, Y);
         HandleMouseUp();
     };
     FGlassBlur->OnMouseEnter = [this](vcl::TObject*) {

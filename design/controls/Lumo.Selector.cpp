@@ -173,14 +173,16 @@ void FXSelector::KeyPress(std::string& Key) {
         SelectPrevious();
 }
 
+int FXSelector::ItemAt(int X, int Y) const {
+    for (size_t i = 0; i < FItemRects.size(); ++i)
+        if (FItemRects[i].Contains(vcl::TPoint{X, Y}))
+            return int(i);
+    return -1;
+}
+
 void FXSelector::MouseMove(vcl::TShiftState Shift, int X, int Y) {
     FXWindowsControl::MouseMove(Shift, X, Y);
-    int hover = -1;
-    for (size_t i = 0; i < FItemRects.size(); ++i)
-        if (FItemRects[i].Contains(vcl::TPoint{X, Y})) {
-            hover = int(i);
-            break;
-        }
+    const int hover = ItemAt(X, Y);
     if (hover != FHoverOver) {
         FHoverOver = hover;
         Redraw();
@@ -196,6 +198,8 @@ void FXSelector::InteractionChanged() {
 
 void FXSelector::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     FXWindowsControl::MouseUp(Button, Shift, X, Y);
+    // The release acts on the item under it, whatever item the last move left hovered.
+    FHoverOver = ItemAt(X, Y);
     if (FHoverOver != -1 && FHoverOver != FSelectedItem) {
         SetSelectedItem(FHoverOver);
         if (OnChange)

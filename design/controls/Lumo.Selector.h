@@ -63,6 +63,8 @@ protected:
     void InteractionChanged() override;
 
 private:
+    // The item whose rectangle holds the point, -1 when none.
+    int ItemAt(int X, int Y) const;
     void SelectPrevious();
     void SelectNext();
     // The left edge of an item's rectangle, or -1 while it has none (no layout yet).

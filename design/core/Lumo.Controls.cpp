@@ -786,7 +786,8 @@ void FXWindowsControl::MouseLeave() {
 
 void FXWindowsControl::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
     FXCustomControl::MouseDown(Button, Shift, X, Y);
-    if (FInteraction == FXControlState::Hover && Button == vcl::mbLeft)
+    // The press happened on the control, whatever hover state the last crossing left.
+    if (FInteraction != FXControlState::Press && Button == vcl::mbLeft)
         SetInteractionState(FXControlState::Press);
     if (FInteraction == FXControlState::Press && CanFocus() && !Focused())
         SetFocus();

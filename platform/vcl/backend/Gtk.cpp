@@ -593,9 +593,21 @@ private:
                 ShiftOf(e->state), {static_cast<int>(std::floor(e->x)), static_cast<int>(std::floor(e->y))});
         return TRUE;
     }
-    static gboolean OnLeave(GtkWidget*, GdkEventCrossing*, TGtkWindow* self) {
-        self->FHost.HostMouseLeave();
+    // A window manager's or another client's pointer grab (some managers grab around every click)
+    // sends a leave while the pointer stays where it is, and GDK hands it on in normal mode; the
+    // pointer entering a child window is an inferior crossing. Hover and capture stay unless the
+    // pointer is no longer over this window.
+    static gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, TGtkWindow* self) {
+        if (e->detail != GDK_NOTIFY_INFERIOR && !self->PointerOver())
+            self->FHost.HostMouseLeave();
         return TRUE;
+    }
+    // Whether the pointer is over this window itself, not over another window above it.
+    bool PointerOver() const {
+        GdkDisplay* display = gtk_widget_get_display(FWindow);
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+        GdkWindow* under = gdk_device_get_window_at_position(pointer, nullptr, nullptr);
+        return under && gdk_window_get_toplevel(under) == gtk_widget_get_window(FWindow);
     }
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, TGtkWindow* self) {
         if (!self->FEnabled)

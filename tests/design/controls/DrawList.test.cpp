@@ -1,5 +1,6 @@
 #include "design/controls/Lumo.Lists.h"
 #include "design/core/Lumo.ThemeManager.h"
+#include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "tests/design/controls/ThemedFixture.h"
@@ -224,11 +225,12 @@ TEST_F(DrawListTest, HoverFollowsTheRowsUnderTheMouseAndForgetsRemovedItems) {
     Backend().MouseMove(At(5, 15));
     App->ProcessMessages();
     ASSERT_EQ(List->ItemIndexHover(), 2);
-    // Fewer items: the hover ends with an event, and a move over a gone row finds nothing.
+    // Fewer items: the hover ends with an event and goes to the row now under the resting pointer
+    // (the list scrolled back to the top), and a move over a gone row finds nothing.
     const int before = Hovers;
     Count(2);
-    EXPECT_EQ(List->ItemIndexHover(), -1);
-    EXPECT_EQ(Hovers, before + 1);
+    EXPECT_EQ(List->ItemIndexHover(), 0);
+    EXPECT_EQ(Hovers, before + 2);
     Backend().MouseMove(At(5, 100));
     App->ProcessMessages();
     EXPECT_EQ(List->ItemIndexHover(), -1);
@@ -239,6 +241,56 @@ TEST_F(DrawListTest, HoverFollowsTheRowsUnderTheMouseAndForgetsRemovedItems) {
     Backend().MouseMove({50, 50});
     App->ProcessMessages();
     EXPECT_EQ(List->ItemIndexHover(), -1);
+}
+
+// A press acts on the row under it: the wheel moves rows under a resting pointer, and a window
+// manager's grab may end the hover without the pointer moving.
+TEST_F(DrawListTest, APressActsOnTheRowUnderItWhateverHoverTheLastMoveLeft) {
+    Count(100);
+    List->SetFocus();
+    const vcl::TPoint resting = At(5, 50);
+    Backend().MouseMove(resting);
+    App->ProcessMessages();
+    ASSERT_EQ(List->ItemIndexHover(), 2);
+    const auto rowUnderPointer = [&] { return int(List->VertScrollBar()->Position() + 50) / RowHeight; };
+    int64_t notch = 0; // pixels of one notch, measured without animation
+    struct TScroll {
+        const char* Name;
+        std::function<void()> Scroll;
+    } scrolls[] = {
+        {"wheel",
+         [&] {
+             const int64_t before = List->VertScrollBar()->Position();
+             Backend().Wheel(resting, -120);
+             notch = List->VertScrollBar()->Position() - before;
+         }},
+        {"animated wheel",
+         [&] {
+             List->SetScrollAnimation(true);
+             const int64_t target = List->VertScrollBar()->Position() + notch;
+             Backend().Wheel(resting, -120);
+             EXPECT_TRUE(
+                 rtl::MainLoop::RunUntil([&] { return List->VertScrollBar()->Position() == target; }, 5000));
+             List->SetScrollAnimation(false);
+         }},
+        {"key", [&] { Key(vcl::VK_END); }},
+        {"grab ends the hover", [&] { vcl::WindowHostOf(*Form).HostMouseLeave(); }},
+    };
+    for (const TScroll& s : scrolls) {
+        SCOPED_TRACE(s.Name);
+        const int64_t before = List->VertScrollBar()->Position();
+        s.Scroll();
+        App->ProcessMessages();
+        if (std::string(s.Name) != "grab ends the hover") {
+            EXPECT_NE(List->VertScrollBar()->Position(), before);
+            EXPECT_EQ(List->ItemIndexHover(), rowUnderPointer()) << "the hover did not follow the rows";
+        }
+        Backend().MouseDown(resting);
+        Backend().MouseUp(resting);
+        App->ProcessMessages();
+        EXPECT_EQ(List->ItemIndex(), rowUnderPointer());
+        EXPECT_EQ(List->ItemIndexHover(), rowUnderPointer());
+    }
 }
 
 TEST_F(DrawListTest, MouseSelectionWithCtrlAndShift) {
@@ -382,8 +434,8 @@ TEST_F(DrawListTest, ShiftKeysExtendAndShrinkTheSelection) {
     } steps[] = {
         {vcl::VK_DOWN, shift, 6, {5, 6}},
         {vcl::VK_DOWN, shift, 7, {5, 6, 7}},
-        {vcl::VK_UP, shift, 6, {5, 6}}, // walking back shrinks
-        {vcl::VK_HOME, shift, 0, {0, 1, 2, 3, 4, 5, 6}},
+        {vcl::VK_UP, shift, 6, {5, 6}},               // walking back shrinks
+        {vcl::VK_HOME, shift, 0, {0, 1, 2, 3, 4, 5}}, // from the anchor, the item chosen last
         {vcl::VK_DOWN, {}, 1, {1}},
         {'A', {vcl::ssCtrl}, 19, {}}, // all: checked below
         {vcl::VK_ESCAPE, {}, -1, {}},
@@ -397,6 +449,16 @@ TEST_F(DrawListTest, ShiftKeysExtendAndShrinkTheSelection) {
         else
             EXPECT_EQ(List->GetSelectedItems(), s.Selected);
     }
+    // Shift with Home and End selects from the item last chosen without Shift.
+    List->SetItemIndex(10);
+    Key(vcl::VK_END, shift);
+    EXPECT_EQ(List->SelectedItemCount(), 10); // 10..19
+    Key(vcl::VK_HOME, shift);
+    EXPECT_EQ(List->GetSelectedItems(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Key(vcl::VK_NEXT, shift);
+    EXPECT_GT(List->ItemIndex(), 0);
+    EXPECT_EQ(List->GetSelectedItems().front(), std::min(List->ItemIndex(), 10));
+    EXPECT_EQ(List->GetSelectedItems().back(), std::max(List->ItemIndex(), 10));
     // Select all with the last items hidden: the current item is the last visible one.
     List->SetVisibility({18, 19}, false, false);
     Key('A', {vcl::ssCtrl});

@@ -171,6 +171,25 @@ TEST_F(LinearListTest, FullLineRowsAndKeyboardSteps) {
     EXPECT_EQ(list->ItemIndex(), 0);
 }
 
+// Page Down and Page Up move by the rows that fit in the view, row spacing counted: seven rows of
+// 20 pixels with 8 between them fit in 188 pixels (and in 195).
+TEST_F(LinearListTest, PageKeysMoveByTheRowsThatFitWithTheirSpacing) {
+    for (const int height : {188, 195}) {
+        SCOPED_TRACE(height);
+        TList* list = MakeList(300, height, 50);
+        list->SetFullLine(true);
+        list->SetItemHeight(20);
+        ASSERT_EQ(list->SpacingRow(), 8);
+        list->SetItemIndex(0);
+        list->KeyAllowed(vcl::VK_NEXT);
+        EXPECT_EQ(list->ItemIndex(), 7);
+        list->KeyAllowed(vcl::VK_NEXT);
+        EXPECT_EQ(list->ItemIndex(), 14);
+        list->KeyAllowed(vcl::VK_PRIOR);
+        EXPECT_EQ(list->ItemIndex(), 7);
+    }
+}
+
 // A line step moves by the items of a line; a Horizontal layout steps lines with Left and Right.
 TEST_F(LinearListTest, LineStepsFollowTheLayout) {
     TList* list = MakeList(557, 400, 7);
@@ -472,6 +491,27 @@ TEST_F(TemplateTest, HiddenOrDisabledBoxTakesNoClick) {
         EXPECT_EQ(Events, (std::vector<std::string>{"item 0"}));
         EXPECT_EQ(Box->InteractionState(), FXControlState::None);
     }
+}
+
+// The template's states are the pointer's: drawing the other items leaves the hover on the box,
+// and leaving the list ends it at once.
+TEST_F(TemplateTest, TheBoxIsNotLeftHoveredAfterThePointerLeaves) {
+    bool entered = false;
+    Box->OnMouseEnter = [&](vcl::TObject*) { entered = true; };
+    Box->OnMouseLeave = [&](vcl::TObject*) { entered = false; };
+    Backend->MouseMove(Screen(158 + 110, 25));
+    App->ProcessMessages();
+    ASSERT_EQ(Box->InteractionState(), FXControlState::Hover);
+    List->Redraw();
+    App->ProcessMessages();
+    EXPECT_EQ(Box->InteractionState(), FXControlState::Hover);
+    EXPECT_TRUE(entered);
+    Backend->MouseMove({50, 50}); // off the list, onto the form
+    App->ProcessMessages();
+    EXPECT_EQ(List->ItemIndexHover(), -1);
+    EXPECT_EQ(Box->InteractionState(), FXControlState::None);
+    EXPECT_FALSE(entered);
+    EXPECT_EQ(ListPixel(158 + 110, 25), NormalColor);
 }
 
 TEST_F(TemplateTest, PressShowsWhileTheButtonIsDown) {

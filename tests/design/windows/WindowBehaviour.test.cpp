@@ -116,6 +116,8 @@ public:
     // Turns the mouse wheel at a point: Notches > 0 away from the user (up), < 0 towards (down).
     virtual void Wheel(TPoint screen, int Notches) = 0;
     virtual void PressA() = 0;
+    // A key by its X name ("End", "Home").
+    virtual void PressKey(const std::string& name) = 0;
     // The user moves the window (the window manager does it, then tells the form).
     virtual void UserMove(vcl::TCustomForm& form, TPoint to) = 0;
     // The bounds of the form's window as the window system has them.
@@ -151,6 +153,9 @@ public:
             FBackend.Wheel(screen, Notches > 0 ? 120 : -120);
     }
     void PressA() override { FBackend.PressKey('A'); }
+    void PressKey(const std::string& name) override {
+        FBackend.PressKey(name == "End" ? vcl::VK_END : name == "Home" ? vcl::VK_HOME : 0);
+    }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         const TRect b = RealBounds(form);
         FBackend.MoveWindow(Window(form), vcl::Bounds(to.X, to.Y, b.Width(), b.Height()));
@@ -210,6 +215,7 @@ public:
         }
     }
     void PressA() override { Xdotool({"key", "a"}); }
+    void PressKey(const std::string& name) override { Xdotool({"key", name}); }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         Xdotool({"windowmove", Str(XidOf(form)), Str(to.X), Str(to.Y)});
     }
@@ -576,6 +582,66 @@ TEST_P(WindowBehaviour, TheWheelScrollsADrawListAndTheRowsFollow) {
     System->Wheel(list->ClientToScreen({50, 50}), -2);
     EXPECT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 300; }))
         << "position " << list->VertScrollBar()->Position();
+}
+
+TEST_P(WindowBehaviour, AClickAfterTheWheelActsOnTheRowUnderTheRestingPointer) {
+    TExampleMain* main = ShowMain();
+    auto* list = vcl::Create<TRowList>(main);
+    list->SetBounds(150, 40, 300, 300);
+    list->SetParent(main->Content);
+    list->SetItemCount(100);
+    Quietly(100);
+    const TPoint resting = list->ClientToScreen({50, 50});
+    System->Hover(resting);
+    ASSERT_TRUE(Eventually([&] { return list->ItemIndexHover() == 2; }))
+        << "hover " << list->ItemIndexHover();
+    // Animated scrolling, the pointer never moves: the row under it is highlighted as it comes.
+    System->Wheel(resting, -3);
+    ASSERT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 225; }))
+        << "position " << list->VertScrollBar()->Position();
+    EXPECT_TRUE(Eventually([&] { return list->ItemIndexHover() == 13; }))
+        << "hover " << list->ItemIndexHover();
+    System->Click(resting);
+    EXPECT_TRUE(Eventually([&] { return list->ItemIndex() == 13; })) << "current " << list->ItemIndex();
+    EXPECT_EQ(list->VertScrollBar()->Position(), 225);
+    // A key that scrolls the list moves the rows under the pointer too.
+    list->SetScrollAnimation(false);
+    System->Click(resting); // the focus
+    System->PressKey("End");
+    ASSERT_TRUE(Eventually([&] { return list->ItemIndex() == 99; })) << "current " << list->ItemIndex();
+    const int row = (static_cast<int>(list->VertScrollBar()->Position()) + 50) / 20;
+    EXPECT_TRUE(Eventually([&] { return list->ItemIndexHover() == row; }))
+        << "hover " << list->ItemIndexHover();
+}
+
+// Another client's pointer grab (window managers grab around clicks) moves no pointer: the row under
+// it stays hovered, and the next click selects it.
+TEST_P(WindowBehaviour, APointerGrabElsewhereLeavesTheHoverAndTheClick) {
+    if (GetParam() == "offscreen")
+        GTEST_SKIP() << "a grab by another X client";
+    TExampleMain* main = ShowMain();
+    auto* list = vcl::Create<TRowList>(main);
+    list->SetBounds(150, 40, 300, 300);
+    list->SetParent(main->Content);
+    list->SetItemCount(100);
+    Quietly(100);
+    const TPoint resting = list->ClientToScreen({50, 50});
+    System->Hover(resting);
+    ASSERT_TRUE(Eventually([&] { return list->ItemIndexHover() == 2; }))
+        << "hover " << list->ItemIndexHover();
+    Display* display = FX.Connection();
+    ASSERT_EQ(XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(display, False);
+    Quietly(300); // the crossing in grab mode reaches the program
+    EXPECT_EQ(list->ItemIndexHover(), 2) << "the grab ended the hover";
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    Quietly(300);
+    EXPECT_EQ(list->ItemIndexHover(), 2);
+    System->Click(resting);
+    EXPECT_TRUE(Eventually([&] { return list->ItemIndex() == 2; })) << "current " << list->ItemIndex();
 }
 
 TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActivationLeaves) {
