@@ -17,18 +17,25 @@ function(quellora_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quellora_test(<name> <dir> [THREADS] [LOCK <resource>] [DEPS <targets...>])
+# quellora_test(<name> <dir> [THREADS | SCREEN] [LOCK <resource>] [DEPS <targets...>])
 # One GoogleTest executable of every *.test.cpp in <dir>, registered with CTest.
 # THREADS labels its tests "threads" (else "unit") so that `./dev test --tsan` runs them.
+# SCREEN labels them "screen" and adds the executable to the screen_tests target: they run on a
+# private X server, and `./dev test` also runs them in an optimized build.
 # LOCK keeps its tests from running at the same time as other tests holding the same resource.
 function(quellora_test name dir)
-    cmake_parse_arguments(ARG "THREADS" "LOCK" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;SCREEN" "LOCK" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.test.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest GTest::gmock)
     set(label unit)
-    if(ARG_THREADS)
+    if(ARG_THREADS AND ARG_SCREEN)
+        message(FATAL_ERROR "quellora_test(${name}): a test is labelled THREADS or SCREEN, not both")
+    elseif(ARG_THREADS)
         set(label threads)
+    elseif(ARG_SCREEN)
+        set(label screen)
+        add_dependencies(screen_tests ${name})
     endif()
     set(lock)
     if(ARG_LOCK)

@@ -125,6 +125,36 @@ bool WindowManagerRunning(Display* display) {
     return running;
 }
 
+// Whether the window manager handles new windows: it announces itself before it has finished
+// starting, and a window mapped in between may never be managed. A probe window is mapped (again
+// every so often, in case the request was dropped) until the manager marks it with WM_STATE.
+bool WindowManagerManages(Display* display) {
+    const auto limit = Clock::now() + std::chrono::seconds(15);
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    bool managed = false;
+    for (auto next = Clock::now(); !managed && Clock::now() < limit;) {
+        if (Clock::now() >= next) {
+            XMapWindow(display, probe);
+            next = Clock::now() + std::chrono::milliseconds(500);
+        }
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        managed = XGetWindowProperty(display, probe, state, 0, 2, False, state, &type, &format, &count,
+                                     &after, &data) == Success &&
+                  type == state;
+        if (data)
+            XFree(data);
+        if (!managed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed;
+}
+
 } // namespace
 
 TXServer::~TXServer() {
@@ -181,6 +211,11 @@ bool TXServer::Start(int width, int height, std::string& why) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!WindowManagerManages(FConnection)) {
+        why = "openbox does not manage windows";
+        Stop();
+        return false;
     }
     return true;
 }

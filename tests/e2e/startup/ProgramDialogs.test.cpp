@@ -79,13 +79,12 @@ private:
     static gboolean Tick(gpointer data) {
         auto* self = static_cast<TDialogWatcher*>(data);
         FXDialogComponentForm* form = ShownDialog();
-        if (!form || (self->Seen.size() > 0 && self->FLast == form))
+        const unsigned long xid = form ? XidOf(*form) : 0;
+        if (!xid || xid == self->FLastWindow)
             return G_SOURCE_CONTINUE;
-        const unsigned long xid = XidOf(*form);
         // The focus is on the dialog or on the input window GTK keeps inside it.
         const unsigned long focus = self->FX.FocusedWindow();
-        if (!xid || !self->FX.WindowViewable(xid) || !focus ||
-            self->FX.TopLevelOf(focus) != self->FX.TopLevelOf(xid))
+        if (!self->FX.WindowViewable(xid) || !focus || self->FX.TopLevelOf(focus) != self->FX.TopLevelOf(xid))
             return G_SOURCE_CONTINUE;
         TSeenDialog seen;
         if (auto* headered = dynamic_cast<FXHeaderedDialog*>(form->Dialog())) {
@@ -96,7 +95,7 @@ private:
         seen.MainEnabled = vcl::Application->MainForm() && vcl::Application->MainForm()->Enabled();
         seen.Bounds = form->BoundsRect();
         self->Seen.push_back(seen);
-        self->FLast = form;
+        self->FLastWindow = xid;
         self->FX.XdoTool({"key", self->FKey});
         return G_SOURCE_CONTINUE;
     }
@@ -104,7 +103,9 @@ private:
     const TXServer& FX;
     std::string FKey;
     guint FSource = 0;
-    FXDialogComponentForm* FLast = nullptr;
+    // The window of the dialog the key went to, which stays on the screen until the key arrives.
+    // A window, not the form: the next dialog's form may take the freed one's address.
+    unsigned long FLastWindow = 0;
 };
 
 // One X server for the suite: GTK keeps its connection to the end of the process.
@@ -146,7 +147,6 @@ protected:
         ASSERT_TRUE(rtl::MainLoop::RunUntil(
             [&] { return X->WindowViewable(XidOf(*Main)) && vcl::Screen->ActiveForm() == Main; }, 10000))
             << "the main window is not shown and active";
-        rtl::MainLoop::RunUntil([] { return false; }, 300);
     }
     void TearDown() override {
         if (App) {
@@ -260,11 +260,11 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
                 vcl::Screen->ActiveForm() == s->Dialog) {
                 s->Menu->Popup(s->Dialog->Left() + 40, s->Dialog->Top() + 150);
                 s->Step = 1;
-            } else if (s->Step == 1 && s->Menu->IsOpen()) {
-                rtl::MainLoop::RunUntil([] { return false; }, 500);
+            } else if (s->Step == 1 && s->Menu->IsOpen() && X->WindowViewable(MenuWindow()) &&
+                       Above(MenuWindow(), XidOf(*s->Dialog))) {
                 // The first row, a little below the menu's top edge.
                 const int x = s->Dialog->Left() + 90, y = s->Dialog->Top() + 150 + 20;
-                s->MenuOnTop = Above(MenuWindow(), XidOf(*s->Dialog));
+                s->MenuOnTop = true;
                 X->Click(x, y);
                 s->Step = 2;
             }
