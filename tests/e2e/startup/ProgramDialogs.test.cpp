@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -46,12 +47,12 @@ FXDialogComponentForm* ShownDialog() {
     return nullptr;
 }
 
-// The open popup menu's window (0 when none).
-unsigned long MenuWindow() {
+// The open popup menu's form (nullptr when none).
+vcl::TCustomForm* MenuForm() {
     for (int i = 0; i < vcl::Screen->FormCount(); ++i)
         if (vcl::TCustomForm* form = vcl::Screen->Forms(i); form->Text() == "Popup Menu" && form->Visible())
-            return XidOf(*form);
-    return 0;
+            return form;
+    return nullptr;
 }
 
 // What the test saw of a dialog while it ran modally.
@@ -158,7 +159,7 @@ protected:
     }
 
     // Whether window is stacked above other on the screen.
-    static bool Above(unsigned long window, unsigned long other) {
+    static bool StackedAbove(unsigned long window, unsigned long other) {
         if (!window || !other)
             return false;
         const std::vector<unsigned long> order = X->StackingOrder();
@@ -166,6 +167,18 @@ protected:
             return std::find(order.begin(), order.end(), X->TopLevelOf(w));
         };
         return at(window) != order.end() && at(window) > at(other);
+    }
+    // Whether window covers the point on the screen: the X server has its whole size (a menu
+    // grows to it as it opens).
+    static bool Covers(unsigned long window, int x, int y) {
+        Display* display = X->Connection();
+        XWindowAttributes attributes{};
+        int left = 0, top = 0;
+        Window child = 0;
+        return window && XGetWindowAttributes(display, window, &attributes) &&
+               XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top,
+                                     &child) &&
+               x >= left && x < left + attributes.width && y >= top && y < top + attributes.height;
     }
     static TXServer* X;
     static bool Ready;
@@ -248,10 +261,11 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
         ProgramDialogsOnX* Test;
         FXForm* Dialog;
         FXPopupMenu* Menu;
+        FXPopupItem* Item;
         int Step = 0;
         int Ticks = 0;
         bool MenuOnTop = false;
-    } script{this, dialog, menu};
+    } script{this, dialog, menu, item};
     const guint source = g_timeout_add(
         100,
         [](gpointer data) -> gboolean {
@@ -260,16 +274,25 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
                 vcl::Screen->ActiveForm() == s->Dialog) {
                 s->Menu->Popup(s->Dialog->Left() + 40, s->Dialog->Top() + 150);
                 s->Step = 1;
-            } else if (s->Step == 1 && s->Menu->IsOpen() && X->WindowViewable(MenuWindow()) &&
-                       Above(MenuWindow(), XidOf(*s->Dialog))) {
-                // The first row, a little below the menu's top edge.
-                const int x = s->Dialog->Left() + 90, y = s->Dialog->Top() + 150 + 20;
-                s->MenuOnTop = true;
-                X->Click(x, y);
-                s->Step = 2;
+            } else if (s->Step == 1 && s->Menu->IsOpen() && !s->Menu->Opening()) {
+                // The item's row, once the menu has grown open and laid it out, and its window (on
+                // the screen) and the control that draws it (in the program) cover the row.
+                vcl::TCustomForm* menu = MenuForm();
+                const TRect row = s->Item->Bounds();
+                const vcl::TPoint at =
+                    menu ? menu->ClientToScreen({(row.Left + row.Right) / 2, (row.Top + row.Bottom) / 2})
+                         : vcl::TPoint{};
+                const unsigned long window = menu ? XidOf(*menu) : 0;
+                if (!row.IsEmpty() && menu->ControlAtPos(menu->ScreenToClient(at)) &&
+                    X->WindowViewable(window) && Covers(window, at.X, at.Y) &&
+                    StackedAbove(window, XidOf(*s->Dialog))) {
+                    s->MenuOnTop = true;
+                    X->Click(at.X, at.Y);
+                    s->Step = 2;
+                }
             }
             // A click that never arrives must not keep the dialog open for ever.
-            if (++s->Ticks > 150)
+            if (++s->Ticks > 600)
                 s->Dialog->SetModalResult(vcl::mrCancel);
             return G_SOURCE_CONTINUE;
         },
