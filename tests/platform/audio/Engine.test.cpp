@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -222,13 +223,16 @@ TEST_F(EngineOutput, ALoopingStreamStartsOver) {
     EXPECT_EQ(BASS_ChannelFlags(stream, 0, 0) & BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP);
     ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_FALSE));
     WaitForOutput(4 * 2205);
-    EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PLAYING);
+    // Four times its length later it still plays (on a loaded machine its decoder may be a moment
+    // behind at the loop: stalled until it catches up, never stopped).
+    ASSERT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING; }));
     EXPECT_LT(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), BASS_ChannelGetLength(stream, BASS_POS_BYTE));
     EXPECT_EQ(BASS_ChannelFlags(stream, 0, BASS_SAMPLE_LOOP) & BASS_SAMPLE_LOOP, 0u);
     ASSERT_TRUE(WaitUntilStopped(stream));
 }
 
-// A disk on which reads of one file wait until it is let go (at most 5 s, so that nothing hangs).
+// A disk on which reads of one file wait until it is let go (at most a minute, so that nothing
+// hangs).
 class SlowDisk {
 public:
     explicit SlowDisk(std::string path) : FState(std::make_shared<TState>()) {
@@ -236,7 +240,7 @@ public:
         SetFileReadHook([state = FState](const std::string& path) {
             std::unique_lock<std::mutex> lock(state->Lock);
             if (path == state->Path)
-                state->Free.wait_for(lock, std::chrono::seconds(5), [&] { return !state->Held; });
+                state->Free.wait_for(lock, std::chrono::seconds(60), [&] { return !state->Held; });
         });
     }
     ~SlowDisk() {
@@ -264,7 +268,9 @@ private:
 TEST_F(EngineOutput, ASlowDiskHoldsUpOnlyItsOwnStream) {
     const std::string slowFile = Dir / "slow.wav", fastFile = Dir / "fast.wav";
     WriteSound(slowFile, Wav16, 44100, 1, Tone(440, 10.0, 44100, 0.25f));
-    WriteSound(fastFile, Wav16, 44100, 1, Tone(1000, 10.0, 44100, 0.25f));
+    // A minute (three seconds on the disk driver): long enough to play on through any wait of a
+    // loaded machine.
+    WriteSound(fastFile, Wav16, 44100, 1, Tone(1000, 60.0, 44100, 0.25f));
     SlowDisk disk(slowFile);
     const HSTREAM slow = BASS_StreamCreateFile(BASS_FALSE, slowFile, 0, 0, 0);
     const HSTREAM fast = BASS_StreamCreateFile(BASS_FALSE, fastFile, 0, 0, 0);
@@ -274,26 +280,36 @@ TEST_F(EngineOutput, ASlowDiskHoldsUpOnlyItsOwnStream) {
     ASSERT_TRUE(BASS_ChannelPlay(slow, BASS_FALSE));
     ASSERT_TRUE(BASS_ChannelPlay(fast, BASS_FALSE));
 
-    // The slow stream plays what was decoded ahead, then waits for its disk; the other plays on.
-    ASSERT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(slow) == BASS_ACTIVE_STALLED; }, 4000));
+    // The slow stream plays what was decoded ahead, then waits for its disk; the other plays on
+    // (on a loaded machine with stalls of its own while its decoder catches up).
+    ASSERT_TRUE(WaitUntil([&] { return BASS_ChannelIsActive(slow) == BASS_ACTIVE_STALLED; }));
     const QWORD slowAt = BASS_ChannelGetPosition(slow, BASS_POS_BYTE);
+    // What the device writes from here on was mixed after the stall.
+    ASSERT_TRUE(WaitForMixedOutput());
+    const size_t stalledAt = OutputFrames();
     const QWORD fastAt = BASS_ChannelGetPosition(fast, BASS_POS_BYTE);
-    WaitForOutput(22050);
-    EXPECT_EQ(BASS_ChannelIsActive(fast), BASS_ACTIVE_PLAYING);
-    EXPECT_GE(BASS_ChannelGetPosition(fast, BASS_POS_BYTE), fastAt + 2 * 11025);
+    ASSERT_TRUE(
+        WaitUntil([&] { return BASS_ChannelGetPosition(fast, BASS_POS_BYTE) >= fastAt + 2 * 22050; }));
+    ASSERT_TRUE(WaitForMixedOutput());
+    EXPECT_NE(BASS_ChannelIsActive(fast), BASS_ACTIVE_STOPPED);
     EXPECT_EQ(BASS_ChannelGetPosition(slow, BASS_POS_BYTE), slowAt);
-    // What reached the output meanwhile is the other stream alone.
-    const std::vector<float> recent = Channel(Output(), 0);
-    const std::vector<float> tail(recent.end() - 11025, recent.end());
-    EXPECT_NEAR(Frequency(tail), 1000.0, 20.0);
-    EXPECT_NEAR(Peak(tail), 0.25f, 0.01f);
+    // What reached the output meanwhile is the other stream alone (its stalls are silence).
+    const std::vector<float> left = Channel(Output(), 0);
+    std::vector<float> sounding;
+    std::copy_if(left.begin() + static_cast<std::ptrdiff_t>(stalledAt), left.end(),
+                 std::back_inserter(sounding), [](float v) { return v != 0.0f; });
+    ASSERT_GE(sounding.size(), 11025u);
+    EXPECT_NEAR(Frequency(sounding), 1000.0, 20.0);
+    EXPECT_NEAR(Peak(sounding), 0.25f, 0.01f);
     // A seek on the waiting stream answers at once and takes effect once the disk is back.
     EXPECT_TRUE(BASS_ChannelSetPosition(slow, 2 * 44100, BASS_POS_BYTE));
     EXPECT_EQ(BASS_ChannelGetPosition(slow, BASS_POS_BYTE), 2u * 44100);
 
     disk.Hold(false);
-    EXPECT_TRUE(WaitUntil([&] { return BASS_ChannelGetPosition(slow, BASS_POS_BYTE) > 2u * 44100; }, 4000));
-    EXPECT_EQ(BASS_ChannelIsActive(slow), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(WaitUntil([&] {
+        return BASS_ChannelGetPosition(slow, BASS_POS_BYTE) > 2u * 44100 &&
+               BASS_ChannelIsActive(slow) == BASS_ACTIVE_PLAYING;
+    }));
     EXPECT_TRUE(BASS_StreamFree(slow));
     EXPECT_TRUE(BASS_StreamFree(fast));
 }

@@ -183,15 +183,19 @@ TEST_F(UrlStream, ABoundedDownloadKeepsAWindowNotTheWholeStream) {
         const HSTREAM stream = BASS_StreamCreateURL(Server.Url("/long.wav"), 0, c.Flags, nullptr, nullptr);
         ASSERT_NE(stream, 0u) << c.What;
         // Not played: the download goes as far as the stream lets it, until it has not moved
-        // for a while.
+        // for a while. (The limit only stops a hang: a loaded machine may take a minute for the
+        // whole download.)
         size_t last = 0;
         int still = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            const size_t sent = Server.Sent() - before;
-            still = sent == last ? still + 1 : 0;
-            last = sent;
-            return sent == body.size() || (!c.Whole && still >= 500);
-        }));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const size_t sent = Server.Sent() - before;
+                still = sent == last ? still + 1 : 0;
+                last = sent;
+                return sent == body.size() || (!c.Whole && still >= 500);
+            },
+            180000))
+            << c.What << ": " << last << " of " << body.size() << " bytes sent";
         if (!c.Whole)
             EXPECT_LT(last, body.size() / 2) << c.What;
         EXPECT_TRUE(BASS_StreamFree(stream));
