@@ -330,6 +330,7 @@ void FXPopupComponent::CloseWindowsForward(bool CloseSelf) {
 
 void FXPopupComponent::CreateWindow() {
     FForm = vcl::Create<vcl::TForm>(this);
+    FForm->SetWindowKind(vcl::backend::TWindowKind::PopupMenu);
     FForm->SetPosition(vcl::poDesigned);
     FForm->SetAlphaBlend(true);
     FForm->SetText("Popup Menu");

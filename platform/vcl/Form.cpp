@@ -439,6 +439,7 @@ backend::TWindowOptions TCustomForm::WindowOptions() {
     FExStyle = params.ExStyle;
     backend::TWindowOptions o;
     o.Caption = params.Caption;
+    o.Kind = FWindowKind;
     o.Bounds = BoundsRect();
     // A form with a custom title bar draws its own decorations.
     o.Decorated = FBorderStyle != bsNone && !FCustomTitleBar.Enabled;
@@ -772,13 +773,15 @@ TModalResult TCustomForm::ShowModal() {
         }
         if (FModalResult == mrNone)
             FModalResult = mrCancel;
-        Hide();
     } catch (...) {
         restore();
         Hide();
         throw;
     }
+    // The other windows take input again before the dialog goes, so that the window manager can
+    // hand the focus back to the parent.
     restore();
+    Hide();
     return FModalResult;
 }
 

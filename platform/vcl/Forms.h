@@ -131,6 +131,9 @@ public:
     // Applies changed CustomTitleBar settings: the window manager's frame (none while the form
     // draws its own title bar), the title-bar control's place and the alignment below it.
     void TitleBarChanged();
+    // What the window is for the window manager; set before the window is made.
+    backend::TWindowKind WindowKind() const { return FWindowKind; }
+    void SetWindowKind(backend::TWindowKind value) { FWindowKind = value; }
     // The dark variant of the window manager's frame.
     bool DarkFrame() const { return FDarkFrame; }
     void SetDarkFrame(bool value);
@@ -286,7 +289,7 @@ private:
     void ApplyPosition();
     void UpdateWindowOptions();
     void SchedulePaint();
-    // The window picture is let go a while after the last drawing (see Forms.cpp).
+    // The window picture is let go a while after the last drawing (see FormPainting.cpp).
     void RestartPictureRelease();
     void ReleaseIdlePicture();
     void FlushRect(const TRect& rect);
@@ -311,6 +314,7 @@ private:
     bool FTiled = false;
     TSize FRoundCorners;
     bool FDarkFrame = false;
+    backend::TWindowKind FWindowKind = backend::TWindowKind::Normal;
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     bool FTransparentColor = false;

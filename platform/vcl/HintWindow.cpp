@@ -8,6 +8,7 @@ namespace vcl {
 THintWindowClass HintWindowClass = [] { return Make<THintWindow>(); };
 
 THintWindow::THintWindow(TComponent* owner) : TCustomForm(owner) {
+    SetWindowKind(backend::TWindowKind::ToolTip);
     SetBorderStyle(bsNone);
     SetPosition(poDesigned);
     SetColor(clInfoBk);

@@ -104,7 +104,9 @@ public:
         // manager's frame around it would take the clicks that the window itself lets through,
         // and it could neither be moved nor focused by the user anyway. It keeps its place above
         // the managed windows and never receives the focus.
-        FWindow = gtk_window_new(options.ClickThrough ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+        // A tool tip is not managed either: a manager might give it the focus or a place of its own.
+        const bool unmanaged = options.ClickThrough || options.Kind == TWindowKind::ToolTip;
+        FWindow = gtk_window_new(unmanaged ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         g_object_ref_sink(FWindow);
         GtkWidget* w = FWindow;
         FGroup = gtk_window_group_new();
@@ -123,9 +125,14 @@ public:
             gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
             gtk_window_set_focus_on_map(GTK_WINDOW(w), FALSE);
         }
-        // Hints and overlays are notifications for the window manager; other windows that clicks
-        // do not activate (popups) and tool windows are utility windows.
-        if (NeverFocused())
+        // Tool tips and menus are typed as such; overlays are notifications for the window
+        // manager; other windows that clicks do not activate (popups) are dialogs and tool windows
+        // are utility windows.
+        if (options.Kind == TWindowKind::ToolTip)
+            gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+        else if (options.Kind == TWindowKind::PopupMenu)
+            gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+        else if (NeverFocused())
             gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_NOTIFICATION);
         else if (options.ToolWindow)
             gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -198,6 +205,7 @@ public:
         // An explicit activation gives the focus also to a window that clicks do not activate
         // (it then has the focus already when it is clicked).
         const bool focus = activate && !NeverFocused();
+        FFocusOnMap = focus && !FMapped;
         gtk_window_set_focus_on_map(Gtk(), focus);
         gtk_window_move(Gtk(), FOptions.Bounds.Left, FOptions.Bounds.Top);
         FixSize(FOptions.Bounds);
@@ -241,7 +249,13 @@ public:
         }
         gtk_window_set_geometry_hints(Gtk(), nullptr, &g, static_cast<GdkWindowHints>(mask));
     }
-    void SetEnabled(bool value) override { FEnabled = value; }
+    // A disabled window (the parent of a modal dialog) also refuses the focus: a window manager that
+    // focuses whatever is clicked then leaves the focus where it is.
+    void SetEnabled(bool value) override {
+        FEnabled = value;
+        if (!NeverFocused())
+            gtk_window_set_accept_focus(Gtk(), value);
+    }
     void SetTransientFor(INativeWindow* parent) override {
         FOptions.TransientFor = parent;
         gtk_window_set_transient_for(Gtk(), parent ? static_cast<TGtkWindow*>(parent)->Gtk() : nullptr);
@@ -317,15 +331,32 @@ public:
     }
 
 private:
-    // Raises the window and asks for the focus now: the program's explicit activation counts as
-    // the user's latest action, so the window manager's focus-stealing rule lets it through.
+    // Raises the window and asks for the focus with the time of the user's action it answers, which
+    // window managers' focus-stealing prevention compares with the user's latest input.
     void Present() {
         gtk_widget_realize(FWindow);
-        gtk_window_present_with_time(Gtk(), gdk_x11_get_server_time(gtk_widget_get_window(FWindow)));
+        gtk_window_present_with_time(Gtk(), ActivationTime());
+    }
+    // The event being handled (a click that opens a dialog), else the user's last input to the
+    // program, else the launch that started it (the "_TIME" part of the startup notification id),
+    // else now: a window the program shows on its own counts as the user's latest action.
+    guint32 ActivationTime() const {
+        guint32 time = gtk_get_current_event_time();
+        GdkDisplay* display = gtk_widget_get_display(FWindow);
+        if (!time && GDK_IS_X11_DISPLAY(display))
+            time = gdk_x11_display_get_user_time(display);
+        if (!time && GDK_IS_X11_DISPLAY(display))
+            if (const gchar* id = gdk_x11_display_get_startup_notification_id(display))
+                if (const gchar* mark = g_strrstr(id, "_TIME"))
+                    time = static_cast<guint32>(g_ascii_strtoull(mark + 5, nullptr, 10));
+        if (!time)
+            time = gdk_x11_get_server_time(gtk_widget_get_window(FWindow));
+        return time;
     }
     // Click-through windows, hints and overlays never take the focus.
     bool NeverFocused() const {
-        return FOptions.ClickThrough || (FOptions.NoActivate && FOptions.ToolWindow);
+        return FOptions.ClickThrough || FOptions.Kind == TWindowKind::ToolTip ||
+               (FOptions.NoActivate && FOptions.ToolWindow);
     }
     // GTK sizes a window that the user may not resize by its size request (at least 200 x 200 for
     // a window without child widgets): the request is the form's size.
@@ -690,8 +721,22 @@ private:
             int x = 0, y = 0;
             gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
             const TRect bounds = Bounds(x, y, a.width, a.height);
-            self->FOptions.Bounds = bounds;
-            self->FHost.HostBoundsChanged(bounds);
+            const TRect asked = self->FOptions.Bounds;
+            if (self->FState == TNativeState::Normal && !self->FPlacedAgain &&
+                bounds.TopLeft() != asked.TopLeft()) {
+                // Some window managers place a new window as if its frame had a title bar it then
+                // loses (fluxbox: 18 pixels off): asked once more, the window goes where it was shown.
+                self->FPlacedAgain = true;
+                gtk_window_move(self->Gtk(), asked.Left, asked.Top);
+            } else {
+                self->FOptions.Bounds = bounds;
+                self->FHost.HostBoundsChanged(bounds);
+            }
+            // A window manager may miss an activation asked for before it managed the window:
+            // asked again now that the window is on the screen.
+            if (self->FFocusOnMap && !gtk_window_is_active(self->Gtk()))
+                gdk_window_focus(gtk_widget_get_window(w), self->ActivationTime());
+            self->FFocusOnMap = false;
         }
         return FALSE;
     }
@@ -742,6 +787,10 @@ private:
     GtkWindowGroup* FGroup = nullptr;
     // The X server has mapped the window (its position on the screen is known).
     bool FMapped = false;
+    // Shown with activation and not mapped yet.
+    bool FFocusOnMap = false;
+    // The window was moved back to its asked place after the window manager first placed it.
+    bool FPlacedAgain = false;
     // The radii of the rounded corners (0: none).
     TSize FRound;
     // The state the window manager reported last.

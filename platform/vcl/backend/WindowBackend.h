@@ -14,8 +14,18 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vcl::backend {
 
+// What a window is for the window manager.
+enum class TWindowKind {
+    Normal,
+    // A menu opened from a control: no frame, never placed by the window manager.
+    PopupMenu,
+    // A tool tip: not managed by the window manager at all, never takes the focus.
+    ToolTip,
+};
+
 struct TWindowOptions {
     std::string Caption;
+    TWindowKind Kind = TWindowKind::Normal;
     // The client area on the virtual screen.
     TRect Bounds;
     bool Decorated = true;

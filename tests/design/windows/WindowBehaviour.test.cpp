@@ -118,6 +118,9 @@ public:
     virtual void PressA() = 0;
     // A key by its X name ("End", "Home").
     virtual void PressKey(const std::string& name) = 0;
+    virtual bool Mapped(vcl::TCustomForm& form) = 0;
+    // Not managed by the window manager (override-redirect on X).
+    virtual bool Unmanaged(vcl::TCustomForm& form) = 0;
     // The user moves the window (the window manager does it, then tells the form).
     virtual void UserMove(vcl::TCustomForm& form, TPoint to) = 0;
     // The bounds of the form's window as the window system has them.
@@ -155,6 +158,10 @@ public:
     void PressA() override { FBackend.PressKey('A'); }
     void PressKey(const std::string& name) override {
         FBackend.PressKey(name == "End" ? vcl::VK_END : name == "Home" ? vcl::VK_HOME : 0);
+    }
+    bool Mapped(vcl::TCustomForm& form) override { return Window(form)->Visible(); }
+    bool Unmanaged(vcl::TCustomForm& form) override {
+        return Window(form)->Options().Kind == vcl::backend::TWindowKind::ToolTip;
     }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         const TRect b = RealBounds(form);
@@ -216,6 +223,11 @@ public:
     }
     void PressA() override { Xdotool({"key", "a"}); }
     void PressKey(const std::string& name) override { Xdotool({"key", name}); }
+    bool Mapped(vcl::TCustomForm& form) override { return FX.WindowViewable(XidOf(form)); }
+    bool Unmanaged(vcl::TCustomForm& form) override {
+        XWindowAttributes a{};
+        return XidOf(form) && XGetWindowAttributes(FX.Connection(), XidOf(form), &a) && a.override_redirect;
+    }
     void UserMove(vcl::TCustomForm& form, TPoint to) override {
         Xdotool({"windowmove", Str(XidOf(form)), Str(to.X), Str(to.Y)});
     }
@@ -612,6 +624,49 @@ TEST_P(WindowBehaviour, AClickAfterTheWheelActsOnTheRowUnderTheRestingPointer) {
     const int row = (static_cast<int>(list->VertScrollBar()->Position()) + 50) / 20;
     EXPECT_TRUE(Eventually([&] { return list->ItemIndexHover() == row; }))
         << "hover " << list->ItemIndexHover();
+}
+
+TEST_P(WindowBehaviour, ATooltipNeverTakesTheFocus) {
+    TExampleMain* main = ShowMain();
+    main->Target->SetHint("Starts the session");
+    main->Target->SetShowHint(true);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        System->Hover(main->Target->ClientToScreen({30 + round, 30}));
+        vcl::THintWindow* hint = nullptr;
+        ASSERT_TRUE(Eventually([&] {
+            for (int i = 0; i < vcl::Screen->FormCount(); ++i)
+                if (auto* h = dynamic_cast<vcl::THintWindow*>(vcl::Screen->Forms(i)); h && h->Showing())
+                    hint = h;
+            return hint && System->Mapped(*hint);
+        })) << "no hint after hovering";
+        EXPECT_TRUE(System->Unmanaged(*hint)) << "the window manager manages the tool tip";
+        Quietly(150);
+        EXPECT_TRUE(System->HasFocus(*main)) << "the tool tip took the focus";
+        EXPECT_FALSE(hint->Active());
+        System->Hover(main->ClientToScreen({600, 380}));
+        ASSERT_TRUE(Eventually([&] { return !hint->Showing(); }));
+    }
+}
+
+TEST_P(WindowBehaviour, MainWindowsComeUpActiveAndStayWhereTheyWereShown) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto* main = vcl::Create<TExampleMain>(App.get());
+        main->SetBounds(100 + round * 7, 90 + round * 5, main->Width(), main->Height());
+        const TRect where = main->BoundsRect();
+        main->Show();
+        ASSERT_TRUE(Eventually([&] { return System->HasFocus(*main) && main->Active(); }))
+            << "the new window is not active";
+        EXPECT_TRUE(Eventually([&] { return System->RealBounds(*main) == where; }))
+            << "shown at " << System->RealBounds(*main).Left << "," << System->RealBounds(*main).Top;
+        Quietly(100);
+        EXPECT_EQ(main->BoundsRect(), where);
+        EXPECT_EQ(System->RealBounds(*main), where);
+        vcl::Free(main);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // Another client's pointer grab (window managers grab around clicks) moves no pointer: the row under
