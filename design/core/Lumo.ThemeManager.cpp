@@ -48,6 +48,9 @@ void StandardDisplay(std::exception_ptr E) {
 } // namespace
 
 FXThemeManager::FXThemeManager() {
+    // The theme's name that the window system publishes is followed too, once a window system runs.
+    winapi::SetPublishedThemeSource(vcl::backend::PublishedDesktopThemeName);
+    vcl::backend::SetDesktopThemeNameChanged(winapi::NotifyDesktopAppearanceChanged);
     // Followed before the first read, so that every read answers from it without a bus call.
     FDesktopMonitor = std::make_unique<winapi::TDesktopAppearanceMonitor>([this] { DesktopChanged(); });
     // No form designer here: the theme starts from the desktop's setting.
@@ -79,6 +82,8 @@ FXThemeManager::FXThemeManager() {
 
 FXThemeManager::~FXThemeManager() {
     FAutoModeRead.reset();
+    vcl::backend::SetDesktopThemeNameChanged(nullptr);
+    winapi::SetPublishedThemeSource(nullptr);
     FDesktopMonitor.reset();
     if (vcl::Application)
         vcl::Application->OnException = nullptr;

@@ -25,7 +25,12 @@ constexpr int PortalTimeout = 1000;
 // The appearance that the running monitor follows, for readers on any thread.
 std::mutex FollowedLock;
 std::optional<TDesktopAppearance> Followed;
-TDesktopAppearanceMonitor* RunningMonitor = nullptr; // main thread only
+TDesktopAppearanceMonitor* RunningMonitor = nullptr;              // main thread only
+std::function<std::optional<std::string>()> PublishedThemeSource; // main thread only
+
+std::optional<std::string> PublishedTheme() {
+    return PublishedThemeSource ? PublishedThemeSource() : std::nullopt;
+}
 
 // The desktop's named accent colours.
 std::optional<uint32_t> NamedAccent(const std::string& name) {
@@ -119,7 +124,8 @@ std::optional<std::string> OneShotInterfaceSetting(const std::string& key) {
 
 TDesktopAppearance ResolveDesktopAppearance(
     std::optional<uint32_t> portalScheme, std::optional<std::array<double, 3>> portalAccent,
-    const std::function<std::optional<std::string>(const std::string& key)>& readInterface) {
+    const std::function<std::optional<std::string>(const std::string& key)>& readInterface,
+    const std::optional<std::string>& publishedTheme) {
     TDesktopAppearance appearance;
     // The first source with a preference decides; "no preference" asks the next one.
     std::optional<bool> dark;
@@ -132,6 +138,9 @@ TDesktopAppearance ResolveDesktopAppearance(
     }
     if (!dark)
         dark = EnvironmentThemeDark();
+    // A desktop that publishes its theme (XSETTINGS) switches it there, not in GNOME's settings.
+    if (!dark && publishedTheme)
+        dark = EndsWithDark(*publishedTheme);
     if (!dark) {
         const auto theme = readInterface("gtk-theme");
         dark = theme && EndsWithDark(*theme);
@@ -179,8 +188,9 @@ struct TDesktopAppearanceMonitor::TState {
     }
 
     TDesktopAppearance Resolve() const {
-        return ResolveDesktopAppearance(PortalScheme, PortalAccent,
-                                        [this](const std::string& key) { return ReadInterface(key); });
+        return ResolveDesktopAppearance(
+            PortalScheme, PortalAccent, [this](const std::string& key) { return ReadInterface(key); },
+            PublishedTheme());
     }
 };
 
@@ -298,7 +308,11 @@ TDesktopAppearance ReadDesktopAppearance() {
         if (Followed)
             return *Followed;
     }
-    return ResolveDesktopAppearance(std::nullopt, std::nullopt, OneShotInterfaceSetting);
+    return ResolveDesktopAppearance(std::nullopt, std::nullopt, OneShotInterfaceSetting, PublishedTheme());
+}
+
+void SetPublishedThemeSource(std::function<std::optional<std::string>()> source) {
+    PublishedThemeSource = std::move(source);
 }
 
 void NotifyDesktopAppearanceChanged() {

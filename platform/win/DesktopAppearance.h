@@ -43,15 +43,22 @@ private:
 // desktop's settings. With a test reader of desktop settings installed, always read through it.
 TDesktopAppearance ReadDesktopAppearance();
 
-// With a test reader installed the monitor connects to nothing and reads through the reader; this
-// stands for the desktop's change signal.
+// The followed sources changed (the window system's published theme name), or, with a test reader
+// installed (the monitor then connects to nothing and reads through the reader), the desktop's
+// change signal.
 void NotifyDesktopAppearanceChanged();
 
-// The appearance from the desktop's interface settings read through read(schema, key) and the GTK
-// theme's name in $GTK_THEME, after the portal's colour scheme (0 no preference, 1 dark, 2 light)
-// and accent (red, green, blue from 0 to 1; outside that range: none) when a portal answered.
+// The appearance from the desktop's interface settings read through read(schema, key), the GTK
+// theme's name in $GTK_THEME and the theme's name the window system publishes (publishedTheme),
+// after the portal's colour scheme (0 no preference, 1 dark, 2 light) and accent (red, green, blue
+// from 0 to 1; outside that range: none) when a portal answered.
 TDesktopAppearance ResolveDesktopAppearance(
     std::optional<uint32_t> portalScheme, std::optional<std::array<double, 3>> portalAccent,
-    const std::function<std::optional<std::string>(const std::string& key)>& readInterface);
+    const std::function<std::optional<std::string>(const std::string& key)>& readInterface,
+    const std::optional<std::string>& publishedTheme = std::nullopt);
+
+// Where the window system's published theme name comes from (nullptr: nowhere). Its changes are
+// told through NotifyDesktopAppearanceChanged.
+void SetPublishedThemeSource(std::function<std::optional<std::string>()> source);
 
 } // namespace winapi

@@ -9,6 +9,20 @@ namespace vcl::backend {
 
 namespace {
 std::unique_ptr<TWindowBackend> Installed;
+std::function<void()> ThemeNameChanged;
+} // namespace
+
+std::optional<std::string> PublishedDesktopThemeName() {
+    return Installed ? Installed->DesktopThemeName() : std::nullopt;
+}
+
+void SetDesktopThemeNameChanged(std::function<void()> changed) {
+    ThemeNameChanged = std::move(changed);
+}
+
+void DesktopThemeNameChanged() {
+    if (ThemeNameChanged)
+        ThemeNameChanged();
 }
 
 TWindowBackend& CurrentBackend() {
@@ -18,12 +32,14 @@ TWindowBackend& CurrentBackend() {
             Installed = CreateGtkBackend();
         if (!Installed)
             Installed = std::make_unique<TOffscreenBackend>();
+        DesktopThemeNameChanged();
     }
     return *Installed;
 }
 
 void SetBackend(std::unique_ptr<TWindowBackend> backend) {
     Installed = std::move(backend);
+    DesktopThemeNameChanged();
 }
 
 bool HasBackend() {

@@ -847,6 +847,18 @@ public:
         gdk_device_warp(gdk_seat_get_pointer(seat), gdk_display_get_default_screen(display), p.X, p.Y);
     }
     void Beep(uint32_t) override { gdk_display_beep(gdk_display_get_default()); }
+    // Published only by an XSETTINGS manager: GDK has the setting then, and GTK's settings object
+    // tells of its changes.
+    std::optional<std::string> DesktopThemeName() override {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        std::optional<std::string> name;
+        if (gdk_screen_get_setting(gdk_screen_get_default(), "gtk-theme-name", &value) &&
+            g_value_get_string(&value))
+            name = g_value_get_string(&value);
+        g_value_unset(&value);
+        return name;
+    }
     bool HasClipboardText() override {
         return gtk_clipboard_wait_is_text_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     }
@@ -1007,6 +1019,9 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     UsePlainTheme();
+    g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
+                     G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { DesktopThemeNameChanged(); }),
+                     nullptr);
     return std::make_unique<TGtkBackend>();
 }
 

@@ -6,7 +6,9 @@
 #include "platform/vcl/Controls.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,10 +171,19 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
     // The desktop's alert sound (type: the MB_ICON... bits of vcl::MessageBeep).
     virtual void Beep(uint32_t type) {}
+    // The name of the desktop's theme that the window system publishes (XSETTINGS Net/ThemeName,
+    // as Xfce and other desktops do); nothing when none does.
+    virtual std::optional<std::string> DesktopThemeName() { return std::nullopt; }
 
 private:
     std::string FPrimarySelection;
 };
+
+// The published desktop theme's name of the backend in use (nothing without a backend), and the
+// one function a backend calls when that name changes or first becomes known (nullptr: none).
+std::optional<std::string> PublishedDesktopThemeName();
+void SetDesktopThemeNameChanged(std::function<void()> changed);
+void DesktopThemeNameChanged();
 
 // The backend in use: chosen at first use (GTK when a display can be opened and
 // $QUELLORA_OFFSCREEN is unset, otherwise offscreen), or the one a test installed.

@@ -3,7 +3,8 @@
 // The theme follows a change of the desktop's colour scheme made with the gsettings tool and the
 // portal's scheme and accent before it, an idle program makes no bus call, and a process without
 // any desktop session starts light and silent. Skipped when dbus-daemon, the
-// gsettings tool or the dconf settings backend is missing.
+// gsettings tool or the dconf settings backend is missing. On a private X server, the theme follows
+// the theme name an XSETTINGS manager (xsettingsd) publishes, as Xfce and other desktops do.
 
 #include "design/core/Lumo.Linker.h"
 #include "design/core/Lumo.ProgramServices.h"
@@ -12,11 +13,15 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Offscreen.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <gio/gio.h>
 #include <signal.h>
+
+// After the test framework: Xlib's macros would clash with its names.
+#include <X11/Xlib.h>
 
 #include <array>
 #include <condition_variable>
@@ -282,6 +287,18 @@ TEST_F(DesktopTheme, FollowsTheDesktopsColourSchemeWithinTwoTenthsOfASecond) {
     EXPECT_EQ(Form->Updates, 2);
 }
 
+TEST_F(DesktopTheme, FollowsADarkGtkThemeNameWithoutAColourScheme) {
+    ASSERT_EQ(SetColorScheme("default"), 0);
+    ASSERT_EQ(Output("gsettings set org.gnome.desktop.interface gtk-theme Adwaita; echo $?"), "0");
+    Start();
+    EXPECT_FALSE(GlobalThemeManager->GetDarkTheme());
+    ASSERT_EQ(Output("gsettings set org.gnome.desktop.interface gtk-theme Adwaita-dark; echo $?"), "0");
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 200))
+        << "the theme did not follow the GTK theme's name";
+    ASSERT_EQ(Output("gsettings set org.gnome.desktop.interface gtk-theme Adwaita; echo $?"), "0");
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 200));
+}
+
 TEST_F(DesktopTheme, ThePortalComesFirstAndIsFollowed) {
     ASSERT_EQ(SetColorScheme("prefer-light"), 0);
     TFakePortal portal;
@@ -339,6 +356,61 @@ TEST_F(DesktopTheme, AnIdleProgramMakesNoBusCall) {
     Output("kill " + monitor);
     if (!watching)
         GTEST_SKIP() << "dbus-monitor cannot watch the bus";
+}
+
+// An XSETTINGS manager on a private X server, publishing a theme name from its configuration file.
+class TXSettings {
+public:
+    ~TXSettings() {
+        if (!FPid.empty())
+            Output("kill " + FPid);
+    }
+    bool Start(Display* display, const std::string& theme) {
+        Publish(theme);
+        FPid = Output("xsettingsd -c " + FConfig + " >/dev/null 2>&1 & echo $!");
+        const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
+        return rtl::MainLoop::RunUntil([&] { return XGetSelectionOwner(display, selection) != None; }, 10000);
+    }
+    // Changes the published name (the manager reads its file again on SIGHUP).
+    void Change(const std::string& theme) {
+        Publish(theme);
+        Output("kill -HUP " + FPid);
+    }
+
+private:
+    void Publish(const std::string& theme) {
+        std::ofstream(FConfig) << "Net/ThemeName \"" << theme << "\"\n";
+    }
+    testing_support::TempDir FDir;
+    std::string FConfig = FDir / "xsettingsd.conf";
+    std::string FPid;
+};
+
+TEST(DesktopThemeOnX, FollowsTheThemeNameTheDesktopPublishes) {
+    if (Output("command -v xsettingsd").empty())
+        GTEST_SKIP() << "xsettingsd is not installed";
+    testing_support::TXServer x;
+    std::string why;
+    if (!x.Start(640, 480, why))
+        GTEST_SKIP() << why;
+    {
+        TXSettings settings;
+        ASSERT_TRUE(settings.Start(x.Connection(), "Greybird")) << "xsettingsd did not start";
+        ASSERT_TRUE(x.UseGtk());
+        {
+            auto app = vcl::Make<vcl::TApplication>();
+            StartProgramServices();
+            EXPECT_FALSE(GlobalThemeManager->GetDarkTheme());
+            settings.Change("Greybird-dark");
+            EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 10000))
+                << "the theme did not follow the published name";
+            settings.Change("Greybird");
+            EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 10000));
+            StopProgramServices();
+        }
+        vcl::backend::SetBackend(nullptr);
+    }
+    x.Stop();
 }
 
 // Started in a child process without a session bus (and, in one case, without the settings

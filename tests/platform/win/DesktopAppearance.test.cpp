@@ -103,4 +103,30 @@ TEST(DesktopAppearance, ThePortalThenTheInterfaceSettingsThenTheThemeName) {
     unsetenv("GTK_THEME");
 }
 
+// The theme's name a window system publishes (XSETTINGS) comes after the colour schemes and before
+// GNOME's theme name.
+TEST(DesktopAppearance, APublishedThemeNameDecidesAfterTheColourSchemes) {
+    unsetenv("GTK_THEME");
+    struct TPublished {
+        const char* Name;
+        std::map<std::string, std::string> Interface;
+        std::optional<std::string> Published;
+        bool Dark;
+    };
+    const TPublished cases[] = {
+        {"published dark", {{"gtk-theme", "Adwaita"}}, "Greybird-dark", true},
+        {"published light over a dark GNOME theme", {{"gtk-theme", "Adwaita-dark"}}, "Greybird", false},
+        {"colour scheme first", {{"color-scheme", "prefer-light"}}, "Greybird-dark", false},
+        {"none published", {{"gtk-theme", "Adwaita-dark"}}, std::nullopt, true},
+    };
+    for (const TPublished& c : cases) {
+        const auto read = [&](const std::string& key) {
+            const auto it = c.Interface.find(key);
+            return it == c.Interface.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        EXPECT_EQ(ResolveDesktopAppearance(std::nullopt, std::nullopt, read, c.Published).Dark, c.Dark)
+            << c.Name;
+    }
+}
+
 } // namespace
