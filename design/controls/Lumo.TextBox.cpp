@@ -191,6 +191,12 @@ void FXCustomTextBox::UpdateAutoSize() {
         Parent()->Realign();
 }
 
+void FXCustomTextBox::WndProc(vcl::TMessage& Message) {
+    if (Message.Msg == vcl::CM_TEXTCHANGED && IsReadyToDraw())
+        return;
+    FXWindowsControl::WndProc(Message);
+}
+
 void FXCustomTextBox::SetText(const std::string& Value) {
     if (Value == Text())
         return;

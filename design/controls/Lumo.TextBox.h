@@ -67,6 +67,9 @@ public:
 protected:
     // The platform's own auto-size rule (around children) does not apply to a label.
     void DoAutoSize() override {}
+    // A label that can draw redraws itself when its text changes (SetText): the platform's
+    // invalidation of the text change, which would paint the window under it again, is left out.
+    void WndProc(vcl::TMessage& Message) override;
 
 private:
     vcl::TRect FTextRect;

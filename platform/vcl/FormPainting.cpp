@@ -58,13 +58,15 @@ cairo_surface_t* TCustomForm::BackingSurface() {
 }
 
 // A window's picture is as large as the window (3.4 MB for the main window) and is needed only
-// while something draws: the window system keeps what the window shows. A second after the last
-// drawing reached the window, an opaque form lets its picture go; the next paint, drawing or
-// exposure makes it again from the controls, which keep pictures of their own. Forms with
-// see-through pixels keep theirs: the window's shape and alpha are made from it. The timer starts
-// again at every drawing, so a window that changes every second never wakes the loop for it.
+// while something draws: the window system keeps what the window shows. One and a half seconds
+// after the last drawing reached the window, an opaque form lets its picture go; the next paint,
+// drawing or exposure makes it again from the controls, which keep pictures of their own. Forms
+// with see-through pixels keep theirs: the window's shape and alpha are made from it. The timer
+// starts again at every drawing, so a window that changes every second never wakes the loop for
+// it, and the half second over the second keeps such a window's picture even when its drawing
+// comes a little late (a picture made again is painted and sent to the window whole).
 namespace {
-constexpr uint32_t PictureIdleMs = 1000;
+constexpr uint32_t PictureIdleMs = 1500;
 }
 
 void TCustomForm::RestartPictureRelease() {

@@ -638,7 +638,7 @@ public:
         clip.Offset(-origin.X, -origin.Y);
         SetOrigin(origin);
         SetClipRect(clip);
-        SetClipExclusions(form == &FControl ? std::vector<TRect>{} : CoveringWindows(*form, origin));
+        SetClipExclusions(form == &FControl ? std::vector<TRect>{} : CoveringWindows(*form, origin, clip));
         return surface;
     }
 
@@ -650,8 +650,9 @@ protected:
 
 private:
     // A windowed control's drawing leaves out its visible windowed children and the visible
-    // windowed siblings above it and above each of its parents, as child windows clip them.
-    std::vector<TRect> CoveringWindows(const TCustomForm& form, TPoint origin) const {
+    // windowed siblings above it and above each of its parents, as child windows clip them; only
+    // those that reach into clip (control coordinates) count.
+    std::vector<TRect> CoveringWindows(const TCustomForm& form, TPoint origin, const TRect& clip) const {
         std::vector<TRect> rects;
         if (!FControl.IsWindowed())
             return rects;
@@ -659,10 +660,9 @@ private:
             if (!c->Visible() || !c->IsWindowed() || !static_cast<const TWinControl*>(c)->IsOpaqueWindow())
                 return;
             TRect r = form.VisibleRectOf(c);
-            if (r.IsEmpty())
-                return;
             r.Offset(-origin.X, -origin.Y);
-            rects.push_back(r);
+            if (!IntersectRect(r, clip).IsEmpty())
+                rects.push_back(r);
         };
         for (const TControl* c : static_cast<const TWinControl&>(FControl).ControlList())
             add(c);

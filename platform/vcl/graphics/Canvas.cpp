@@ -120,8 +120,10 @@ void TCanvas::Changed() {
 
 TRect TCanvas::ClipRect() {
     cairo_surface_t* surface = Surface();
-    if (!surface)
-        return {};
+    return surface ? ClipRectOn(surface) : TRect();
+}
+
+TRect TCanvas::ClipRectOn(cairo_surface_t* surface) const {
     TRect bounds(0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
     bounds.Offset(-FOrigin.X, -FOrigin.Y);
     return FHasClip ? IntersectRect(bounds, FClip) : bounds;
@@ -146,7 +148,7 @@ cairo_t* TCanvas::BeginDraw() {
     }
     if (!FExclusions.empty()) {
         // The clip area less the excluded rectangles, as a region of disjoint rectangles.
-        const TRect area = ClipRect();
+        const TRect area = ClipRectOn(surface);
         const cairo_rectangle_int_t whole{area.Left, area.Top, area.Width(), area.Height()};
         cairo_region_t* region = cairo_region_create_rectangle(&whole);
         for (const TRect& r : FExclusions) {

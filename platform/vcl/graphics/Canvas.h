@@ -171,6 +171,8 @@ private:
     friend class TGPGraphics;
     cairo_t* BeginDraw();
     void EndDraw(cairo_t* cr);
+    // ClipRect on the surface Surface() returned.
+    TRect ClipRectOn(cairo_surface_t* surface) const;
     void StrokeOutline(cairo_t* cr);
     void CurvedShape(int left, int top, int right, int bottom,
                      const std::function<void(cairo_t*, double, double, double, double, double)>& path);

@@ -270,13 +270,17 @@ TEST_F(FormTest, AnIdleFormLetsItsPictureGoAndPaintsItWholeWhenItIsNeeded) {
     App->ProcessMessages();
     EXPECT_EQ(form->PresentedPixel(15, 15), Red);
 
-    // Kept for a second after the last drawing; a drawing starts the second again.
-    Timers.Advance(600);
+    // Kept for one and a half seconds after the last drawing; a drawing starts them again, so a
+    // window drawn once a second, a little late or not, keeps its picture.
+    Timers.Advance(1000);
     form->InvalidateFormRect(Rect(0, 0, 5, 5));
     App->ProcessMessages();
-    Timers.Advance(600);
+    Timers.Advance(1010);
+    form->InvalidateFormRect(Rect(0, 0, 5, 5));
+    App->ProcessMessages();
+    Timers.Advance(1400);
     EXPECT_TRUE(form->HoldsPicture());
-    Timers.Advance(400);
+    Timers.Advance(100);
     EXPECT_FALSE(form->HoldsPicture());
 
     // Asked for by the window system, the picture is painted again whole.
