@@ -1,4 +1,6 @@
-// Mixing speed of the audio engine against real time, and the delay from Play to the first
+// Mixing cost of the audio engine in CPU seconds per second of audio (the process's CPU time from
+// the scheduler, which a busy machine does not inflate as it does wall time) with the factor over
+// real time beside it, and the delay from Play to the first
 // sound at the output counted in device buffers. Never touches the real audio device: mixing
 // runs on the silent device under a virtual clock, the delay is read from SDL's disk driver.
 
@@ -8,9 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +45,14 @@ std::string WriteMp3(const std::string& folder, int index) {
     return path;
 }
 
-// Audio seconds mixed per wall-clock second with 8 MP3 streams playing: the factor over real time.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// 8 MP3 streams playing: CPU seconds per second of audio, and audio seconds mixed per wall-clock
+// second (the factor over real time).
 void MixEightMp3Streams(benchmark::State& state) {
     const std::string folder = TempFolder();
     setenv("SDL_AUDIODRIVER", "none-for-bench", 1);
@@ -53,10 +64,14 @@ void MixEightMp3Streams(benchmark::State& state) {
         BASS_ChannelPlay(stream, BASS_FALSE);
     }
     clock.WaitUntilIdle([] { return 1; });
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         clock.Advance(1000);
         clock.WaitUntilIdle([] { return 1; });
     }
+    // Each iteration mixes one second of audio.
+    state.counters["cpu_s_per_audio_s"] =
+        (ProcessCpuSeconds() - cpuStart) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["x_real_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     BASS_Free();

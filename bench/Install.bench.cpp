@@ -1,7 +1,10 @@
-// Installing the packaged application (installation steps 1 to 5: export, extraction, Uninstall.exe,
-// links and registry record) timed side by side with `unzip` of the same archive into the same kind
-// of folder, in the same run. The counter is our time over unzip's (goal: at most 1.3). Everything
-// happens in a private home and system root below /tmp.
+// Installing a package of a desktop program's size (installation steps 1 to 5: export, extraction,
+// Uninstall.exe, links and registry record) timed side by side with `unzip` of the same archive into
+// the same kind of folder, in the same run. The package (bench/MakeInstallPayload.cmake) holds the
+// program with bundled libraries, pictures, sounds and data files, about 45 MB in about 700 files,
+// so that the extraction, not the start of unzip's process, decides the ratio. The counter is our
+// time over unzip's (goal: at most 1.3). Everything happens in a private home and system root below
+// /tmp.
 
 #include "installer/InstallSteps.h"
 #include "installer/PackageConfig.h"
@@ -105,6 +108,14 @@ void InstallPayload(benchmark::State& state) {
     }
     state.counters["ours_vs_unzip"] = theirs > 0 ? ours / theirs : 0;
     state.counters["archive_MiB"] = static_cast<double>(fs::file_size(box.Archive)) / (1024.0 * 1024.0);
+    uintmax_t bytes = 0, files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(box.Unzipped))
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+            ++files;
+        }
+    state.counters["payload_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["payload_files"] = static_cast<double>(files);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cairo.h>
 #include <glib.h>
 
+#include <algorithm>
+
 namespace vcl {
 
 std::unique_ptr<TCanvas> MakeControlCanvas(TControl& control);
@@ -50,11 +52,62 @@ cairo_surface_t* TCustomForm::BackingSurface() {
         // An opaque form lets its picture go while idle (see RestartPictureRelease).
         FBacking = SeeThrough() ? CreatePictureSurface(FWidth, FHeight)
                                 : CreateReturnablePictureSurface(FWidth, FHeight);
+        FPictureStale = false;
         FDirty = Rect(0, 0, FWidth, FHeight);
         SchedulePaint();
         RestartPictureRelease();
     }
     return FBacking;
+}
+
+// A control that draws while the form holds no picture (a label that changes once a second) does
+// not have the whole window painted again: the window still shows it. The picture is made without
+// its pages, each part a control draws over is painted once from the form and its controls (what
+// lies below a control that is not opaque), and the drawings are sent to the window at once
+// (PresentPart). The window's own requests for its picture find it stale and have it painted
+// whole; so do drawings all over the window, and a window that cannot take parts at once.
+cairo_surface_t* TCustomForm::ControlDrawingSurface(const TRect& area) {
+    if (FParent || FPainting || FPartsRefused || SeeThrough() || !FWindow || !FWindowShown || FDrawLock > 0 ||
+        IsDestroying())
+        return BackingSurface();
+    if (!FBacking && FWidth > 0 && FHeight > 0) {
+        FBacking = CreateReturnablePictureSurface(FWidth, FHeight, false);
+        FPictureStale = true;
+        FValidParts.clear();
+    }
+    if (!FBacking || !FPictureStale)
+        return BackingSurface();
+    const TRect part = IntersectRect(area, Rect(0, 0, FWidth, FHeight));
+    const auto holds = [&](const TRect& valid) { return IntersectRect(valid, part) == part; };
+    if (part.IsEmpty() || std::any_of(FValidParts.begin(), FValidParts.end(), holds))
+        return FBacking;
+    FPainting = true;
+    FPaintClip = part;
+    RunGuarded([this] {
+        Paint();
+        PaintControls(this, {0, 0});
+    });
+    FPainting = false;
+    FPaintClip = TRect();
+    AddValidPart(part);
+    RestartPictureRelease();
+    return FBacking;
+}
+
+void TCustomForm::AddValidPart(const TRect& part) {
+    constexpr size_t MostParts = 16;
+    FValidParts.push_back(part);
+    if (FValidParts.size() <= MostParts)
+        return;
+    // Drawings all over the window: it is painted whole as usual.
+    MakePictureWhole();
+    SchedulePaint();
+}
+
+void TCustomForm::MakePictureWhole() {
+    FPictureStale = false;
+    FValidParts.clear();
+    FDirty = Rect(0, 0, FWidth, FHeight);
 }
 
 // A window's picture is as large as the window (3.4 MB for the main window) and is needed only
@@ -87,6 +140,9 @@ void TCustomForm::ReleaseIdlePicture() {
     if (releasable) {
         cairo_surface_destroy(FBacking);
         FBacking = nullptr;
+        FPictureStale = false;
+        FValidParts.clear();
+        FPartsRefused = false; // the next picture tries again
     }
 }
 
@@ -243,6 +299,9 @@ void TCustomForm::PaintPending() {
         PaintControls(this, {0, 0});
     });
     FPainting = false;
+    if (FPictureStale)
+        AddValidPart(FPaintClip);
+    RestartPictureRelease();
     FlushRect(FPaintClip);
     FPaintClip = TRect();
 }
@@ -256,8 +315,29 @@ void TCustomForm::ControlDrew(TControl* control) {
 void TCustomForm::FlushRect(const TRect& rect) {
     if (!FBacking || rect.IsEmpty())
         return;
-    RestartPictureRelease();
     cairo_surface_flush(FBacking);
+    if (FPictureStale && FWindow && FDrawLock == 0) {
+        if (FWindow->PresentPart(FBacking, IntersectRect(rect, Rect(0, 0, FWidth, FHeight)))) {
+            // Such a picture holds memory for the rows of its parts alone: while they are few, it
+            // is kept as long as the drawings go on; one that took many is let go and made anew.
+            int rows = 0;
+            for (const TRect& part : FValidParts)
+                rows += part.Height();
+            if (rows * 8 <= FHeight)
+                RestartPictureRelease();
+            return;
+        }
+        // The window cannot take a part at once: the picture is painted whole and shown as usual.
+        FPartsRefused = true;
+        MakePictureWhole();
+        SchedulePaint();
+        RestartPictureRelease();
+        return;
+    }
+    // Where parts are refused, every drawing keeps the picture a while (a picture made again is
+    // painted and sent whole); elsewhere, painting does (PaintPending).
+    if (FPartsRefused)
+        RestartPictureRelease();
     if (SeeThrough()) {
         // Per-pixel alpha: the painted alpha times the form's opacity. Colour key: the key colour
         // becomes fully transparent (the window applies the opacity).
@@ -295,6 +375,8 @@ void TCustomForm::FlushRect(const TRect& rect) {
 }
 
 cairo_surface_t* TCustomForm::HostPresentSurface() {
+    if (FBacking && FPictureStale)
+        MakePictureWhole();
     PaintPending();
     if (!FBacking)
         return nullptr;

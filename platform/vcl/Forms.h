@@ -190,6 +190,8 @@ public:
     // The form's own canvas: its whole client area (clipped to the repainted part in OnPaint).
     TCanvas& Canvas();
     cairo_surface_t* BackingSurface();
+    // The picture a control draws into over area (form coordinates); see FormPainting.cpp.
+    cairo_surface_t* ControlDrawingSurface(const TRect& area);
     void InvalidateFormRect(const TRect& rect);
     // Paints what was invalidated and hands it to the window.
     void PaintPending();
@@ -293,6 +295,10 @@ private:
     void RestartPictureRelease();
     void ReleaseIdlePicture();
     void FlushRect(const TRect& rect);
+    // A stale picture's part that was painted; the picture is made whole when they grow many.
+    void AddValidPart(const TRect& part);
+    // The stale picture is to be painted whole.
+    void MakePictureWhole();
     // The opacity the window applies on top of the presented pixels.
     uint8_t WindowAlpha() const;
     // Per-pixel alpha or a key colour: the window's shape and alpha are made from its picture.
@@ -336,6 +342,12 @@ private:
     std::unique_ptr<backend::INativeWindow> FWindow;
     std::unique_ptr<TCanvas> FCanvas;
     cairo_surface_t* FBacking = nullptr;
+    // A picture made for a control's drawing holds only the parts painted since (FValidParts); the
+    // window shows the rest from before.
+    bool FPictureStale = false;
+    std::vector<TRect> FValidParts;
+    // The window took no part at once (PresentPart) since the picture was last let go.
+    bool FPartsRefused = false;
     cairo_surface_t* FPresented = nullptr;
     TRect FDirty;
     TRect FPaintClip;

@@ -625,12 +625,12 @@ public:
         TCustomForm* form = FControl.GetParentForm();
         if (!form)
             return nullptr;
-        cairo_surface_t* surface = form->BackingSurface();
+        TRect clip = form == &FControl ? Rect(0, 0, FControl.Width(), FControl.Height())
+                                       : form->VisibleRectOf(&FControl);
+        cairo_surface_t* surface = form->ControlDrawingSurface(clip);
         if (!surface)
             return nullptr;
         const TPoint origin = form == &FControl ? TPoint{0, 0} : FControl.ClientToParent({0, 0}, nullptr);
-        TRect clip = form == &FControl ? Rect(0, 0, FControl.Width(), FControl.Height())
-                                       : form->VisibleRectOf(&FControl);
         if (form->Painting())
             clip = IntersectRect(clip, form->PaintClip());
         if (clip.IsEmpty())

@@ -185,6 +185,8 @@ public:
     }
 
     ~TGtkWindow() override {
+        if (FPresentGC)
+            XFreeGC(FPresentDisplay, FPresentGC);
         if (FShape)
             cairo_region_destroy(FShape);
         if (FOpaque)
@@ -270,6 +272,34 @@ public:
         if (FOptions.PerPixelAlpha)
             UpdateShape();
         gtk_widget_queue_draw_area(FWindow, rect.Left, rect.Top, rect.Width(), rect.Height());
+    }
+    bool PresentPart(cairo_surface_t* picture, const TRect& rect) override {
+        GdkWindow* window = gtk_widget_get_window(FWindow);
+        if (FOptions.PerPixelAlpha || FOpaque || !window || !GDK_IS_X11_WINDOW(window) ||
+            !gdk_window_is_viewable(window) || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+            return false;
+        const int width = cairo_image_surface_get_width(picture),
+                  height = cairo_image_surface_get_height(picture);
+        // The picture covers the X window exactly (no frame or shadow drawn by the toolkit).
+        if (gdk_window_get_width(window) != width || gdk_window_get_height(window) != height ||
+            rect.Left < 0 || rect.Top < 0 || rect.Right > width || rect.Bottom > height || rect.IsEmpty())
+            return false;
+        Visual* visual = gdk_x11_visual_get_xvisual(gdk_window_get_visual(window));
+        const int depth = gdk_visual_get_depth(gdk_window_get_visual(window));
+        if ((depth != 24 && depth != 32) || !visual || visual->red_mask != 0xff0000 ||
+            visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+            return false;
+        cairo_surface_flush(picture);
+        XImage image{};
+        if (!DescribePicture(picture, depth, visual, image))
+            return false;
+        Display* display = GDK_WINDOW_XDISPLAY(window);
+        const ::Window xid = GDK_WINDOW_XID(window);
+        XPutImage(display, xid, PresentGC(display, xid), &image, rect.Left, rect.Top, rect.Left, rect.Top,
+                  static_cast<unsigned>(rect.Width()), static_cast<unsigned>(rect.Height()));
+        XFlush(display);
+        return true;
     }
     void Activate() override {
         if (!NeverFocused())
@@ -430,7 +460,7 @@ private:
         cairo_surface_t* s = self->FHost.HostPresentSurface();
         if (self->FOpaque)
             s = self->FOpaque;
-        if (s && PutPicture(cr, s))
+        if (s && self->PutPicture(cr, s))
             return TRUE;
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (s) {
@@ -443,7 +473,7 @@ private:
     // behind it. Cairo would stage them through fresh shared memory, a second copy of the whole
     // window in the program. False when the drawable's pixels are not the picture's 32-bit layout
     // or the clip reaches outside the picture: cairo then does it.
-    static bool PutPicture(cairo_t* cr, cairo_surface_t* picture) {
+    bool PutPicture(cairo_t* cr, cairo_surface_t* picture) {
         cairo_surface_t* target = cairo_get_target(cr);
         if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB ||
             cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE)
@@ -485,8 +515,20 @@ private:
         Display* display = cairo_xlib_surface_get_display(target);
         const Drawable drawable = cairo_xlib_surface_get_drawable(target);
         XImage image{};
-        image.width = width;
-        image.height = height;
+        if (!DescribePicture(picture, depth, visual, image))
+            return false;
+        GC gc = PresentGC(display, drawable);
+        for (const TRect& part : parts)
+            XPutImage(display, drawable, gc, &image, part.Left, part.Top, part.Left + shiftX,
+                      part.Top + shiftY, static_cast<unsigned>(part.Width()),
+                      static_cast<unsigned>(part.Height()));
+        cairo_surface_mark_dirty(target);
+        return true;
+    }
+    // An X image over the picture's pixels (32 bits a pixel, as the drawable's visual has them).
+    static bool DescribePicture(cairo_surface_t* picture, int depth, Visual* visual, XImage& image) {
+        image.width = cairo_image_surface_get_width(picture);
+        image.height = cairo_image_surface_get_height(picture);
         image.format = ZPixmap;
         image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(picture));
         image.byte_order = LSBFirst;
@@ -499,16 +541,16 @@ private:
         image.red_mask = visual->red_mask;
         image.green_mask = visual->green_mask;
         image.blue_mask = visual->blue_mask;
-        if (!image.data || !XInitImage(&image))
-            return false;
-        GC gc = XCreateGC(display, drawable, 0, nullptr);
-        for (const TRect& part : parts)
-            XPutImage(display, drawable, gc, &image, part.Left, part.Top, part.Left + shiftX,
-                      part.Top + shiftY, static_cast<unsigned>(part.Width()),
-                      static_cast<unsigned>(part.Height()));
-        XFreeGC(display, gc);
-        cairo_surface_mark_dirty(target);
-        return true;
+        return image.data && XInitImage(&image);
+    }
+    // One graphics context for the window's life, not one a drawing; any drawable of the
+    // window's depth makes it.
+    GC PresentGC(Display* display, Drawable drawable) {
+        if (!FPresentGC) {
+            FPresentDisplay = display;
+            FPresentGC = XCreateGC(display, drawable, 0, nullptr);
+        }
+        return FPresentGC;
     }
     // The window's shape: its rectangle less the rounded-off corners, one run of pixels a row.
     void ApplyRoundCorners() {
@@ -781,6 +823,9 @@ private:
     IWindowHost& FHost;
     TWindowOptions FOptions;
     GtkWidget* FWindow = nullptr;
+    // The graphics context of PutPicture and PresentPart, and its display.
+    Display* FPresentDisplay = nullptr;
+    GC FPresentGC = nullptr;
     bool FEnabled = true;
     // The window's own group, so that GTK's grab for a modal window never swallows the input of
     // another (a menu opened from the dialog); the forms keep modality themselves.

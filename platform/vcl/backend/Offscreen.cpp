@@ -314,6 +314,13 @@ void TOffscreenWindow::Show(bool activate) {
         FBackend.Activate(this);
 }
 
+bool TOffscreenWindow::PresentPart(cairo_surface_t*, const TRect& rect) {
+    if (!FBackend.WindowsTakeParts)
+        return false;
+    FPresentedParts.push_back(rect);
+    return true;
+}
+
 void TOffscreenWindow::Hide() {
     if (!FVisible)
         return;

@@ -37,6 +37,9 @@ public:
     // The fake screen has a compositor when a test says so.
     bool Composited() override { return CompositedScreen; }
     bool CompositedScreen = false;
+    // Whether the windows take parts of their pictures at once (PresentPart), as the X windows
+    // do; by default they take none, as a window system that cannot.
+    bool WindowsTakeParts = false;
     bool BlockingModalLoops() const override { return false; }
     void ModalLoopStarted(TCustomForm& form) override {
         if (ModalScript)
@@ -157,6 +160,7 @@ public:
     }
     void SetModal(bool value) override { FOptions.Modal = value; }
     void Flush(const TRect& rect) override { ++FFlushCount; }
+    bool PresentPart(cairo_surface_t* picture, const TRect& rect) override;
     void Activate() override;
     void BringToFront() override;
     void SetCursor(TCursor cursor) override { FCursor = cursor; }
@@ -173,6 +177,8 @@ public:
     IWindowHost& Host() const { return FHost; }
     bool Enabled() const { return FEnabled; }
     int FlushCount() const { return FFlushCount; }
+    // The parts the window took at once, in order.
+    const std::vector<TRect>& PresentedParts() const { return FPresentedParts; }
     TCursor CurrentCursor() const { return FCursor; }
 
 private:
@@ -190,6 +196,7 @@ private:
     bool FVisible = false;
     bool FEnabled = true;
     int FFlushCount = 0;
+    std::vector<TRect> FPresentedParts;
     TCursor FCursor = crDefault;
 };
 

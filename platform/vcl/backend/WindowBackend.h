@@ -112,6 +112,10 @@ public:
     virtual void SetModal(bool value) {}
     // Copies this part of the host's surface to the screen.
     virtual void Flush(const TRect& rect) = 0;
+    // Sends this part of picture (premultiplied ARGB32, the client's size) to the window at once,
+    // outside the window system's paint cycle, which asks for the whole picture; false when this
+    // window cannot (the part is then shown through Flush).
+    virtual bool PresentPart(cairo_surface_t* picture, const TRect& rect) { return false; }
     // Raises the window and gives it the focus (also a NoActivate window: this is the explicit
     // activation; only click-through windows never take the focus).
     virtual void Activate() = 0;

@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,25 +60,83 @@ std::string StripPrefix(const std::string& text, int& accel) {
     return out;
 }
 
-TLayoutPtr MakeLayout(const TFont& font, const std::string& text, int accel = -1) {
-    PangoLayout* layout = CreateTextLayout(font, text);
-    if (accel >= 0 && !font.IsIconFont()) {
-        PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
-        if (!attrs)
-            attrs = pango_attr_list_new();
-        const char* s = pango_layout_get_text(layout);
-        const size_t len = strlen(s);
-        if (size_t(accel) < len) {
-            const char* next = g_utf8_next_char(s + accel);
-            PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            u->start_index = guint(accel);
-            u->end_index = guint(next - s);
-            pango_attr_list_insert(attrs, u);
-            pango_layout_set_attributes(layout, attrs);
-        }
-        pango_attr_list_unref(attrs);
+// How a drawing lays its text out: unbounded on one line, or broken at words into lines of a
+// width, or cut with an ellipsis at a width (and a height, for wrapped text).
+struct TLayoutShape {
+    int Width = -1; // pango units; -1: unbounded
+    int Height = -1;
+    PangoEllipsizeMode Ellipsize = PANGO_ELLIPSIZE_NONE;
+};
+
+// The font of a layout as a key: what the description and the attributes are made of.
+std::string FontKey(const TFont& font, int accel) {
+    std::string key = font.Name();
+    key += '|';
+    key += std::to_string(font.Height());
+    key += '|';
+    key += std::to_string(int(font.Style()));
+    key += '|';
+    key += std::to_string(accel);
+    return key;
+}
+
+// The text attributes: underline and strike-out of the font, the underlined accelerator character.
+PangoAttrList* TextAttributes(const TFont& font, const char* text, int accel) {
+    const bool styled = font.Style() & (fsUnderline | fsStrikeOut);
+    const bool underlinedKey = accel >= 0 && !font.IsIconFont() && size_t(accel) < strlen(text);
+    if (!styled && !underlinedKey)
+        return nullptr;
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (font.Style() & fsUnderline)
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.Style() & fsStrikeOut)
+        pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (underlinedKey) {
+        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        u->start_index = guint(accel);
+        u->end_index = guint(g_utf8_next_char(text + accel) - text);
+        pango_attr_list_insert(attrs, u);
     }
-    return TLayoutPtr(layout);
+    return attrs;
+}
+
+// A layout of text in font, shaped as asked. Layouts are kept per font (per thread, as the text
+// context is) and handed out again: a text drawn again as it was keeps its laid-out lines, and a
+// new text in a known font needs no new layout or font description. The layout stays the cache's;
+// it is valid until the next call.
+PangoLayout* MakeLayout(const TFont& font, const std::string& text, int accel = -1,
+                        const TLayoutShape& shape = {}) {
+    constexpr size_t MostFonts = 64;
+    thread_local std::unordered_map<std::string, TLayoutPtr> layouts;
+    const std::string key = FontKey(font, accel);
+    auto found = layouts.find(key);
+    const bool known = found != layouts.end();
+    if (!known) {
+        if (layouts.size() >= MostFonts)
+            layouts.clear();
+        PangoLayout* fresh = pango_layout_new(SharedTextContext());
+        PangoFontDescription* desc = font.CreateDescription();
+        pango_layout_set_font_description(fresh, desc);
+        pango_font_description_free(desc);
+        found = layouts.emplace(key, TLayoutPtr(fresh)).first;
+    }
+    PangoLayout* layout = found->second.get();
+    // Each setting invalidates the lines only when it differs from the last drawing's.
+    pango_layout_set_width(layout, shape.Width);
+    pango_layout_set_height(layout, shape.Height);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_ellipsize(layout, shape.Ellipsize);
+    const std::string shown = font.IsIconFont() ? IconFontText(text) : text;
+    gchar* valid = g_utf8_make_valid(shown.data(), gssize(shown.size()));
+    if (!known || strcmp(pango_layout_get_text(layout), valid) != 0) {
+        pango_layout_set_text(layout, valid, -1);
+        PangoAttrList* attrs = TextAttributes(font, valid, accel);
+        pango_layout_set_attributes(layout, attrs);
+        if (attrs)
+            pango_attr_list_unref(attrs);
+    }
+    g_free(valid);
+    return layout;
 }
 
 } // namespace
@@ -126,18 +185,13 @@ TSize TCanvas::TextExtent(const std::string& text) {
     // the answers are kept, per thread as the text context is.
     constexpr size_t MostRemembered = 4096;
     thread_local std::unordered_map<std::string, TSize> measured;
-    PangoFontDescription* desc = FFont.CreateDescription();
-    char* name = pango_font_description_to_string(desc);
-    pango_font_description_free(desc);
-    std::string key = name;
-    g_free(name);
-    key += FFont.IsIconFont() ? "|icon|" : "|text|";
+    std::string key = FontKey(FFont, -1);
+    key += '|';
     key += text;
     if (const auto known = measured.find(key); known != measured.end())
         return known->second;
-    TLayoutPtr layout = MakeLayout(FFont, WithoutLineBreaks(text));
     PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    pango_layout_get_pixel_extents(MakeLayout(FFont, WithoutLineBreaks(text)), nullptr, &logical);
     if (measured.size() >= MostRemembered)
         measured.clear();
     return measured.emplace(std::move(key), TSize{logical.width, logical.height}).first->second;
@@ -153,9 +207,9 @@ int TCanvas::TextHeight(const std::string& text) {
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const std::string shown = WithoutLineBreaks(text);
-    TLayoutPtr layout = MakeLayout(FFont, shown);
+    PangoLayout* layout = MakeLayout(FFont, shown);
     PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout.get(), nullptr, &logical);
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
     FPenPos = {x + logical.width, y};
     if (shown.empty())
         return;
@@ -169,12 +223,12 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     }
     SetColor(cr, FFont.Color());
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout.get());
+    pango_cairo_show_layout(cr, layout);
     EndDraw(cr);
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
-    TLayoutPtr layout = MakeLayout(FFont, WithoutLineBreaks(text));
+    PangoLayout* layout = MakeLayout(FFont, WithoutLineBreaks(text));
     cairo_t* cr = BeginDraw();
     if (!cr)
         return;
@@ -186,7 +240,7 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
     }
     SetColor(cr, FFont.Color());
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout.get());
+    pango_cairo_show_layout(cr, layout);
     EndDraw(cr);
 }
 
@@ -206,23 +260,21 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         }
         return 0;
     }
-    TLayoutPtr layout = MakeLayout(FFont, shown, accel);
-    PangoLayout* l = layout.get();
     const bool wrap = (format & tfWordBreak) && !singleLine;
     const int width = rect.Width();
+    TLayoutShape shape;
     if (wrap) {
-        pango_layout_set_width(l, std::max(width, 1) * PANGO_SCALE);
-        pango_layout_set_wrap(l, PANGO_WRAP_WORD);
+        shape.Width = std::max(width, 1) * PANGO_SCALE;
     }
     const bool ellipsis = format & (tfEndEllipsis | tfPathEllipsis | tfWordEllipsis);
     if (ellipsis && !(format & tfCalcRect)) {
-        pango_layout_set_width(l, std::max(width, 1) * PANGO_SCALE);
-        pango_layout_set_ellipsize(l,
-                                   (format & tfPathEllipsis) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+        shape.Width = std::max(width, 1) * PANGO_SCALE;
+        shape.Ellipsize = (format & tfPathEllipsis) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END;
         // Wrapped text shows the lines that fit; the last of them ends in the ellipsis.
         if (wrap && rect.Height() > 0)
-            pango_layout_set_height(l, rect.Height() * PANGO_SCALE);
+            shape.Height = rect.Height() * PANGO_SCALE;
     }
+    PangoLayout* l = MakeLayout(FFont, shown, accel, shape);
     PangoRectangle total;
     pango_layout_get_pixel_extents(l, nullptr, &total);
     if (format & tfCalcRect) {

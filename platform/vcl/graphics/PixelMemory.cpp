@@ -37,11 +37,12 @@ struct TMappedPixels {
 
 const cairo_user_data_key_t MappedPixelsKey{};
 
-cairo_surface_t* CreateMappedSurface(int width, int height, int stride, size_t size) {
+cairo_surface_t* CreateMappedSurface(int width, int height, int stride, size_t size, bool present) {
     void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED)
         return nullptr;
-    PrefaultForWriting(data, size);
+    if (present)
+        PrefaultForWriting(data, size);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride);
     auto* mapping = new TMappedPixels{data, size};
@@ -67,11 +68,11 @@ cairo_surface_t* CreatePictureSurface(int width, int height) {
     return surface;
 }
 
-cairo_surface_t* CreateReturnablePictureSurface(int width, int height) {
+cairo_surface_t* CreateReturnablePictureSurface(int width, int height, bool present) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const size_t size = width > 0 && height > 0 && stride > 0 ? size_t(stride) * size_t(height) : 0;
     if (size >= MappedApart)
-        if (cairo_surface_t* surface = CreateMappedSurface(width, height, stride, size))
+        if (cairo_surface_t* surface = CreateMappedSurface(width, height, stride, size, present))
             return surface;
     return CreatePictureSurface(width, height);
 }

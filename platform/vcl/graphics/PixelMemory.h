@@ -20,7 +20,8 @@ cairo_surface_t* CreatePictureSurface(int width, int height);
 // The same for a picture that is freed while the program runs on (a window's picture, let go while
 // the window is idle): a large one is mapped apart from the heap, so that freeing it gives its
 // memory back to the system. Pictures made and freed over and over (overlays) are better served by
-// the heap, which recycles their pages.
-cairo_surface_t* CreateReturnablePictureSurface(int width, int height);
+// the heap, which recycles their pages. Without present, a mapped picture's pages come as they are
+// first written: one that is written only in parts holds memory for those parts alone.
+cairo_surface_t* CreateReturnablePictureSurface(int width, int height, bool present = true);
 
 } // namespace vcl

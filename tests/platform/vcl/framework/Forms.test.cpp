@@ -315,6 +315,65 @@ TEST_F(FormTest, AnIdleFormLetsItsPictureGoAndPaintsItWholeWhenItIsNeeded) {
     EXPECT_TRUE(overlay->HoldsPicture());
 }
 
+TEST_F(FormTest, AControlDrawingAfterThePictureWentPaintsItsPartAloneAndSendsItAtOnce) {
+    constexpr uint32_t Blue = 0xFFFF0000u, Red = 0xFF0000FFu, Lime = 0xFF00FF00u;
+    // A pixel of the picture as it is, without the whole painting that the window's own request
+    // would start.
+    const auto pictureAt = [](TForm* form, int x, int y) {
+        cairo_surface_t* s = form->BackingSurface();
+        cairo_surface_flush(s);
+        const uint32_t argb = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                y * cairo_image_surface_get_stride(s))[x];
+        return (argb & 0xFF000000u) | ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+    };
+    const auto drawRed = [](TPanel* panel) {
+        panel->Canvas().Brush().SetColor(clRed);
+        panel->Canvas().FillRect(Rect(2, 2, 8, 8));
+    };
+    for (const bool takesParts : {true, false}) {
+        SCOPED_TRACE(takesParts ? "the window takes parts" : "the window takes no parts");
+        Backend->WindowsTakeParts = takesParts;
+        TForm* form = ShowForm();
+        form->SetColor(clBlue);
+        auto* panel = Create<TPanel>(form);
+        panel->SetParent(form);
+        panel->SetBevelOuter(bvNone);
+        panel->SetColor(clLime);
+        panel->SetBounds(10, 20, 30, 40);
+        App->ProcessMessages();
+        EXPECT_EQ(form->PresentedPixel(15, 25), Lime);
+        Timers.Advance(2000);
+        ASSERT_FALSE(form->HoldsPicture());
+        auto* window = Backend->Windows().back();
+        const int flushes = window->FlushCount();
+
+        drawRed(panel);
+        App->ProcessMessages();
+        if (takesParts) {
+            // The panel's part, painted from the form and the panel below the drawing, went to
+            // the window as it was drawn; nothing else was painted or flushed.
+            ASSERT_EQ(window->PresentedParts(), std::vector<TRect>{Bounds(10, 20, 30, 40)});
+            EXPECT_EQ(window->FlushCount(), flushes);
+            EXPECT_EQ(pictureAt(form, 15, 25), Red);
+            EXPECT_EQ(pictureAt(form, 35, 55), Lime);
+            EXPECT_EQ(pictureAt(form, 5, 5), 0u) << "the rest is not painted";
+            // Drawing there again paints nothing more.
+            drawRed(panel);
+            EXPECT_EQ(window->PresentedParts().size(), 2u);
+            EXPECT_EQ(pictureAt(form, 5, 5), 0u);
+        } else {
+            // The whole picture is painted and flushed, as it always was.
+            EXPECT_TRUE(window->PresentedParts().empty());
+            EXPECT_GT(window->FlushCount(), flushes);
+            EXPECT_EQ(pictureAt(form, 5, 5), Blue);
+        }
+        // The window asking for its picture gets it whole.
+        EXPECT_EQ(form->PresentedPixel(5, 5), Blue);
+        EXPECT_EQ(form->PresentedPixel(35, 55), Lime);
+        Free(form);
+    }
+}
+
 TEST_F(FormTest, PositionsOnTheFakeScreen) {
     Backend->SetMonitors({{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), true},
                           {Rect(1920, 0, 3200, 1024), Rect(1920, 0, 3200, 1024), false}});
