@@ -9,6 +9,7 @@
 #include "app/AssetPresentation.h"
 #include "app/AssetRecords.h"
 #include "app/SessionModel.h"
+#include "platform/rtl/MainThread.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
 #include "platform/vcl/graphics/Bitmap.h"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
         action.AssetId = AssetLibrary[0].Id;
         SessionActions = {action};
         OnSessionSignal = [] { ExecutorPass(ShowAsset); };
+        // The workers' wake-ups reach the loop as the program's main loop has them served.
+        rtl::WatchMainThreadQueue();
 
         benchmark::RunSpecifiedBenchmarks();
         ShutdownExecutor();
