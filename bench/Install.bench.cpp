@@ -1,7 +1,7 @@
 // Installing a package of a desktop program's size (installation steps 1 to 5: export, extraction,
 // Uninstall.exe, links and registry record) timed side by side with `unzip` of the same archive into
 // the same kind of folder, in the same run. The package (bench/MakeInstallPayload.cmake) holds the
-// program with bundled libraries, pictures, sounds and data files, about 45 MB in about 700 files,
+// program with bundled libraries, pictures, sounds and data files, about 45 MB in about 650 files,
 // so that the extraction, not the start of unzip's process, decides the ratio. The counter is our
 // time over unzip's (goal: at most 1.3). Everything happens in a private home and system root below
 // /tmp.

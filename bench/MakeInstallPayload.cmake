@@ -1,11 +1,11 @@
-# Lays out a program folder of the size a desktop program ships (about 45 MB in about 700 files):
-# the program itself, eight bundled libraries (copies of the program's binary), the shipped
-# pictures and sounds forty times over, and 400 data files of text.
-#   cmake -DFOLDER=<folder> -DPROGRAM=<binary> -DASSETS=<assets folder> -P MakeInstallPayload.cmake
+# Lays out the files a desktop program ships beside its binary (about 45 MB in about 650 files):
+# four bundled libraries (copies of a system library, the same size whatever the build), the
+# shipped pictures and sounds forty times over, and 400 data files of text.
+#   cmake -DFOLDER=<folder> -DLIBRARY=<shared library> -DASSETS=<assets folder> -P MakeInstallPayload.cmake
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER}/lib ${FOLDER}/Assets ${FOLDER}/Data)
-foreach(i RANGE 1 8)
-    configure_file(${PROGRAM} ${FOLDER}/lib/libpart${i}.so COPYONLY)
+foreach(i RANGE 1 4)
+    configure_file(${LIBRARY} ${FOLDER}/lib/libpart${i}.so COPYONLY)
 endforeach()
 file(GLOB assets ${ASSETS}/*)
 foreach(i RANGE 1 40)
