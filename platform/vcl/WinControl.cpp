@@ -627,7 +627,18 @@ public:
             return nullptr;
         TRect clip = form == &FControl ? Rect(0, 0, FControl.Width(), FControl.Height())
                                        : form->VisibleRectOf(&FControl);
+        // Getting the surface may paint the control's part of the window, the control included,
+        // on this canvas: the drawing that asked keeps its pen, brush and font.
+        TPen pen;
+        TBrush brush;
+        TFont font;
+        pen.Assign(Pen());
+        brush.Assign(Brush());
+        font.Assign(Font());
         cairo_surface_t* surface = form->ControlDrawingSurface(clip);
+        Pen().Assign(pen);
+        Brush().Assign(brush);
+        Font().Assign(font);
         if (!surface)
             return nullptr;
         const TPoint origin = form == &FControl ? TPoint{0, 0} : FControl.ClientToParent({0, 0}, nullptr);

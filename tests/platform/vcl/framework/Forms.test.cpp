@@ -338,6 +338,7 @@ TEST_F(FormTest, AControlDrawingAfterThePictureWentPaintsItsPartAloneAndSendsItA
         auto* panel = Create<TPanel>(form);
         panel->SetParent(form);
         panel->SetBevelOuter(bvNone);
+        panel->SetParentBackground(false);
         panel->SetColor(clLime);
         panel->SetBounds(10, 20, 30, 40);
         App->ProcessMessages();
