@@ -1,5 +1,5 @@
 #pragma once
-// A private X server for end-to-end tests and benchmarks: Xvfb on a free display number with the
+// A private X server for on-screen tests and benchmarks: Xvfb on a free display number with the
 // openbox window manager (and on request the xcompmgr compositing manager), and a connection of
 // its own to look at the screen and drive the mouse.
 

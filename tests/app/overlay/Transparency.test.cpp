@@ -10,7 +10,7 @@
 #include "platform/vcl/backend/Gtk.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
-#include "tests/e2e/overlay/ScreenColours.h"
+#include "tests/app/overlay/ScreenColours.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/XServer.h"
 

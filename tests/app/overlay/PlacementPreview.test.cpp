@@ -6,7 +6,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
-#include "tests/e2e/overlay/ScreenColours.h"
+#include "tests/app/overlay/ScreenColours.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
