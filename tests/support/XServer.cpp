@@ -6,11 +6,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,8 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Starts a program found on $PATH with its output discarded; extraFd (if any) stays open in the
-// child as descriptor 3. Returns 0 when it cannot be started.
-pid_t Spawn(std::vector<std::string> args, int extraFd = -1) {
+// child as descriptor 3; environment (if any) replaces the test's. Returns 0 when it cannot be started.
+pid_t Spawn(std::vector<std::string> args, int extraFd = -1, char** environment = environ) {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -40,7 +43,7 @@ pid_t Spawn(std::vector<std::string> args, int extraFd = -1) {
     if (extraFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? 0 : pid;
 }
@@ -155,13 +158,91 @@ bool WindowManagerManages(Display* display) {
     return managed;
 }
 
+// A session bus of its own for a window manager that needs one (xfwm4 reads its settings through
+// it): its address, and the daemon's process (0 when none could start).
+std::string StartSessionBus(pid_t& daemon) {
+    daemon = 0;
+    std::string text;
+    if (FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, out))
+            text += buffer;
+        pclose(out);
+    }
+    const size_t newline = text.find('\n');
+    if (newline == std::string::npos)
+        return {};
+    daemon = static_cast<pid_t>(std::atoi(text.c_str() + newline + 1));
+    return text.substr(0, newline);
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    if (FILE* file = fopen(path.c_str(), "w")) {
+        fputs(text.c_str(), file);
+        fclose(file);
+    }
+}
+
+// The window manager's command line, with its settings written into its home where it needs some:
+// fluxbox would run a background setter that puts up a message window (a client like any other)
+// when it finds no image program; "unset" keeps it from running one.
+std::vector<std::string> WindowManagerCommand(const std::string& name, const std::string& home) {
+    if (name == "fluxbox") {
+        std::filesystem::create_directories(home + "/.fluxbox");
+        WriteFile(home + "/.fluxbox/overlay", "background: unset\n");
+        WriteFile(home + "/.fluxbox/init", "session.styleOverlay: " + home + "/.fluxbox/overlay\n");
+        return {"fluxbox", "-rc", home + "/.fluxbox/init"};
+    }
+    if (name == "xfwm4")
+        return {"xfwm4", "--compositor=off", "--sm-client-disable"};
+    return {"openbox", "--sm-disable"};
+}
+
 } // namespace
+
+pid_t TXServer::SpawnWindowManager(const std::string& name) {
+    // A home of its own, so that it neither reads nor writes the user's settings (benchmarks run
+    // outside the tests' sandbox).
+    const char* tmp = std::getenv("TMPDIR");
+    std::string home = std::string(tmp && *tmp ? tmp : "/tmp") + "/window-manager-XXXXXX";
+    if (!mkdtemp(home.data()))
+        return 0;
+    FWindowManagerHome = home;
+    // Only xfwm4 reads its settings through a session bus. Others get one that cannot be reached,
+    // so that none starts its own.
+    std::string bus = "unix:path=/nonexistent/bus";
+    if (name == "xfwm4")
+        if (const std::string address = StartSessionBus(FBusDaemon); !address.empty())
+            bus = address;
+    const std::vector<std::string> replaced{"DBUS_SESSION_BUS_ADDRESS", "HOME",
+                                            "XDG_CONFIG_HOME",          "XDG_DATA_HOME",
+                                            "XDG_CACHE_HOME",           "XDG_STATE_HOME"};
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v) {
+        const std::string variable(*v);
+        if (std::none_of(replaced.begin(), replaced.end(),
+                         [&](const std::string& r) { return variable.rfind(r + "=", 0) == 0; }))
+            variables.push_back(variable);
+    }
+    variables.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+    variables.push_back("HOME=" + home);
+    std::vector<char*> environment;
+    for (std::string& v : variables)
+        environment.push_back(v.data());
+    environment.push_back(nullptr);
+    return Spawn(WindowManagerCommand(name, home), -1, environment.data());
+}
+
+const std::vector<std::string>& TXServer::WindowManagers() {
+    static const std::vector<std::string> names{"openbox", "fluxbox", "xfwm4"};
+    return names;
+}
 
 TXServer::~TXServer() {
     Stop();
 }
 
-bool TXServer::Start(int width, int height, std::string& why) {
+bool TXServer::Start(int width, int height, std::string& why, const std::string& windowManager) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         why = "no pipe";
@@ -196,9 +277,9 @@ bool TXServer::Start(int width, int height, std::string& why) {
         return false;
     }
 
-    FWindowManager = Spawn({"openbox", "--sm-disable"});
+    FWindowManager = SpawnWindowManager(windowManager);
     if (!FWindowManager) {
-        why = "openbox is not installed";
+        why = windowManager + " is not installed";
         Stop();
         return false;
     }
@@ -206,14 +287,14 @@ bool TXServer::Start(int width, int height, std::string& why) {
     while (!WindowManagerRunning(FConnection)) {
         if (Clock::now() > limit || Exited(FWindowManager)) {
             FWindowManager = 0;
-            why = "openbox did not start";
+            why = windowManager + " did not start";
             Stop();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!WindowManagerManages(FConnection)) {
-        why = "openbox does not manage windows";
+        why = windowManager + " does not manage windows";
         Stop();
         return false;
     }
@@ -239,6 +320,14 @@ void TXServer::Stop() {
     }
     EndChild(FWindowManager);
     FWindowManager = 0;
+    if (FBusDaemon > 0)
+        kill(FBusDaemon, SIGTERM); // forked away: not a child to reap
+    FBusDaemon = 0;
+    if (!FWindowManagerHome.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(FWindowManagerHome, ignored);
+        FWindowManagerHome.clear();
+    }
     EndChild(FServer);
     FServer = 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A private X server for on-screen tests and benchmarks: Xvfb on a free display number with the
-// openbox window manager (and on request the xcompmgr compositing manager), and a connection of
-// its own to look at the screen and drive the mouse.
+// A private X server for on-screen tests and benchmarks: Xvfb on a free display number with a
+// window manager (openbox, fluxbox or xfwm4; on request the xcompmgr compositing manager), and a
+// connection of its own to look at the screen and drive the mouse.
 
 #include <cstdint>
 #include <string>
@@ -19,13 +19,15 @@ public:
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
 
-    // Starts Xvfb with one screen of width x height and openbox on it, and points $DISPLAY at it.
-    // False (with the reason) when either is missing or does not come up.
-    bool Start(int width, int height, std::string& why);
+    // The window managers Start knows.
+    static const std::vector<std::string>& WindowManagers();
+    // Starts Xvfb with one screen of width x height and the window manager on it, and points
+    // $DISPLAY at it. False (with the reason) when either is missing or does not come up.
+    bool Start(int width, int height, std::string& why, const std::string& windowManager = "openbox");
     // Makes GTK (the program's window backend) use this server; false when GTK cannot open it.
     bool UseGtk();
-    // Ends the compositing manager, openbox and the server. Every other client must have closed its
-    // connection before.
+    // Ends the compositing manager, the window manager and the server. Every other client must have closed
+    // its connection before.
     void Stop();
     // Starts the xcompmgr compositing manager and waits until it owns the _NET_WM_CM_S<screen>
     // selection. False (with the reason) when it is missing or does not come up.
@@ -54,9 +56,14 @@ public:
     bool XdoTool(const std::vector<std::string>& args) const;
 
 private:
+    // Starts the window manager in a home of its own; 0 when it cannot be started.
+    pid_t SpawnWindowManager(const std::string& name);
+
     pid_t FServer = 0;
     pid_t FWindowManager = 0;
     pid_t FCompositor = 0;
+    pid_t FBusDaemon = 0; // the window manager's own session bus
+    std::string FWindowManagerHome;
     std::string FDisplayName;
     Display* FConnection = nullptr;
 };

@@ -1,8 +1,8 @@
 // How the design system's windows behave for the user, on both backends: the offscreen one, and GTK
-// on a private X server (Xvfb) with a real window manager (openbox), driven by real input events
-// (xdotool) and checked against what the X server says. The GTK runs are skipped when Xvfb or
-// openbox cannot start. GTK stays bound to the first X server of a process: each case runs in a
-// process of its own, as CTest runs them.
+// on a private X server (Xvfb) under each of three real window managers (openbox, fluxbox, xfwm4:
+// the case's name says which), driven by real input events (xdotool) and checked against what the
+// X server says. The GTK runs are skipped when Xvfb or the window manager cannot start. GTK stays bound to
+// the first X server of a process: each case runs in a process of its own, as CTest runs them.
 
 #include "design/controls/Lumo.Lists.h"
 #include "design/controls/Lumo.PopupMenu.h"
@@ -272,9 +272,9 @@ class WindowBehaviour : public RegistryFixture, public testing::WithParamInterfa
 protected:
     void SetUp() override {
         RegistryFixture::SetUp();
-        if (GetParam() == "gtk") {
+        if (GetParam().rfind("gtk_", 0) == 0) {
             std::string why;
-            if (!FX.Start(ScreenWidth, ScreenHeight, why))
+            if (!FX.Start(ScreenWidth, ScreenHeight, why, GetParam().substr(4)))
                 GTEST_SKIP() << why;
             ASSERT_TRUE(FX.UseGtk()) << "GTK cannot open " << FX.DisplayName();
             System = std::make_unique<TXSystem>(FX);
@@ -738,7 +738,14 @@ TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActi
     EXPECT_EQ(clicks, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WindowBehaviour, testing::Values("offscreen", "gtk"),
+std::vector<std::string> Backends() {
+    std::vector<std::string> names{"offscreen"};
+    for (const std::string& manager : testing_support::TXServer::WindowManagers())
+        names.push_back("gtk_" + manager);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowBehaviour, testing::ValuesIn(Backends()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace
