@@ -3,6 +3,7 @@
 #include "app/ActionExecutor.h"
 #include "app/AssetDisplayUI.h"
 #include "app/AssetRecords.h"
+#include "app/OverlayPictures.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -25,9 +26,6 @@ std::string AssetStoreFolder;
 namespace {
 
 const std::string Section = "cfg";
-
-// The longest side of a window that X11 and cairo surfaces handle.
-constexpr int MaxOverlaySide = 32767;
 
 // Opacity and volume outside 0.1..1 come only from hand-edited files; they are kept in that range.
 float PresentationLevel(double value) {
@@ -105,6 +103,28 @@ TAssetPlayerFactory PlayerFactory;
 int Saturated(int64_t value) {
     return static_cast<int>(
         std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Shows an overlay picture with its top-left corner at rect's; nullptr (nothing shown) without a
+// picture or when its edges would leave the coordinate range.
+TAssetDisplay* ShowOverlay(std::unique_ptr<vcl::TBitmap> picture, uint32_t duration, float opacity,
+                           const vcl::TRect& rect) {
+    if (!picture)
+        return nullptr;
+    const int width = picture->Width(), height = picture->Height();
+    if (rect.Left > std::numeric_limits<int>::max() - width ||
+        rect.Top > std::numeric_limits<int>::max() - height)
+        return nullptr;
+    auto* display = vcl::Create<TAssetDisplay>(vcl::Application);
+    display->FBitMap = std::move(picture);
+    display->SetAlphaBlendValue(
+        static_cast<uint8_t>(std::nearbyint(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
+    display->SetBounds(rect.Left, rect.Top, width, height);
+    const uint64_t interval = std::max<uint64_t>(1, uint64_t{duration} * 1000);
+    display->AutoHide->SetInterval(static_cast<uint32_t>(std::min<uint64_t>(interval, UINT32_MAX)));
+    display->AutoHide->SetEnabled(true);
+    display->ShowNoActivate();
+    return display;
 }
 
 void ReapPlaybacks() {
@@ -197,6 +217,12 @@ void ShowAsset(int index, uint32_t duration) {
 
 TAssetDisplay* DisplayAsset(const std::string& filePath, uint32_t duration, float opacity,
                             const vcl::TRect& rect) {
+    // A picture made when the session started is copied; any other is loaded and scaled now.
+    if (const vcl::TBitmap* prepared = PreparedOverlay(filePath, int64_t{rect.Right} - rect.Left + 1)) {
+        auto picture = std::make_unique<vcl::TBitmap>();
+        picture->Assign(*prepared);
+        return ShowOverlay(std::move(picture), duration, opacity, rect);
+    }
     vcl::TPicture picture;
     picture.LoadFromFile(filePath);
     if (!picture.Graphic())
@@ -205,39 +231,9 @@ TAssetDisplay* DisplayAsset(const std::string& filePath, uint32_t duration, floa
 }
 
 TAssetDisplay* DisplayAsset(vcl::TGraphic& source, uint32_t duration, float opacity, const vcl::TRect& rect) {
-    // A picture without pixels has no proportions: nothing to present.
-    if (source.Width() <= 0 || source.Height() <= 0)
-        return nullptr;
-    // The picture's own alpha decides what is see-through: a bitmap's colour key would take every
-    // pixel of its corner colour out.
-    source.SetTransparent(false);
     // One pixel wider than the box; the height keeps the picture's proportions.
-    const int64_t w = int64_t{rect.Right} - rect.Left + 1;
-    const double height =
-        std::nearbyint(static_cast<double>(source.Height()) / source.Width() * static_cast<double>(w));
-    // An overlay that the window system cannot show (or whose edges leave the coordinate range) is
-    // not presented.
-    if (w < 1 || w > MaxOverlaySide || !(height >= 1) || height > MaxOverlaySide)
-        return nullptr;
-    const int width = static_cast<int>(w), h = static_cast<int>(height);
-    if (rect.Left > std::numeric_limits<int>::max() - width || rect.Top > std::numeric_limits<int>::max() - h)
-        return nullptr;
-
-    auto* display = vcl::Create<TAssetDisplay>(vcl::Application);
-    vcl::TBitmap& bitmap = *display->FBitMap;
-    bitmap.SetSize(width, h);
-    Tarn::FillBitmapColor(bitmap, 0, 0, 0, 0);
-    // Shifted one pixel right: the first column stays transparent.
-    bitmap.Canvas().StretchDraw(vcl::Rect(1, 0, width + 1, h), source);
-
-    display->SetAlphaBlendValue(
-        static_cast<uint8_t>(std::nearbyint(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
-    display->SetBounds(rect.Left, rect.Top, width, h);
-    const uint64_t interval = std::max<uint64_t>(1, uint64_t{duration} * 1000);
-    display->AutoHide->SetInterval(static_cast<uint32_t>(std::min<uint64_t>(interval, UINT32_MAX)));
-    display->AutoHide->SetEnabled(true);
-    display->ShowNoActivate();
-    return display;
+    return ShowOverlay(MakeOverlayPicture(source, int64_t{rect.Right} - rect.Left + 1), duration, opacity,
+                       rect);
 }
 
 void PlaybackAsset(const std::string& filePath, uint32_t duration, float volume) {

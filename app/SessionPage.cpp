@@ -4,6 +4,7 @@
 #include "app/AssetDisplayUI.h"
 #include "app/AssetPresentation.h"
 #include "app/IconGlyph.h"
+#include "app/OverlayPictures.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.IconView.h"
 #include "design/controls/Lumo.Layouts.h"
@@ -483,6 +484,7 @@ void TSessionPage::Shutdown() {
     OcassionalRedraw->SetEnabled(false);
     // The workers first, then what they started: the overlays and the sound playbacks.
     ShutdownExecutor();
+    ReleaseSessionOverlays();
     if (vcl::Application) {
         std::vector<TAssetDisplay*> overlays;
         for (int i = 0; i < vcl::Application->ComponentCount(); ++i)
@@ -589,14 +591,20 @@ void TSessionPage::ThreadReSyncTimer(vcl::TObject*) {
         }
     } rearm{ThreadReSync};
     ExecutorPass(ShowAsset);
+    // The last worker has ended: the pictures made ahead are no longer needed.
+    if (!IsSessionRunning())
+        ReleaseSessionOverlays();
 }
 
 void TSessionPage::FXButton4Click(vcl::TObject*) {
     if (IsSessionRunning())
         return;
     ClosePopups();
-    if (StartSession() == TStartResult::NoActions)
+    const TStartResult started = StartSession();
+    if (started == TStartResult::NoActions)
         Lumo::ShowMessageDialog(Text("noactions_title", "DIALOGS"), Text("noactions_text", "DIALOGS"));
+    else if (started == TStartResult::Started)
+        PrepareSessionOverlays();
     UpdateSessionControls();
     FXLinearControlList2->Redraw();
 }
@@ -612,6 +620,7 @@ void TSessionPage::FXButton5Click(vcl::TObject*) {
 
 void TSessionPage::FXButton6Click(vcl::TObject*) {
     StopSession();
+    ReleaseSessionOverlays();
     UpdateSessionControls();
     FXLinearControlList2->Redraw();
 }

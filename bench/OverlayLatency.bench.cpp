@@ -1,13 +1,17 @@
 // The time from a worker firing to the overlay of the action's image being mapped on the screen, on
 // a private X server (Xvfb with openbox) through the GTK backend, on the path the program takes: the
-// worker raises its flag and wakes the main loop, which runs the pass at once (as the session page
-// does); then the settings file, loading and scaling the picture, creating and showing the window.
-// Goal: 10 ms median. Prints the median and the 90th percentile as ratios to the goal.
+// session starts and its overlay pictures are made ahead (as the session page does); the worker
+// raises its flag when its wait is over and wakes the main loop, which runs the pass at once; then
+// the settings file, the picture, creating and showing the window. Timed from the moment the action
+// is due (its start plus its wait, so the worker's own waking counts too). Goal: 10 ms median.
+// Beside it, for comparison, an action that fires at once, before its picture could be made ahead.
+// Prints the median and the 90th percentile as ratios to the goal.
 
 #include "app/ActionExecutor.h"
 #include "app/AssetDisplayUI.h"
 #include "app/AssetPresentation.h"
 #include "app/AssetRecords.h"
+#include "app/OverlayPictures.h"
 #include "app/SessionModel.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/Forms.h"
@@ -64,12 +68,15 @@ double Percentile(std::vector<double> samples, double p) {
     return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
 }
 
+// range(0): the timer's wait in seconds.
 void FireToMappedOverlay(benchmark::State& state) {
+    const int wait = static_cast<int>(state.range(0));
+    SessionActions[0].TWaitDuration = wait;
     std::vector<double> samples;
     for (auto _ : state) {
-        const auto started = Clock::now();
-        // A timer without a wait: its worker fires at once and ends.
+        const auto started = Clock::now() + std::chrono::seconds(wait);
         StartSession();
+        PrepareSessionOverlays();
         if (!Pump(OverlayMapped)) {
             state.SkipWithError("the overlay was not mapped within 5 s");
             break;
@@ -89,7 +96,13 @@ void FireToMappedOverlay(benchmark::State& state) {
     state.counters["median_ratio_to_10ms_goal"] = Percentile(samples, 0.5) / GoalSeconds;
     state.counters["p90_ratio_to_10ms_goal"] = Percentile(samples, 0.9) / GoalSeconds;
 }
-BENCHMARK(FireToMappedOverlay)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(FireToMappedOverlay)
+    ->ArgName("wait_s")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 std::string WritePicture(const std::string& folder) {
     vcl::TBitmap bitmap(500, 500, vcl::pf24bit);
@@ -139,6 +152,7 @@ int main(int argc, char** argv) {
 
         benchmark::RunSpecifiedBenchmarks();
         ShutdownExecutor();
+        ReleaseSessionOverlays();
         OnSessionSignal = nullptr;
     }
     benchmark::Shutdown();

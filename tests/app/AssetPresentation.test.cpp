@@ -2,6 +2,8 @@
 #include "app/ActionExecutor.h"
 #include "app/AssetDisplayUI.h"
 #include "app/AssetRecords.h"
+#include "app/OverlayPictures.h"
+#include "app/SessionModel.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/MainLoop.h"
 #include "platform/rtl/VirtualClock.h"
@@ -42,6 +44,8 @@ protected:
         SessionStopped = false;
     }
     void TearDown() override {
+        ReleaseSessionOverlays();
+        SessionActions.clear();
         App.reset();
         rtl::SetCurrentTimerService(nullptr);
         vcl::backend::SetBackend(nullptr);
@@ -334,6 +338,99 @@ TEST_F(PresentationTest, TransparentPngIsSeeThroughWhereItIsTransparent) {
         overlay->Close();
         App->ProcessMessages();
     }
+}
+
+// Every pixel of an overlay as shown.
+std::vector<uint32_t> PresentedPixels(TAssetDisplay& overlay) {
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < overlay.Height(); ++y)
+        for (int x = 0; x < overlay.Width(); ++x)
+            pixels.push_back(overlay.PresentedPixel(x, y));
+    return pixels;
+}
+
+TEST_F(PresentationTest, PicturesMadeWhenTheSessionStartsShowAsTheFileDoesUntilItChanges) {
+    const std::string wide = WritePicture("wide.bmp", 500, 250), tall = WritePicture("tall.bmp", 100, 300);
+    const std::string TallId = "00000000000000000000000000000002";
+    AssetLibrary = {{ImageId, wide, "wide.bmp", TAssetKind::Image},
+                    {TallId, tall, "tall.bmp", TAssetKind::Image},
+                    {SoundId, Store / "bell.mp3", "bell.mp3", TAssetKind::Audio}};
+    for (const std::string& id : {ImageId, ImageId, SoundId, TallId, std::string("gone")}) {
+        TActionData action;
+        action.Kind = TActionKind::Timer;
+        action.AssetId = id;
+        SessionActions.push_back(action);
+    }
+    // The overlay of the wide picture as it is made at its firing.
+    ShowAsset(0, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    const std::vector<uint32_t> madeAtFiring = PresentedPixels(*Overlays()[0]);
+    Overlays()[0]->Close();
+    App->ProcessMessages();
+
+    // One picture a main-loop turn, each asset once; the sound and the missing asset get none.
+    PrepareSessionOverlays();
+    EXPECT_EQ(PreparedOverlayBytes(), 0u);
+    Advance(10);
+    EXPECT_EQ(PreparedOverlayBytes(), 251u * 126 * 4);
+    Advance(100);
+    EXPECT_EQ(PreparedOverlayBytes(), 251u * 126 * 4 + 251u * 753 * 4);
+    ASSERT_NE(PreparedOverlay(wide, 251), nullptr);
+    EXPECT_EQ(PreparedOverlay(wide, 201), nullptr) << "made for another width";
+
+    ShowAsset(0, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    EXPECT_EQ(Overlays()[0]->BoundsRect(), vcl::Bounds(25, 25, 251, 126));
+    EXPECT_TRUE(PresentedPixels(*Overlays()[0]) == madeAtFiring)
+        << "the made picture shows as one made at once";
+    Overlays()[0]->Close();
+    App->ProcessMessages();
+    ASSERT_NE(PreparedOverlay(wide, 251), nullptr) << "kept for the next firing";
+
+    // A picture file written anew shows as it is now; a changed width gets a picture of its own.
+    WritePicture("wide.bmp", 400, 100, 0x00CC00);
+    EXPECT_EQ(PreparedOverlay(wide, 251), nullptr);
+    ShowAsset(0, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    EXPECT_EQ(Overlays()[0]->BoundsRect(), vcl::Bounds(25, 25, 251, 63));
+    const TStraight green = Straight(Overlays()[0]->PresentedPixel(100, 30));
+    EXPECT_EQ(green.Alpha, 153u);
+    EXPECT_NEAR(green.G, 0xCC, 2) << "the new picture's green";
+    EXPECT_EQ(green.R + green.B, 0u);
+    Tarn::TSettingsManager(GetAssetSettingsFile(TallId)).Put<int32_t>("width", "cfg", 99);
+    ShowAsset(1, 5);
+    ASSERT_EQ(Overlays().size(), 2u);
+    EXPECT_EQ(Overlays()[1]->BoundsRect(), vcl::Bounds(25, 25, 100, 300));
+
+    ReleaseSessionOverlays();
+    EXPECT_EQ(PreparedOverlayBytes(), 0u);
+    EXPECT_EQ(PreparedOverlay(tall, 251), nullptr);
+}
+
+TEST_F(PresentationTest, PicturesMadeAheadStayWithinTheirBound) {
+    // 501 x 501 pixels each: four fit into 4 MiB, the fifth does not.
+    const std::string path = WritePicture("square.bmp", 50, 50);
+    for (int i = 0; i < 6; ++i) {
+        const std::string id = "0000000000000000000000000000000" + std::to_string(i);
+        const std::string copy = Store / ("square" + std::to_string(i) + ".bmp");
+        rtl::WriteFileAtomically(copy, rtl::ReadFileBytes(path));
+        AssetLibrary.push_back({id, copy, "square.bmp", TAssetKind::Image});
+        Tarn::TSettingsManager(GetAssetSettingsFile(id)).Put<int32_t>("width", "cfg", 500);
+        TActionData action;
+        action.Kind = TActionKind::Timer;
+        action.AssetId = id;
+        SessionActions.push_back(action);
+    }
+    PrepareSessionOverlays();
+    Advance(1000);
+    EXPECT_EQ(PreparedOverlayBytes(), 4u * 501 * 501 * 4);
+    EXPECT_LE(PreparedOverlayBytes(), PreparedOverlayMaxBytes);
+    EXPECT_NE(PreparedOverlay(AssetLibrary[3].FilePath, 501), nullptr);
+    EXPECT_EQ(PreparedOverlay(AssetLibrary[4].FilePath, 501), nullptr);
+    // Not held, it is made at its firing.
+    ShowAsset(5, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    EXPECT_EQ(Overlays()[0]->BoundsRect(), vcl::Bounds(25, 25, 501, 501));
 }
 
 TEST_F(PresentationTest, OverlayClosesAfterItsDuration) {
