@@ -52,6 +52,12 @@ void EnterSandbox() {
     // Settings in memory: no dconf (the user's settings, and a writer thread of its own).
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+#if defined(__SANITIZE_THREAD__)
+    // No input method under ThreadSanitizer (a test of the input method sets its own): GTK's
+    // built-in one loads its compose table on a GLib worker thread, whose results the main loop
+    // frees after GLib's futex-based locks, which ThreadSanitizer cannot see, handed them over.
+    setenv("GTK_IM_MODULE", "gtk-im-context-none", 0);
+#endif
 }
 
 const std::string& SandboxRoot() {
