@@ -9,26 +9,16 @@
 
 namespace Quellora {
 
-std::vector<std::atomic<TActionExecutorThread*>> ExecutorThreads;
-std::vector<std::atomic<bool>> FireFlags;
-std::atomic<bool> SessionStopped{false};
-rtl::TDateTime SessionStartTime = 0;
-rtl::TDateTime PauseStartTime = 0;
-std::function<void()> OnSessionSignal;
-
 namespace {
 
-// Owns every worker of the current (or last) session until the next Start or shutdown joins it.
-std::vector<std::unique_ptr<TActionExecutorThread>> Workers;
+auto& Workers = Program().Workers;
+auto& SignalQueued = Program().SignalQueued;
 
 template <typename Fn> void ForEachAliveWorker(Fn fn) {
     for (auto& entry : ExecutorThreads)
         if (TActionExecutorThread* worker = entry.load(std::memory_order_acquire))
             fn(*worker);
 }
-
-// Set while a signal call is queued for the main thread, so that a burst of signals queues one.
-std::atomic<bool> SignalQueued{false};
 
 // Worker side: hands one OnSessionSignal call to the main loop (which wakes up for it).
 void SignalMainThread() {
@@ -194,7 +184,7 @@ int AliveWorkerCount() {
 }
 
 bool IsSessionRunning() {
-    return AliveWorkerCount() > 0;
+    return Program().SessionRunning();
 }
 
 bool IsSessionPaused() {

@@ -3,7 +3,7 @@
 // fire flag; the main thread's pass clears raised flags and presents the actions' assets.
 // Workers never touch windows, assets or files.
 
-#include "platform/rtl/DateTime.h"
+#include "app/QuelloraProgram.h"
 #include "platform/rtl/Thread.h"
 
 #include <atomic>
@@ -33,13 +33,10 @@ private:
     int FActIndex;
 };
 
-// Run-time state of the session. An entry of ExecutorThreads is the live worker of that action and
-// becomes null when the worker ends; each worker writes only its own entry and fire flag.
-extern std::vector<std::atomic<TActionExecutorThread*>> ExecutorThreads;
-extern std::vector<std::atomic<bool>> FireFlags;
-extern std::atomic<bool> SessionStopped;
-extern rtl::TDateTime SessionStartTime;
-extern rtl::TDateTime PauseStartTime;
+// The run-time state of the session is the program's (QuelloraProgram.h): ExecutorThreads,
+// FireFlags, SessionStopped, SessionStartTime, PauseStartTime. An entry of ExecutorThreads is the
+// live worker of that action and becomes null when the worker ends; each worker writes only its
+// own entry and fire flag.
 
 enum class TStartResult { Started, NoActions, AlreadyRunning };
 
@@ -66,8 +63,8 @@ using TPresentProc = std::function<void(int assetIndex, uint32_t duration)>;
 // that is no longer in the library ends the pass (later flags wait for the next pass).
 void ExecutorPass(const TPresentProc& present);
 
-// Run on the main thread soon after a worker raised its fire flag or ended, so that nobody has to
-// poll. Signals that arrive before it has run make one call. Main thread only.
-extern std::function<void()> OnSessionSignal;
+// OnSessionSignal (the program's) runs on the main thread soon after a worker raised its fire flag
+// or ended, so that nobody has to poll. Signals that arrive before it has run make one call. Main
+// thread only.
 
 } // namespace Quellora

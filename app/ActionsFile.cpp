@@ -13,8 +13,6 @@
 
 namespace Quellora {
 
-std::string DatabaseFolder;
-
 std::string ActionsFilePath() {
     return DatabaseFolder + "actions.json";
 }

@@ -16,8 +16,8 @@ class TSettingsManager;
 
 namespace Quellora {
 
-// The "Database" folder of the data folder, with a trailing delimiter; set by the start-up code.
-extern std::string DatabaseFolder;
+// DatabaseFolder (the program's): the "Database" folder of the data folder, with a trailing
+// delimiter; set by the start-up code.
 
 std::string ActionsFilePath();
 

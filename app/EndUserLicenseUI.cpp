@@ -1,6 +1,6 @@
 #include "app/EndUserLicenseUI.h"
 
-#include "app/MainUI.h"
+#include "app/QuelloraProgram.h"
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Layouts.h"
 #include "design/controls/Lumo.PopupMenu.h"

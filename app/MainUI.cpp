@@ -29,6 +29,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/RichEdit.h"
 #include "platform/vcl/StringList.h"
+#include "utility/Tarn.IniSettings.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 #include "utility/Tarn.SysUtils.h"
 #include "utility/Tarn.System.DelayedTask.h"
@@ -36,25 +37,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <unistd.h>
 
 namespace Quellora {
-
-const char* const ProductWebPage = "https://www.brightvane.example/quellora";
-const char* const FeedbackAddress = "feedback@brightvane.example";
-const char* const AppVersion = "0.0.17.0";
-
-Tarn::TLanguageISO639 CurrentLanguage = Tarn::ISO_en;
-std::vector<Tarn::TLanguageISO639> AvailableLanguages;
-std::string ExtendedLocalizationFolder;
-std::unique_ptr<Tarn::TSettingsManager> SettingsFile;
-std::unique_ptr<Tarn::TSettingsManager> StatusFile;
-bool RestartOnLanguageChange = false;
-
-std::function<void(int ExitCode)> EndProcess = [](int ExitCode) {
-    std::fflush(nullptr);
-    _exit(ExitCode);
-};
 
 std::string DataFolder() {
     return Lumo::AppManagerData->FolderData();

@@ -4,15 +4,11 @@
 // and the licence agreement) and its close request (saving the actions), and reminds the player to
 // look for updates every 30 days.
 
+#include "app/QuelloraProgram.h"
 #include "design/core/Lumo.Forms.h"
-#include "utility/Tarn.IniSettings.h"
-#include "utility/Tarn.Languages.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace vcl {
 class TRichEdit;
@@ -42,29 +38,14 @@ class TAssetPage;
 class TSessionPage;
 
 // The maker's addresses.
-extern const char* const ProductWebPage;
-extern const char* const FeedbackAddress;
+inline constexpr const char* ProductWebPage = "https://www.brightvane.example/quellora";
+inline constexpr const char* FeedbackAddress = "feedback@brightvane.example";
 // The version the window shows.
-extern const char* const AppVersion;
-
-// ---- state of the running program ----
-extern Tarn::TLanguageISO639 CurrentLanguage;
-extern std::vector<Tarn::TLanguageISO639> AvailableLanguages;
-// "<program folder>/LocalizationExtended/<code>/" of the running language.
-extern std::string ExtendedLocalizationFolder;
-// "settings.ini" and "status.ini" in the data folder, from start-up to the end of the process.
-extern std::unique_ptr<Tarn::TSettingsManager> SettingsFile;
-extern std::unique_ptr<Tarn::TSettingsManager> StatusFile;
-// Set by the licence dialog's language button: choosing a language then restarts the program.
-extern bool RestartOnLanguageChange;
+inline constexpr const char* AppVersion = "0.0.17.0";
 
 // The application manager's data folder (with a trailing delimiter), which holds "Asset Store"
 // and "Database"; valid once the main window's manager has started.
 std::string DataFolder();
-
-// Ends the process at once, without running any destructor and without writing anything (a
-// refused licence, a restart for another language, a failed start-up). Tests replace it.
-extern std::function<void(int ExitCode)> EndProcess;
 
 class TMain : public Lumo::FXForm {
 public:

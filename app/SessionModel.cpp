@@ -1,12 +1,6 @@
 #include "app/SessionModel.h"
 
-#include "app/ActionExecutor.h"
-
 namespace Quellora {
-
-std::vector<TActionData> SessionActions;
-bool SequenceMode = false;
-std::function<void()> OnSessionChanged;
 
 void TActionData::Clear() {
     *this = TActionData{};
@@ -24,7 +18,7 @@ void ApplyMode() {
 }
 
 bool AddAction() {
-    if (IsSessionRunning())
+    if (Program().SessionRunning())
         return false;
     SessionActions.emplace_back();
     ApplyMode();
@@ -32,7 +26,7 @@ bool AddAction() {
 }
 
 bool DeleteAction(int index) {
-    if (IsSessionRunning() || index < 0 || index >= static_cast<int>(SessionActions.size()))
+    if (Program().SessionRunning() || index < 0 || index >= static_cast<int>(SessionActions.size()))
         return false;
     SessionActions.erase(SessionActions.begin() + index);
     ApplyMode();
@@ -40,7 +34,7 @@ bool DeleteAction(int index) {
 }
 
 bool SwitchMode(bool sequence) {
-    if (IsSessionRunning())
+    if (Program().SessionRunning())
         return false;
     if (!sequence && SessionActions.size() > 1)
         SessionActions.resize(1);

@@ -2,10 +2,10 @@
 // The session: the player's list of actions and its two modes. Standard keeps exactly one action,
 // Sequence any number. Main thread only; the executor's workers read their own action.
 
+#include "app/QuelloraProgram.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace Quellora {
 
@@ -22,11 +22,8 @@ struct TActionData {
     void Clear();
 };
 
-extern std::vector<TActionData> SessionActions;
-extern bool SequenceMode;
-
-// Bound by the session page: refreshes the add/delete buttons and the list's item count.
-extern std::function<void()> OnSessionChanged;
+// The program holds SessionActions, SequenceMode and OnSessionChanged (QuelloraProgram.h); the
+// session page binds OnSessionChanged to refresh the add/delete buttons and the list's item count.
 
 // Enforces the mode's invariant (Standard: exactly one action), then refreshes the session page.
 void ApplyMode();

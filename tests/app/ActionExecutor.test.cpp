@@ -42,14 +42,11 @@ protected:
         rtl::SetCurrentRandom(&Chance);
         AssetLibrary = {{ImageId, "/assets/wave.png", "wave.png", TAssetKind::Image},
                         {SoundId, "/assets/bell.mp3", "bell.mp3", TAssetKind::Audio}};
-        SessionActions.clear();
+        TQuelloraProgram::MakeFresh();
         SequenceMode = true;
     }
     void TearDown() override {
-        ShutdownExecutor();
-        FireFlags.clear();
-        ExecutorThreads.clear();
-        SessionActions.clear();
+        TQuelloraProgram::MakeFresh(); // joins the workers
         AssetLibrary.clear();
         rtl::SetCurrentRandom(nullptr);
         rtl::SetCurrentClock(nullptr);
@@ -296,6 +293,29 @@ TEST_F(ExecutorTest, StopDuringAPauseEndsEveryWorkerWithoutFiring) {
     EXPECT_EQ(Clock.MonotonicMs(), 105'000);
     Pass();
     EXPECT_TRUE(Shown.empty());
+}
+
+// A fresh program ends the running and the paused workers of a session and holds nothing of it,
+// while the global names still refer to what it holds; a session starts again on it.
+TEST_F(ExecutorTest, AFreshProgramEndsARunningSessionAndKeepsTheNamesValid) {
+    SessionActions = {MakeAction(TActionKind::Timer, 60), MakeAction(TActionKind::Interval, 10)};
+    ASSERT_EQ(StartSession(), TStartResult::Started);
+    RunFor(5);
+    TogglePauseSession();
+    ASSERT_TRUE(IsSessionRunning());
+
+    TQuelloraProgram::MakeFresh();
+    EXPECT_TRUE(Program().Workers.empty());
+    EXPECT_TRUE(SessionActions.empty());
+    EXPECT_TRUE(FireFlags.empty());
+    EXPECT_FALSE(IsSessionRunning());
+    EXPECT_EQ(&SessionActions, &Program().SessionActions);
+
+    SessionActions = {MakeAction(TActionKind::Timer, 10)};
+    ASSERT_EQ(StartSession(), TStartResult::Started);
+    RunFor(15);
+    EXPECT_EQ(Shown.size(), 1u);
+    EXPECT_FALSE(IsSessionRunning());
 }
 
 // Workers whose wait ended during a pause are stopped before they are resumed: none fires after

@@ -74,8 +74,7 @@ protected:
         Quellora::AssetLibrary = {{ImageId, "/assets/Wave.png", "Wave.png", Quellora::TAssetKind::Image},
                                   {SoundId, "/assets/Bell.mp3", "Bell.mp3", Quellora::TAssetKind::Audio},
                                   {SilentId, "/assets/None.txt", "None.txt", Quellora::TAssetKind::Unknown}};
-        Quellora::SessionActions.clear();
-        Quellora::SequenceMode = false;
+        Quellora::TQuelloraProgram::MakeFresh();
         Host = vcl::Create<THostForm>(App.get());
         Page = vcl::Create<Quellora::TSessionPage>(Host, Host->Pg_Home);
         Host->Show();
@@ -83,11 +82,8 @@ protected:
     }
     void TearDown() override {
         Page->Shutdown();
-        Quellora::FireFlags.clear();
-        Quellora::ExecutorThreads.clear();
-        Quellora::SessionActions.clear();
+        Quellora::TQuelloraProgram::MakeFresh();
         Quellora::AssetLibrary.clear();
-        Quellora::SessionStopped = false;
         Lumo::FinalizeThemeManager();
         App.reset();
         rtl::SetCurrentTimerService(nullptr);

@@ -22,6 +22,7 @@
 #include "platform/vcl/backend/Offscreen.h"
 #include "platform/win/Shell.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "utility/Tarn.IniSettings.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include <functional>
@@ -65,6 +66,7 @@ protected:
         App = vcl::Make<vcl::TApplication>();
         Lumo::InitializeThemeManager();
         Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
+        Quellora::TQuelloraProgram::MakeFresh();
         Quellora::EndProcess = [this](int code) { Ended.push_back(code); };
         winapi::SetDefaultHandlerLauncher([this](const std::string& uri) {
             Opened.push_back(uri);
@@ -75,7 +77,6 @@ protected:
             return winapi::ShellExecuteSucceeded;
         });
         Backend->ModalScript = [this](vcl::TCustomForm& form) { Answer(form); };
-        Quellora::RestartOnLanguageChange = false;
         Labels = Lumo::DialogButtonLabels;
     }
     void TearDown() override {
@@ -85,9 +86,7 @@ protected:
         Lumo::FinalizeAppManager();
         Lumo::FinalizeInstances();
         Tarn::FreeLanguageManager();
-        Quellora::SettingsFile.reset();
-        Quellora::StatusFile.reset();
-        Quellora::SessionActions.clear();
+        Quellora::TQuelloraProgram::MakeFresh();
         winapi::SetDefaultHandlerLauncher(nullptr);
         winapi::SetProgramSpawner(nullptr);
         rtl::SetCurrentTimerService(nullptr);

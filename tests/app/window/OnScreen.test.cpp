@@ -20,6 +20,7 @@
 #include "platform/vcl/backend/Gtk.h"
 #include "tests/platform/win/RegistryFixture.h"
 #include "tests/support/XServer.h"
+#include "utility/Tarn.IniSettings.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
 #include <cairo.h>
@@ -145,8 +146,6 @@ TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
     Lumo::FinalizeAppManager();
     Lumo::FinalizeInstances();
     Tarn::FreeLanguageManager();
-    SettingsFile.reset();
-    StatusFile.reset();
-    SessionActions.clear();
+    TQuelloraProgram::MakeFresh();
     x.Stop();
 }

@@ -1,0 +1,87 @@
+#include "app/QuelloraProgram.h"
+
+#include "app/ActionExecutor.h"
+#include "app/AssetPresentation.h"
+#include "app/EndSignals.h"
+#include "app/MainUI.h"
+#include "app/SessionModel.h"
+#include "design/core/Lumo.AppManager.h"
+#include "design/core/Lumo.Instances.h"
+#include "design/core/Lumo.ProgramServices.h"
+#include "platform/rtl/Params.h"
+#include "platform/rtl/Random.h"
+#include "platform/vcl/Forms.h"
+#include "utility/Tarn.Audio.h"
+#include "utility/Tarn.IniSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace Quellora {
+
+TQuelloraProgram::TQuelloraProgram()
+    : EndProcess([](int ExitCode) {
+          std::fflush(nullptr);
+          _exit(ExitCode);
+      }) {}
+
+TQuelloraProgram::~TQuelloraProgram() {
+    for (auto& worker : Workers) {
+        worker->Terminate();
+        worker->Resume();
+    }
+    Workers.clear(); // each worker joins in its destructor
+}
+
+void TQuelloraProgram::Start(int argc, char** argv) {
+    rtl::SetCommandLine(argc, argv);
+    rtl::Randomize();
+    Tarn::InitializeAudio();
+    FApplication = vcl::Make<vcl::TApplication>().release();
+    Lumo::StartProgramServices();
+    Lumo::InitializeAppManager();
+    FApplication->Initialize();
+    InstallEndSignals();
+    // The main window runs the start-up while created; a second instance told to close stops there.
+    FApplication->CreateForm<TMain>();
+}
+
+void TQuelloraProgram::Run() {
+    if (!Lumo::AppManagerData->InstanceClosing())
+        FApplication->Run();
+}
+
+void TQuelloraProgram::Shutdown() {
+    ShutdownExecutor();
+    vcl::Free(FApplication);
+    FApplication = nullptr;
+    Lumo::FinalizeAppManager();
+    Lumo::FinalizeInstances();
+    Lumo::StopProgramServices();
+    SettingsFile.reset();
+    StatusFile.reset();
+    // The sound threads end before the audio device closes.
+    ShutdownPlayback();
+    Tarn::FinalizeAudio();
+}
+
+bool TQuelloraProgram::SessionRunning() const {
+    return std::any_of(ExecutorThreads.begin(), ExecutorThreads.end(),
+                       [](const auto& entry) { return entry.load(std::memory_order_acquire) != nullptr; });
+}
+
+TQuelloraProgram& Program() {
+    static TQuelloraProgram program;
+    return program;
+}
+
+void TQuelloraProgram::MakeFresh() {
+    // In place, so that the global names, references into it, stay valid.
+    TQuelloraProgram& program = Program();
+    std::destroy_at(&program);
+    std::construct_at(&program);
+}
+
+} // namespace Quellora
