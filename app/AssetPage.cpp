@@ -29,7 +29,7 @@
 #include "utility/Tarn.StringUtils.h"
 #include "utility/Tarn.SysUtils.h"
 
-#include <glib.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -114,15 +114,7 @@ void AddAssetFiles(const std::vector<std::string>& files) {
         std::string extension = rtl::AnsiLowerCase(rtl::ExtractFileExt(path));
         if (!extension.empty() && extension.front() == '.')
             extension.erase(0, 1);
-        TAssetData asset;
-        gchar* digest = g_compute_checksum_for_data(
-            G_CHECKSUM_MD5, reinterpret_cast<const guchar*>(path.data()), path.size());
-        asset.Id = digest;
-        g_free(digest);
-        asset.FilePath = path;
-        asset.FileName = rtl::ExtractFileName(path);
-        asset.Kind = extension == "mp3" ? TAssetKind::Audio : TAssetKind::Image;
-        AssetLibrary.push_back(std::move(asset));
+        AssetLibrary.Add(path, extension == "mp3" ? TAssetKind::Audio : TAssetKind::Image);
     }
 }
 
@@ -138,18 +130,23 @@ void LoadAssetsFrom(const std::string& folder) {
     // One listing; each name goes to the first mask it matches, the masks in their order, each
     // mask's names in the listing's order.
     static const char* const Masks[] = {"*.mp3", "*.png", "*.jpeg", "*.jpg", "*.gif", "*.bmp"};
-    std::vector<std::string> byMask[std::size(Masks)];
-    for (std::string& path : files) {
-        const std::string name = rtl::ExtractFileName(path);
+    std::vector<uint32_t> byMask[std::size(Masks)];
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string name = rtl::ExtractFileName(files[i]);
         for (size_t m = 0; m < std::size(Masks); ++m)
             if (rtl::MatchesMask(name, Masks[m])) {
-                byMask[m].push_back(std::move(path));
+                byMask[m].push_back(static_cast<uint32_t>(i));
                 break;
             }
     }
     AssetLibrary.reserve(files.size());
-    for (const std::vector<std::string>& matched : byMask)
-        AddAssetFiles(matched);
+    for (size_t m = 0; m < std::size(Masks); ++m)
+        for (const uint32_t i : byMask[m])
+            AssetLibrary.Add(files[i], m == 0 ? TAssetKind::Audio : TAssetKind::Image);
+    files = {};
+    // The listing of a large folder leaves many small blocks free between the library's: their
+    // pages go back to the system instead of staying resident while the program runs.
+    malloc_trim(0);
 }
 
 void LoadAssets() {
@@ -164,10 +161,9 @@ std::vector<int> GetHiddenItemsBySearch(const std::string& search, TAssetKind fi
     if (query.empty() && filter == TAssetKind::Unknown)
         return hidden;
     for (size_t i = 0; i < AssetLibrary.size(); ++i) {
-        const TAssetData& asset = AssetLibrary[i];
-        bool hide = filter != TAssetKind::Unknown && asset.Kind != filter;
+        bool hide = filter != TAssetKind::Unknown && AssetLibrary.Kind(i) != filter;
         if (!hide && !query.empty()) {
-            const std::string name = NormalisedName(asset.FileName);
+            const std::string name = NormalisedName(std::string(AssetLibrary.FileName(i)));
             hide = name.find(query) == std::string::npos && Tarn::StringSimilarity(query, name, false) < 0.7;
         }
         if (hide)
@@ -197,15 +193,16 @@ void StepAssetFilter(FXButton* button) {
 void LoadAssetInfo(int index, FXTextBox* text, FXIconView* image) {
     if (index < 0 || index >= static_cast<int>(AssetLibrary.size()))
         return;
-    const TAssetData& asset = AssetLibrary[static_cast<size_t>(index)];
-    text->SetText(rtl::ChangeFileExt(asset.FileName, ""));
+    const auto i = static_cast<size_t>(index);
+    text->SetText(rtl::ChangeFileExt(std::string(AssetLibrary.FileName(i)), ""));
     FXIconSelect& icon = *image->Image();
-    switch (asset.Kind) {
+    switch (AssetLibrary.Kind(i)) {
     case TAssetKind::Audio:
         UseGlyph(icon, GlyphAudio);
         break;
     case TAssetKind::Image:
-        if (const vcl::TBitmap* thumbnail = AssetThumbnails().Get(asset.FilePath, image->Height())) {
+        if (const vcl::TBitmap* thumbnail =
+                AssetThumbnails().Get(AssetLibrary.FilePath(i), image->Height())) {
             icon.SetSelectBitmap(thumbnail);
             icon.SetTo(FXIconType::BitMap, true);
         } else {
@@ -558,7 +555,7 @@ void TAssetPage::Build() {
 void TAssetPage::PageShown() {
     FXLinearControlList1->SetItemCount(static_cast<int>(AssetLibrary.size()));
     // The placement preview stopped while the page was hidden.
-    const TAssetData* asset = SelectedAsset();
+    const std::optional<TAssetData> asset = SelectedAsset();
     if (asset && asset->Kind == TAssetKind::Image)
         PreviewUpdate32->SetEnabled(true);
 }
@@ -575,13 +572,13 @@ void TAssetPage::Close() {
     FXButton14->SetChecked(false);
 }
 
-const TAssetData* TAssetPage::SelectedAsset() const {
+std::optional<TAssetData> TAssetPage::SelectedAsset() const {
     if (FXLinearControlList1->SelectedItemCount() <= 0)
-        return nullptr;
+        return std::nullopt;
     const int index = FXLinearControlList1->ItemIndex();
     if (index < 0 || index >= static_cast<int>(AssetLibrary.size()))
-        return nullptr;
-    return &AssetLibrary[static_cast<size_t>(index)];
+        return std::nullopt;
+    return AssetLibrary[static_cast<size_t>(index)];
 }
 
 bool TAssetPage::IsPreviewControl(const vcl::TControl* Control) const {
@@ -613,8 +610,8 @@ void TAssetPage::FXLinearControlList1BeforeDrawItem(vcl::TObject*, int AIndex) {
 }
 
 void TAssetPage::FXLinearControlList1ItemSelect(vcl::TObject*) {
-    const TAssetData* asset = SelectedAsset();
-    const bool selected = asset != nullptr;
+    const std::optional<TAssetData> asset = SelectedAsset();
+    const bool selected = asset.has_value();
     EditorColumn->SetVisible(selected);
     FXScrollLayout4->SetVisible(selected);
     FXButton13->SetVisible(selected);
@@ -702,7 +699,7 @@ void TAssetPage::FXButton16Click(vcl::TObject*) {
 }
 
 void TAssetPage::FXButton13Click(vcl::TObject*) {
-    const TAssetData* asset = SelectedAsset();
+    const std::optional<TAssetData> asset = SelectedAsset();
     if (!asset)
         return;
     // A failed write says why and offers to try again; the edits stay in the editor either way.
@@ -747,7 +744,7 @@ bool TAssetPage::RetryFailedSave(const TAssetData& asset) {
 }
 
 void TAssetPage::FXButton19Click(vcl::TObject* Sender) {
-    const TAssetData* asset = SelectedAsset();
+    const std::optional<TAssetData> asset = SelectedAsset();
     if (!asset)
         return;
     const std::string file = GetAssetSettingsFile(asset->Id);
@@ -761,7 +758,7 @@ void TAssetPage::FXButton14Click(vcl::TObject*) {
         FPreviewPlayer->Stop();
         return;
     }
-    const TAssetData* asset = SelectedAsset();
+    const std::optional<TAssetData> asset = SelectedAsset();
     if (!asset)
         return;
     bool opened = false;

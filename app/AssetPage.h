@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,7 @@ public:
     void MarkAssetEditorSaved();
 
     // The asset the editor shows (the list's item index), or nullptr.
-    const TAssetData* SelectedAsset() const;
+    std::optional<TAssetData> SelectedAsset() const;
     // The 23 controls of the image section under which the placement preview shows.
     bool IsPreviewControl(const vcl::TControl* Control) const;
 

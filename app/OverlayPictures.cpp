@@ -108,7 +108,7 @@ void PrepareSessionOverlays() {
     ReleaseSessionOverlays();
     for (const TActionData& action : SessionActions) {
         const int index = GetAssetIndex(action.AssetId);
-        if (index >= 0 && AssetLibrary[size_t(index)].Kind == TAssetKind::Image &&
+        if (index >= 0 && AssetLibrary.Kind(size_t(index)) == TAssetKind::Image &&
             std::find(Pending.begin(), Pending.end(), index) == Pending.end())
             Pending.push_back(index);
     }

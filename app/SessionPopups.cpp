@@ -465,8 +465,8 @@ void TPickAssetFromStore::FXButton12Click(vcl::TObject*) {
         const std::string search = rtl::LowerCase(FXEdit1->Text());
         for (size_t i = 0; i < AssetLibrary.size(); ++i) {
             const bool nameMisses =
-                !search.empty() && rtl::LowerCase(AssetLibrary[i].FileName).find(search) == std::string::npos;
-            const bool kindMisses = filter != TAssetKind::Unknown && AssetLibrary[i].Kind != filter;
+                !search.empty() && rtl::LowerCase(AssetLibrary.FileName(i)).find(search) == std::string::npos;
+            const bool kindMisses = filter != TAssetKind::Unknown && AssetLibrary.Kind(i) != filter;
             if (nameMisses || kindMisses)
                 hidden.push_back(static_cast<int>(i));
         }

@@ -2,8 +2,9 @@
 // would come first in the list and need no thumbnail, so pictures only is the heavier case): scanning the
 // folder, building the page and painting it once with cold thumbnails must take under one second. Scrolling
 // through the whole list shows that thumbnails are made for the items on screen only and that the memory they
-// take stays within the cache's bound. A library of 20,000 assets opens (scan, page, first paint) at most
-// 0.1 s later than one of 20, in CPU time of this thread (the scheduler's count, which a busy machine
+// take stays within the cache's bound. The heap that 20,000 assets take: their records, the page over them,
+// and the page after scrolling through 40 screens. A library of 20,000 assets opens (scan, page, first paint)
+// at most 0.1 s later than one of 20, in CPU time of this thread (the scheduler's count, which a busy machine
 // does not inflate) beside wall time.
 
 #include "app/AssetPage.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -174,10 +176,39 @@ void LargeLibraryAgainstSmall(benchmark::State& state) {
     state.counters["share_of_0.1s_goal"] = (median(cpu[1]) - median(cpu[0])) / 0.1;
 }
 
+// Bytes of the heap in use.
+double HeapBytes() {
+    return double(mallinfo2().uordblks);
+}
+
+void LargeLibraryHeap(benchmark::State& state) {
+    static TGeneratedAssets large(20000);
+    double records = 0, page = 0, scrolled = 0;
+    for (auto _ : state) {
+        TScene scene;
+        const double before = HeapBytes();
+        LoadAssetsFrom(large.Folder.string());
+        records = HeapBytes() - before;
+        AssetLibrary.clear();
+        scene.Open(large.Folder);
+        page = HeapBytes() - before;
+        Lumo::FXLinearControlList* list = scene.Page->FXLinearControlList1;
+        for (int screen = 0; screen < 40; ++screen) {
+            list->VertScrollBar()->SetPosition(list->VertScrollBar()->Position() + list->Height());
+            list->Redraw();
+        }
+        scrolled = HeapBytes() - before;
+    }
+    state.counters["records_mb"] = records / 1e6;
+    state.counters["page_mb"] = page / 1e6;
+    state.counters["scrolled_mb"] = scrolled / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(LargeLibraryAgainstSmall)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ScanAndFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ScrollThroughTheLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LargeLibraryHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

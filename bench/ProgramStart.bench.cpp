@@ -5,6 +5,8 @@
 // - start to the first painted frame of the main window, in CPU and wall time, against a bare GTK 3
 //   window built with the benchmarks, interleaved (goal: at most 1.5 times either);
 // - resident memory with the main window shown and the shipped assets listed (goal: 35 MB);
+// - resident memory of the program beside 20,000 assets: running, with the asset page shown and
+//   after scrolling through 40 screens of it (goal: 35 MB);
 // - CPU use over 10 seconds with no session, and with sessions of 10 and 100 timers or alarms that
 //   fire in hours, with the wake-ups per second (goals: under 0.1 % of one core, at most 1 wake-up
 //   a second), and the resident memory with the session running (goal: 35 MB).
@@ -245,8 +247,10 @@ void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The main window from its top-left corner: the sidebar's Assets button, the session's Start.
+// The main window from its top-left corner: the sidebar's Assets button, the session's Start, a
+// point of the asset list.
 constexpr int AssetsButtonX = 125, AssetsButtonY = 31 + 100 + 45 + 20;
+constexpr int AssetListX = 400, AssetListY = 400;
 constexpr int StartButtonX = 330, StartButtonY = 318;
 
 void ColdStart(benchmark::State& state) {
@@ -306,6 +310,72 @@ void ResidentMemory(benchmark::State& state) {
                 megabytes, home);
 }
 BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A hard link of from at to, or a copy where the file system has none.
+void LinkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code linked;
+    fs::create_hard_link(from, to, linked);
+    if (linked)
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// A program folder in the sandbox: the program beside its language folders and count assets (the
+// shipped pictures under new names); the program's path.
+fs::path ProgramWithAssets(int count) {
+    const fs::path folder = Home / ("program-" + std::to_string(count));
+    const fs::path program = folder / fs::path(QUELLORA_EXE).filename();
+    if (fs::exists(program))
+        return program;
+    const fs::path built = fs::path(QUELLORA_EXE).parent_path();
+    fs::create_directories(folder / "Assets");
+    for (const char* languages : {"Localizations", "LocalizationExtended"})
+        fs::create_directory_symlink(built / languages, folder / languages);
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(built / "Assets"))
+        if (entry.path().extension() != ".mp3")
+            pictures.push_back(fs::canonical(entry.path()));
+    for (int i = 0; i < count; ++i) {
+        const fs::path& picture = pictures[size_t(i) % pictures.size()];
+        LinkOrCopy(picture,
+                   folder / "Assets" /
+                       (picture.stem().string() + " " + std::to_string(i) + picture.extension().string()));
+    }
+    LinkOrCopy(QUELLORA_EXE, program);
+    return program;
+}
+
+void LargeLibraryMemory(benchmark::State& state) {
+    const fs::path program = ProgramWithAssets(20000);
+    double running = -1, page = -1, scrolled = -1;
+    for (auto _ : state) {
+        PrepareData(0);
+        TChild child(program.string());
+        int left = 0, top = 0;
+        if (StartAndWait(child, "Quellora", left, top) < 0)
+            continue;
+        Pause(2000);
+        running = ResidentMegabytes(child.Pid);
+        MappedWindow("Quellora", left, top); // where the window settled
+        X.Click(left + AssetsButtonX, top + AssetsButtonY);
+        Pause(3000); // the thumbnails
+        page = ResidentMegabytes(child.Pid);
+        // Forty screens down, five wheel steps a screen.
+        X.MoveMouse(left + AssetListX, top + AssetListY);
+        for (int screen = 0; screen < 40; ++screen) {
+            X.XdoTool({"click", "--repeat", "5", "--delay", "20", "5"});
+            Pause(100);
+        }
+        Pause(2000);
+        scrolled = ResidentMegabytes(child.Pid);
+    }
+    state.counters["running_rss_mb"] = running;
+    state.counters["asset_page_rss_mb"] = page;
+    state.counters["scrolled_rss_mb"] = scrolled;
+    std::printf("resident memory with 20,000 assets: running %.1f MB, asset page shown %.1f MB, after "
+                "scrolling %.1f MB (goal <= 35)\n",
+                running, page, scrolled);
+}
+BENCHMARK(LargeLibraryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Context switches of all the process's threads: each is a wake-up (or a preemption).
 double ContextSwitches(pid_t pid) {

@@ -472,11 +472,11 @@ TEST_F(PresentationTest, UnreadablePictureRaisesAndShowsNothing) {
     EXPECT_THROW(ShowAsset(0, 5), rtl::Exception);
     const std::string damaged = Store / "damaged.png";
     rtl::WriteFileAtomically(damaged, "not a picture");
-    AssetLibrary[0].FilePath = damaged;
+    AssetLibrary = {{ImageId, damaged, "damaged.png", TAssetKind::Image}};
     EXPECT_THROW(ShowAsset(0, 5), rtl::Exception);
     EXPECT_TRUE(Overlays().empty());
     // Unknown kinds and indices outside the library present nothing.
-    AssetLibrary[0].Kind = TAssetKind::Unknown;
+    AssetLibrary = {{ImageId, damaged, "damaged.png", TAssetKind::Unknown}};
     ShowAsset(0, 5);
     ShowAsset(3, 5);
     EXPECT_TRUE(Overlays().empty());
