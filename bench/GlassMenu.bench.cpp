@@ -3,6 +3,7 @@
 // read and blurred, its rows painted) and until it is mapped, with no screenshot kept from an
 // earlier opening. Goal: one frame (16 ms). Prints the medians as ratios to the goal.
 
+#include "bench/OnScreen.h"
 #include "design/controls/Lumo.BlurMaterial.h"
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/core/Lumo.ThemeManager.h"
@@ -29,25 +30,9 @@ constexpr double GoalSeconds = 0.016;
 testing_support::TXServer* Server = nullptr;
 Lumo::FXPopupMenu* Menu = nullptr;
 
-// Runs the main loop until done() (at most 5 s); false on the limit.
-template <class F> bool Pump(F done) {
-    const auto limit = Clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (Clock::now() > limit)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-    }
-    return true;
-}
-
 bool MenuMapped() {
     vcl::TForm* window = Menu->Window();
     return window && window->NativeWindow() && Server->WindowViewable(window->NativeWindow()->NativeHandle());
-}
-
-double Median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 void FirstOpening(benchmark::State& state) {
@@ -57,7 +42,7 @@ void FirstOpening(benchmark::State& state) {
         const auto started = Clock::now();
         Menu->PopupAtPoint({900, 400});
         const auto returned = Clock::now();
-        if (!Pump(MenuMapped)) {
+        if (!bench::Pump(MenuMapped)) {
             state.SkipWithError("the menu was not mapped within 5 s");
             break;
         }
@@ -66,12 +51,12 @@ void FirstOpening(benchmark::State& state) {
         mapped.push_back(toMapped.count());
         state.SetIterationTime(toShown.count());
         Menu->CloseMenu(true);
-        Pump([] { return !Menu->Window(); });
+        bench::Pump([] { return !Menu->Window(); });
     }
     if (shown.empty())
         return;
-    state.counters["shown_median_ratio_to_16ms"] = Median(shown) / GoalSeconds;
-    state.counters["mapped_median_ratio_to_16ms"] = Median(mapped) / GoalSeconds;
+    state.counters["shown_median_ratio_to_16ms"] = bench::Median(shown) / GoalSeconds;
+    state.counters["mapped_median_ratio_to_16ms"] = bench::Median(mapped) / GoalSeconds;
 }
 BENCHMARK(FirstOpening)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -87,20 +72,9 @@ BENCHMARK(ScreenUnderAMenu)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     testing_support::TXServer server;
-    std::string why;
-    if (!server.Start(1920, 1080, why)) {
-        std::printf("glass menu: skipped, %s\n", why.c_str());
+    if (!bench::StartScreen(server, "glass menu", 1920, 1080, true))
         return 0;
-    }
     Server = &server;
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    auto backend = vcl::backend::CreateGtkBackend();
-    if (!backend) {
-        std::printf("glass menu: skipped, GTK cannot open %s\n", server.DisplayName().c_str());
-        return 0;
-    }
-    vcl::backend::SetBackend(std::move(backend));
     {
         auto app = vcl::Make<vcl::TApplication>();
         Lumo::InitializeThemeManager();
@@ -108,7 +82,7 @@ int main(int argc, char** argv) {
         auto* form = vcl::Create<vcl::TForm>(app.get());
         form->SetBounds(400, 200, 1000, 600);
         form->Show();
-        Pump([&] {
+        bench::Pump([&] {
             return form->NativeWindow() && server.WindowViewable(form->NativeWindow()->NativeHandle());
         });
         Menu = vcl::Create<Lumo::FXPopupMenu>(form);

@@ -13,6 +13,7 @@
 #include "app/AssetRecords.h"
 #include "app/OverlayPictures.h"
 #include "app/SessionModel.h"
+#include "bench/OnScreen.h"
 #include "platform/rtl/MainThread.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
@@ -52,22 +53,6 @@ bool OverlayMapped() {
            Server->WindowViewable(overlay->NativeWindow()->NativeHandle());
 }
 
-// Runs the main loop until done() (at most 5 s); false on the limit.
-template <class F> bool Pump(F done) {
-    const auto limit = Clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (Clock::now() > limit)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-    }
-    return true;
-}
-
-double Percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
-}
-
 // range(0): the timer's wait in seconds.
 void FireToMappedOverlay(benchmark::State& state) {
     const int wait = static_cast<int>(state.range(0));
@@ -77,7 +62,7 @@ void FireToMappedOverlay(benchmark::State& state) {
         const auto started = Clock::now() + std::chrono::seconds(wait);
         StartSession();
         PrepareSessionOverlays();
-        if (!Pump(OverlayMapped)) {
+        if (!bench::Pump(OverlayMapped)) {
             state.SkipWithError("the overlay was not mapped within 5 s");
             break;
         }
@@ -86,15 +71,15 @@ void FireToMappedOverlay(benchmark::State& state) {
         state.SetIterationTime(took.count());
         ShutdownExecutor();
         FindOverlay()->Close();
-        if (!Pump([] { return FindOverlay() == nullptr; })) {
+        if (!bench::Pump([] { return FindOverlay() == nullptr; })) {
             state.SkipWithError("the overlay did not close");
             break;
         }
     }
     if (samples.empty())
         return;
-    state.counters["median_ratio_to_10ms_goal"] = Percentile(samples, 0.5) / GoalSeconds;
-    state.counters["p90_ratio_to_10ms_goal"] = Percentile(samples, 0.9) / GoalSeconds;
+    state.counters["median_ratio_to_10ms_goal"] = bench::Median(samples) / GoalSeconds;
+    state.counters["p90_ratio_to_10ms_goal"] = bench::Percentile(samples, 0.9) / GoalSeconds;
 }
 BENCHMARK(FireToMappedOverlay)
     ->ArgName("wait_s")
@@ -119,20 +104,9 @@ std::string WritePicture(const std::string& folder) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     testing_support::TXServer server;
-    std::string why;
-    if (!server.Start(1920, 1080, why)) {
-        std::printf("overlay latency: skipped, %s\n", why.c_str());
+    if (!bench::StartScreen(server, "overlay latency", 1920, 1080, true))
         return 0;
-    }
     Server = &server;
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    auto backend = vcl::backend::CreateGtkBackend();
-    if (!backend) {
-        std::printf("overlay latency: skipped, GTK cannot open %s\n", server.DisplayName().c_str());
-        return 0;
-    }
-    vcl::backend::SetBackend(std::move(backend));
 
     char folderTemplate[] = "/tmp/overlay-bench-XXXXXX";
     const std::string folder = std::string(mkdtemp(folderTemplate)) + "/";

@@ -11,6 +11,7 @@
 //   fire in hours, with the wake-ups per second (goals: under 0.1 % of one core, at most 1 wake-up
 //   a second), and the resident memory with the session running (goal: 35 MB).
 
+#include "bench/OnScreen.h"
 #include "tests/support/XServer.h"
 
 #include <benchmark/benchmark.h>
@@ -206,11 +207,6 @@ double StartAndWait(TChild& child, const std::string& title, int& left, int& top
     return -1;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The CPU time a thread has run, in seconds, from the scheduler's own count (nanoseconds, where the
 // usual tick count would only resolve 10 ms); -1 when it cannot be read.
 double ThreadCpuSeconds(pid_t pid, const std::string& thread) {
@@ -275,17 +271,18 @@ void ColdStart(benchmark::State& state) {
             }
         }
     }
-    state.counters["quellora_painted_ms"] = Median(painted);
-    state.counters["bare_gtk_ms"] = Median(bare);
-    state.counters["wall_ratio"] = Median(painted) / Median(bare);
-    state.counters["quellora_cpu_ms"] = Median(paintedCpu);
-    state.counters["bare_gtk_cpu_ms"] = Median(bareCpu);
-    state.counters["cpu_ratio"] = Median(paintedCpu) / Median(bareCpu);
+    state.counters["quellora_painted_ms"] = bench::Median(painted);
+    state.counters["bare_gtk_ms"] = bench::Median(bare);
+    state.counters["wall_ratio"] = bench::Median(painted) / bench::Median(bare);
+    state.counters["quellora_cpu_ms"] = bench::Median(paintedCpu);
+    state.counters["bare_gtk_cpu_ms"] = bench::Median(bareCpu);
+    state.counters["cpu_ratio"] = bench::Median(paintedCpu) / bench::Median(bareCpu);
     std::printf(
         "start to the first painted frame (median of %d): Quellora %.0f ms wall, %.0f ms CPU; bare GTK "
         "%.0f ms wall, %.0f ms CPU; ratios %.2f wall, %.2f CPU (goal <= 1.5)\n",
-        Rounds, Median(painted), Median(paintedCpu), Median(bare), Median(bareCpu),
-        Median(painted) / Median(bare), Median(paintedCpu) / Median(bareCpu));
+        Rounds, bench::Median(painted), bench::Median(paintedCpu), bench::Median(bare),
+        bench::Median(bareCpu), bench::Median(painted) / bench::Median(bare),
+        bench::Median(paintedCpu) / bench::Median(bareCpu));
 }
 BENCHMARK(ColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -483,9 +480,7 @@ int main(int argc, char** argv) {
         setenv("GSETTINGS_BACKEND", "memory", 1);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string why;
-    if (!X.Start(1600, 1000, why)) {
-        std::printf("program bench skipped: %s\n", why.c_str());
+    if (!bench::StartScreen(X, "program bench", 1600, 1000, false)) {
         if (bus > 0)
             kill(bus, SIGTERM);
         fs::remove_all(Home);
