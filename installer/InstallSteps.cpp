@@ -41,12 +41,6 @@ extern char** environ;
 
 namespace VarnelSetup {
 
-bool InstallFailed = false;
-bool InstallSuccess = false;
-std::string TempDir;
-std::string FailureText;
-uint8_t FinishAction = 0;
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,8 @@
 // run had made (the files and folders it created, the shortcuts, the registry record it created, the
 // exported archive) is removed again; nothing else is.
 
+#include "installer/SetupProgram.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,12 +21,8 @@
 
 namespace VarnelSetup {
 
-// Engine state for the run; the flags are only ever set.
-extern bool InstallFailed;
-extern bool InstallSuccess;
-extern std::string TempDir;     // the installer's temporary folder, with a trailing delimiter
-extern std::string FailureText; // why the installation was refused, in the page's language; empty: not said
-extern uint8_t FinishAction;    // 0 nothing, 1 quit, 2 start the installed program and quit
+// The engine's state for the run (InstallFailed, InstallSuccess, TempDir, FailureText,
+// FinishAction) is the program's (installer/SetupProgram.h).
 
 // TempDir := "<local application data>/Varnel Software/Varnel Installer/Temp/", created when missing.
 void SetupTempDir();

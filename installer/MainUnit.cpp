@@ -45,16 +45,6 @@ using InstallerShared::TStartMode;
 using Lumo::HasParameter;
 using Tarn::GetParameterValue;
 
-bool IsAdmin = false;
-bool Force = false;
-bool AutoDelete = false;
-uint8_t StartPage = 2;
-std::string TitleSuffix;
-bool Quitting = false;
-InstallerShared::TPreviousInstall PreviousInstall;
-std::vector<Tarn::TLanguageISO639> LanguageList;
-Tarn::TLanguageISO639 CurrentLanguage = Tarn::ISO_en;
-
 const char* const HelpText =
     "Avalabile Parameters:\r"
     "\r"
@@ -282,8 +272,6 @@ int RunInstaller() {
 }
 
 // ---- the wizard window ----
-
-TInstaller* Installer = nullptr;
 
 namespace {
 

@@ -4,9 +4,9 @@
 // the quit routine and the exit codes. The wizard window is created only after all of this; the
 // silent mode installs and ends the process before any window exists.
 
+#include "installer/SetupProgram.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/WizardForm.h"
-#include "utility/Tarn.Languages.h"
 
 #include <cstdint>
 #include <string>
@@ -30,16 +30,9 @@ class TTimer;
 
 namespace VarnelSetup {
 
-// Process-wide state of the start-up.
-extern bool IsAdmin;
-extern bool Force;        // "-force": several instances, no downgrade question
-extern bool AutoDelete;   // delete the installer's own file after quitting
-extern uint8_t StartPage; // the page the window shows first
-extern std::string TitleSuffix;
-extern bool Quitting;
-extern InstallerShared::TPreviousInstall PreviousInstall;
-extern std::vector<Tarn::TLanguageISO639> LanguageList;
-extern Tarn::TLanguageISO639 CurrentLanguage;
+// The start-up's state (IsAdmin, Force, AutoDelete, StartPage, TitleSuffix, Quitting,
+// PreviousInstall, LanguageList, CurrentLanguage) and the wizard window while it exists
+// (Installer) are the program's (installer/SetupProgram.h).
 
 // The text "-help" shows; lines end with a carriage return.
 extern const char* const HelpText;
@@ -175,8 +168,5 @@ private:
     void EnableNavigation(bool enabled) override;
     void ThemeChanged() override;
 };
-
-// The wizard window while it exists.
-extern TInstaller* Installer;
 
 } // namespace VarnelSetup

@@ -1,12 +1,10 @@
 #include "installer/PackageConfig.h"
 
+#include "installer/SetupProgram.h"
 #include "platform/rtl/Files.h"
 #include "utility/Tarn.Files.h"
 
 namespace VarnelSetup {
-
-TAppInfo AppInfo;
-TInstallOptions InstallOptions;
 
 namespace {
 

@@ -63,9 +63,8 @@ struct TInstallOptions {
     void FetchInstallPath();
 };
 
-// The process-wide package description and options.
-extern TAppInfo AppInfo;
-extern TInstallOptions InstallOptions;
+// The process-wide package description and options, AppInfo and InstallOptions, are the program's
+// (installer/SetupProgram.h).
 
 // The menu categories of the program's links, and the file its icon is installed as (in the
 // install folder, from the package's logo).

@@ -1,25 +1,13 @@
 // VarnelSetup: the installer that carries Quellora inside itself.
 
-#include "design/core/Lumo.ProgramServices.h"
-#include "design/core/Lumo.Utilities.h"
-#include "installer/MainUnit.h"
-#include "platform/resources/Resources.h"
-#include "platform/rtl/Params.h"
-#include "platform/vcl/Forms.h"
+#include "installer/SetupProgram.h"
 
 int main(int argc, char** argv) {
-    rtl::SetCommandLine(argc, argv);
+    VarnelSetup::TSetupProgram& program = VarnelSetup::Program();
     // The package must be inside the program; a build without it is broken.
-    for (const char* name : {"program", "uninstall", "localizations", "license", "applogo"}) {
-        std::string_view bytes;
-        if (!rtl::FindResource(name, bytes))
-            return 2;
-    }
-    auto application = vcl::Make<vcl::TApplication>();
-    Lumo::StartProgramServices(!Lumo::HasParameter("silent")); // a silent run has no window
-    VarnelSetup::InitializeMainUnit();
-    const int exitCode = VarnelSetup::RunInstaller();
-    VarnelSetup::FinalizeMainUnit();
-    Lumo::StopProgramServices();
+    if (!program.Start(argc, argv))
+        return 2;
+    const int exitCode = program.Run();
+    program.Shutdown();
     return exitCode;
 }

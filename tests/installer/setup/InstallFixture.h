@@ -4,7 +4,7 @@
 // sleeps all under the test's control, and the package loaded anew.
 
 #include "installer/InstallSteps.h"
-#include "installer/PackageConfig.h"
+#include "installer/SetupProgram.h"
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Tarn.Windows.h"
 #include "platform/rtl/Clock.h"
@@ -72,12 +72,8 @@ protected:
         InstallerShared::SetProcessScope([](const Tarn::TProcess& process) {
             return process.ParentPID == static_cast<int32_t>(getpid());
         });
+        VarnelSetup::TSetupProgram::MakeFresh();
         VarnelSetup::LoadPackageConfig();
-        VarnelSetup::InstallFailed = false;
-        VarnelSetup::FailureText.clear();
-        VarnelSetup::InstallSuccess = false;
-        VarnelSetup::TempDir.clear();
-        VarnelSetup::FinishAction = 0;
         VarnelSetup::SetQuitRoutine(nullptr);
     }
 

@@ -1,4 +1,4 @@
-#include "installer/PackageConfig.h"
+#include "installer/SetupProgram.h"
 #include "tests/installer/setup/InstallFixture.h"
 
 using namespace VarnelSetup;
