@@ -12,6 +12,7 @@
 #include "tests/support/XServer.h"
 
 #include <benchmark/benchmark.h>
+#include <gdk/gdkx.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
         bench::Pump([&] {
             return form->NativeWindow() && server.WindowViewable(form->NativeWindow()->NativeHandle());
         });
+        // A menu opens on the user's click: the program then knows the time of the user's last
+        // input and asks the server for no time of its own.
+        GdkWindow* formWindow = gdk_x11_window_lookup_for_display(
+            gdk_display_get_default(), static_cast<Window>(form->NativeWindow()->NativeHandle()));
+        gdk_x11_window_set_user_time(formWindow, gdk_x11_get_server_time(formWindow));
         Menu = vcl::Create<Lumo::FXPopupMenu>(form);
         Menu->SetAnimationType(Lumo::FXAnimateSelection::Instant);
         for (const char* text : {"Open", "Rename", "Duplicate", "-", "Export", "Properties", "Delete"})

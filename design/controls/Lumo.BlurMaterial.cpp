@@ -283,7 +283,8 @@ void RebuildScreenshotImage(const TRect& area) {
     TRect margined = area;
     margined.Inflate(ScreenshotMargin, ScreenshotMargin);
     const TRect under = vcl::IntersectRect(margined, CurrentScreen(own).DesktopRect());
-    vcl::TBitmap screenshot(0, 0, vcl::pf24bit);
+    // 32-bit, as the screen is read: copied in and shrunk without a conversion of its pixels.
+    vcl::TBitmap screenshot(0, 0, vcl::pf32bit);
     if (!under.IsEmpty())
         CaptureScreenRect(screenshot, under);
     TSharedImages& shared = Shared();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,53 @@ void BlurLine(const TKernel& Kernel, uint8_t* Line, uint8_t* Work, int Count) {
             Work[PixelBytes * j + c] = ClampChannel(sum[c]);
     }
     std::memcpy(Line, Work, size_t(PixelBytes) * size_t(Count));
+}
+
+// Shrinks a 24- or 32-bit picture into Small (24-bit) by averaging the block of pixels that each
+// small pixel covers: the plain stretch of a picture that is blurred afterwards, at a small part of
+// the cost of a filtered scaling. 32-bit pixels are taken as they are stored (premultiplied), as
+// drawn on black. False, leaving Small untouched, for another pixel format.
+bool ShrinkByAveraging(const TBitmap& Source, TBitmap& Small) {
+    const TPixelFormat format = Source.PixelFormat();
+    if (format != pf24bit && format != pf32bit)
+        return false;
+    const int sourceBytes = format == pf32bit ? 4 : 3;
+    const int width = Source.Width(), height = Source.Height();
+    const int smallWidth = Small.Width(), smallHeight = Small.Height();
+    std::vector<int> columnStart(size_t(smallWidth) + 1);
+    for (int x = 0; x <= smallWidth; ++x)
+        columnStart[size_t(x)] = int(int64_t(x) * width / smallWidth);
+    std::vector<uint32_t> sums(size_t(smallWidth) * PixelBytes);
+    for (int y = 0; y < smallHeight; ++y) {
+        // A small picture larger than the source repeats source rows and columns.
+        const int top = int(int64_t(y) * height / smallHeight);
+        const int bottom = std::max(top + 1, int(int64_t(y + 1) * height / smallHeight));
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int row = top; row < bottom; ++row) {
+            const uint8_t* line = Source.ScanLine(row);
+            for (int x = 0; x < smallWidth; ++x) {
+                const int left = columnStart[size_t(x)];
+                const int right = std::max(left + 1, columnStart[size_t(x) + 1]);
+                uint32_t* sum = &sums[size_t(x) * PixelBytes];
+                for (const uint8_t* p = line + left * sourceBytes; p < line + right * sourceBytes;
+                     p += sourceBytes) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+        }
+        uint8_t* out = Small.ScanLine(y);
+        for (int x = 0; x < smallWidth; ++x) {
+            const int left = columnStart[size_t(x)];
+            const uint32_t count =
+                uint32_t(std::max(left + 1, columnStart[size_t(x) + 1]) - left) * uint32_t(bottom - top);
+            for (int c = 0; c < PixelBytes; ++c)
+                out[x * PixelBytes + c] = uint8_t((sums[size_t(x) * PixelBytes + c] + count / 2) / count);
+        }
+    }
+    Small.Modified();
+    return true;
 }
 
 } // namespace
@@ -116,7 +164,7 @@ std::unique_ptr<TBitmap> BlurredSmallCopy(const TBitmap& Bitmap, double Radius, 
     const TRect smallRect(0, 0, small->Width(), small->Height());
     if (HighQualityDownscale)
         DrawBitmapHighQuality(small->Canvas(), smallRect, Bitmap, 255, false, true);
-    else
+    else if (!ShrinkByAveraging(Bitmap, *small))
         small->Canvas().StretchDraw(smallRect, Bitmap);
     GaussBlur24(*small, Radius);
     return small;

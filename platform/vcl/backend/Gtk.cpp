@@ -928,22 +928,24 @@ public:
         gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), text.c_str(),
                                static_cast<gint>(text.size()));
     }
-    // The X11 root window holds the whole virtual screen.
+    // The X11 root window holds the whole virtual screen; its pixels are read straight into the
+    // picture, with no intermediate copy in another pixel layout.
     cairo_surface_t* CaptureScreen(const TRect& area) override {
         GdkWindow* root = gdk_get_default_root_window();
         if (!root || area.IsEmpty())
             return nullptr;
-        GdkPixbuf* pixels =
-            gdk_pixbuf_get_from_window(root, area.Left, area.Top, area.Width(), area.Height());
-        if (!pixels)
-            return nullptr;
         cairo_surface_t* result =
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width(), area.Height());
         cairo_t* cr = cairo_create(result);
-        gdk_cairo_set_source_pixbuf(cr, pixels, 0, 0);
+        gdk_cairo_set_source_window(cr, root, -area.Left, -area.Top);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
+        const bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);
-        g_object_unref(pixels);
+        if (failed) {
+            cairo_surface_destroy(result);
+            return nullptr;
+        }
         cairo_surface_flush(result);
         return result;
     }

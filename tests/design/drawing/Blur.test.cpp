@@ -112,6 +112,29 @@ TEST(LumoGaussBlur, OnlyTwentyFourBitBitmapsAndPositiveRadii) {
     }
 }
 
+TEST(LumoBlurScaledCopy, ThePlainShrinkAveragesEveryPixelItCovers) {
+    // One-pixel black and white stripes: every small pixel is the mean grey of the columns it
+    // covers, in either pixel format and also where the sizes do not divide (10 columns into 4);
+    // a sampling stretch would give black or white.
+    for (const auto format : {vcl::pf24bit, vcl::pf32bit}) {
+        for (const int width : {16, 10}) {
+            SCOPED_TRACE(testing::Message() << "format " << int(format) << ", width " << width);
+            TBitmap stripes(width, 8, format);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < width; ++x)
+                    stripes.SetPixel(x, y, x % 2 ? vcl::clWhite : vcl::clBlack);
+            const auto small = BlurredSmallCopy(stripes, 0, 4, false);
+            ASSERT_EQ(small->Width(), 4);
+            ASSERT_EQ(small->Height(), 4);
+            // 10 columns share out as 2, 3, 2, 3, holding 1, 1, 1 and 2 white ones.
+            const std::vector<int> expected =
+                width == 16 ? std::vector<int>{128, 128, 128, 128} : std::vector<int>{128, 85, 128, 170};
+            for (int x = 0; x < 4; ++x)
+                EXPECT_NEAR(vcl::GetRValue(small->Pixel(x, 2)), expected[size_t(x)], 1) << x;
+        }
+    }
+}
+
 TEST(LumoBlurScaledCopy, SmallPicturesAreBlurredAtFourByFourAtLeast) {
     // Factor 10 on 10 x 10 would leave one pixel; at 4 x 4 the step survives as a ramp from left to
     // right instead of one flat grey.
