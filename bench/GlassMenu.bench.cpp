@@ -57,6 +57,8 @@ void FirstOpening(benchmark::State& state) {
     if (shown.empty())
         return;
     state.counters["shown_median_ratio_to_16ms"] = bench::Median(shown) / GoalSeconds;
+    // The program's very first menu also sets up what every later reading of the screen reuses.
+    state.counters["first_in_process_ratio_to_16ms"] = shown.front() / GoalSeconds;
     state.counters["mapped_median_ratio_to_16ms"] = bench::Median(mapped) / GoalSeconds;
 }
 BENCHMARK(FirstOpening)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "platform/vcl/backend/Gtk.h"
 
 #include "platform/vcl/MessageBox.h"
+#include "platform/vcl/backend/RootReader.h"
 #include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo-xlib.h>
@@ -928,17 +929,21 @@ public:
         gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), text.c_str(),
                                static_cast<gint>(text.size()));
     }
-    // The X11 root window holds the whole virtual screen; its pixels are read straight into the
-    // picture, with no intermediate copy in another pixel layout.
+    // The X11 root window holds the whole virtual screen. Its pixels are read through shared
+    // memory where the server offers it, else straight into the picture through the connection.
     cairo_surface_t* CaptureScreen(const TRect& area) override {
+        if (cairo_surface_t* shared = ReadRootArea(gdk_display_get_default(), area))
+            return shared;
         GdkWindow* root = gdk_get_default_root_window();
         if (!root || area.IsEmpty())
             return nullptr;
         cairo_surface_t* result =
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Width(), area.Height());
         cairo_t* cr = cairo_create(result);
+        // Beyond the screen: black, as the shared-memory reading gives it.
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
         gdk_cairo_set_source_window(cr, root, -area.Left, -area.Top);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         const bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);

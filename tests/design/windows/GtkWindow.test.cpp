@@ -1,6 +1,7 @@
 // The GTK backend on a private X server (Xvfb with openbox): the screen shows a window's picture,
-// also where only a part of it changed, and a theme the user chose for GTK stays in the
-// environment of the programs started from here. Skipped when Xvfb or openbox cannot start.
+// also where only a part of it changed; an area of the screen reads as it shows; and a theme the
+// user chose for GTK stays in the environment of the programs started from here. Skipped when
+// Xvfb or openbox cannot start.
 
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -8,6 +9,7 @@
 #include "platform/vcl/backend/WindowBackend.h"
 #include "tests/support/XServer.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,6 +66,54 @@ TEST_F(GtkWindowTest, TheScreenShowsThePictureAndEachPartThatChanges) {
     EXPECT_TRUE(ScreenShows(100 + 224, 80 + 144, 0x00FF00)) << std::hex << X.PixelAt(324, 224);
     EXPECT_EQ(X.PixelAt(100 + 169, 80 + 130), 0xFF0000u);
     EXPECT_EQ(X.PixelAt(100 + 200, 80 + 151), 0xFF0000u);
+}
+
+TEST_F(GtkWindowTest, AnAreaOfTheScreenIsReadAsItShowsAndBlackBeyondTheScreen) {
+    std::string why;
+    if (!X.Start(640, 480, why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(X.UseGtk());
+    App = vcl::Make<vcl::TApplication>();
+    auto* form = vcl::Create<vcl::TForm>(App.get());
+    form->SetBorderStyle(vcl::bsNone);
+    form->SetPosition(vcl::poDesigned);
+    form->SetBounds(100, 80, 300, 200);
+    form->SetColor(0x0000FF); // red
+    form->Show();
+    ASSERT_TRUE(ScreenShows(110, 90, 0xFF0000)) << std::hex << X.PixelAt(110, 90);
+
+    // Pixel (x, y) of a read area, as 0xRRGGBB, with its alpha.
+    const auto pixelOf = [](cairo_surface_t* shot, int x, int y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shot) +
+                                                            y * cairo_image_surface_get_stride(shot));
+        return row[x];
+    };
+    struct Case {
+        vcl::TRect Area;
+        int X, Y;          // a pixel of the area
+        uint32_t Expected; // 0 for what the server shows there
+    };
+    // Read small, then whole (the kept memory grows), then across the screen's right edge.
+    const Case cases[] = {
+        {vcl::Rect(90, 70, 130, 100), 20, 20, 0xFFFF0000u},
+        {vcl::Rect(90, 70, 130, 100), 5, 5, 0},
+        {vcl::Rect(0, 0, 640, 480), 399, 279, 0xFFFF0000u},
+        {vcl::Rect(0, 0, 640, 480), 400, 280, 0},
+        {vcl::Rect(380, 100, 680, 140), 10, 10, 0xFFFF0000u},
+        {vcl::Rect(380, 100, 680, 140), 265, 10, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.Area.Left << "," << c.Area.Top << " pixel " << c.X << "," << c.Y);
+        cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(c.Area);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(cairo_image_surface_get_width(shot), c.Area.Width());
+        EXPECT_EQ(cairo_image_surface_get_height(shot), c.Area.Height());
+        const uint32_t expected =
+            c.Expected ? c.Expected : 0xFF000000u | X.PixelAt(c.Area.Left + c.X, c.Area.Top + c.Y);
+        EXPECT_EQ(pixelOf(shot, c.X, c.Y), expected) << std::hex << pixelOf(shot, c.X, c.Y);
+        cairo_surface_destroy(shot);
+    }
 }
 
 } // namespace
