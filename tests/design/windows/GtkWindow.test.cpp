@@ -31,6 +31,17 @@ protected:
         return rtl::MainLoop::RunUntil([&] { return X.PixelAt(x, y) == rgb; }, 10000);
     }
 
+    // A frameless red form at (100, 80), 300 x 200, not shown yet.
+    vcl::TForm* RedForm() {
+        App = vcl::Make<vcl::TApplication>();
+        auto* form = vcl::Create<vcl::TForm>(App.get());
+        form->SetBorderStyle(vcl::bsNone);
+        form->SetPosition(vcl::poDesigned);
+        form->SetBounds(100, 80, 300, 200);
+        form->SetColor(0x0000FF);
+        return form;
+    }
+
     testing_support::TXServer X;
     vcl::TOwned<vcl::TApplication> App;
 };
@@ -44,12 +55,7 @@ TEST_F(GtkWindowTest, TheScreenShowsThePictureAndEachPartThatChanges) {
     EXPECT_STREQ(std::getenv("GTK_THEME"), "Adwaita:dark")
         << "programs started from here keep the user's theme";
 
-    App = vcl::Make<vcl::TApplication>();
-    auto* form = vcl::Create<vcl::TForm>(App.get());
-    form->SetBorderStyle(vcl::bsNone);
-    form->SetPosition(vcl::poDesigned);
-    form->SetBounds(100, 80, 300, 200);
-    form->SetColor(0x0000FF); // red
+    vcl::TForm* form = RedForm();
     auto* panel = vcl::Create<vcl::TPanel>(form);
     panel->SetParent(form);
     panel->SetBounds(170, 110, 60, 40);
@@ -73,13 +79,7 @@ TEST_F(GtkWindowTest, AnAreaOfTheScreenIsReadAsItShowsAndBlackBeyondTheScreen) {
     if (!X.Start(640, 480, why))
         GTEST_SKIP() << why;
     ASSERT_TRUE(X.UseGtk());
-    App = vcl::Make<vcl::TApplication>();
-    auto* form = vcl::Create<vcl::TForm>(App.get());
-    form->SetBorderStyle(vcl::bsNone);
-    form->SetPosition(vcl::poDesigned);
-    form->SetBounds(100, 80, 300, 200);
-    form->SetColor(0x0000FF); // red
-    form->Show();
+    RedForm()->Show();
     ASSERT_TRUE(ScreenShows(110, 90, 0xFF0000)) << std::hex << X.PixelAt(110, 90);
 
     // Pixel (x, y) of a read area, as 0xRRGGBB, with its alpha.
