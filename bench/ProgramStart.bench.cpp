@@ -286,25 +286,45 @@ void ColdStart(benchmark::State& state) {
 }
 BENCHMARK(ColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void ResidentMemory(benchmark::State& state) {
-    double megabytes = -1, home = -1;
-    for (auto _ : state) {
-        PrepareData(0);
-        TChild child(QUELLORA_EXE);
-        int left = 0, top = 0;
-        if (StartAndWait(child, "Quellora", left, top) < 0)
-            continue;
-        Pause(1000);
-        home = ResidentMegabytes(child.Pid);
-        MappedWindow("Quellora", left, top); // where the window settled
-        X.Click(left + AssetsButtonX, top + AssetsButtonY);
-        Pause(3000); // the thumbnails
-        megabytes = ResidentMegabytes(child.Pid);
+// The program's resident memory in MB once it runs with its window shown, with the asset page shown,
+// and (with scroll) after scrolling through 40 screens of the asset list; -1 for a figure not taken.
+struct TResidentMemory {
+    double Running = -1, AssetPage = -1, Scrolled = -1;
+};
+TResidentMemory MeasureResidentMemory(const std::string& program, bool scroll) {
+    TResidentMemory figures;
+    PrepareData(0);
+    TChild child(program);
+    int left = 0, top = 0;
+    if (StartAndWait(child, "Quellora", left, top) < 0)
+        return figures;
+    Pause(2000);
+    figures.Running = ResidentMegabytes(child.Pid);
+    MappedWindow("Quellora", left, top); // where the window settled
+    X.Click(left + AssetsButtonX, top + AssetsButtonY);
+    Pause(3000); // the thumbnails
+    figures.AssetPage = ResidentMegabytes(child.Pid);
+    if (!scroll)
+        return figures;
+    // Five wheel steps a screen.
+    X.MoveMouse(left + AssetListX, top + AssetListY);
+    for (int screen = 0; screen < 40; ++screen) {
+        X.XdoTool({"click", "--repeat", "5", "--delay", "20", "5"});
+        Pause(100);
     }
-    state.counters["rss_mb"] = megabytes;
-    state.counters["home_rss_mb"] = home;
+    Pause(2000);
+    figures.Scrolled = ResidentMegabytes(child.Pid);
+    return figures;
+}
+
+void ResidentMemory(benchmark::State& state) {
+    TResidentMemory figures;
+    for (auto _ : state)
+        figures = MeasureResidentMemory(QUELLORA_EXE, false);
+    state.counters["rss_mb"] = figures.AssetPage;
+    state.counters["home_rss_mb"] = figures.Running;
     std::printf("resident memory, asset page shown: %.1f MB (goal <= 35; %.1f MB on the home page)\n",
-                megabytes, home);
+                figures.AssetPage, figures.Running);
 }
 BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -343,34 +363,15 @@ fs::path ProgramWithAssets(int count) {
 
 void LargeLibraryMemory(benchmark::State& state) {
     const fs::path program = ProgramWithAssets(20000);
-    double running = -1, page = -1, scrolled = -1;
-    for (auto _ : state) {
-        PrepareData(0);
-        TChild child(program.string());
-        int left = 0, top = 0;
-        if (StartAndWait(child, "Quellora", left, top) < 0)
-            continue;
-        Pause(2000);
-        running = ResidentMegabytes(child.Pid);
-        MappedWindow("Quellora", left, top); // where the window settled
-        X.Click(left + AssetsButtonX, top + AssetsButtonY);
-        Pause(3000); // the thumbnails
-        page = ResidentMegabytes(child.Pid);
-        // Forty screens down, five wheel steps a screen.
-        X.MoveMouse(left + AssetListX, top + AssetListY);
-        for (int screen = 0; screen < 40; ++screen) {
-            X.XdoTool({"click", "--repeat", "5", "--delay", "20", "5"});
-            Pause(100);
-        }
-        Pause(2000);
-        scrolled = ResidentMegabytes(child.Pid);
-    }
-    state.counters["running_rss_mb"] = running;
-    state.counters["asset_page_rss_mb"] = page;
-    state.counters["scrolled_rss_mb"] = scrolled;
+    TResidentMemory figures;
+    for (auto _ : state)
+        figures = MeasureResidentMemory(program.string(), true);
+    state.counters["running_rss_mb"] = figures.Running;
+    state.counters["asset_page_rss_mb"] = figures.AssetPage;
+    state.counters["scrolled_rss_mb"] = figures.Scrolled;
     std::printf("resident memory with 20,000 assets: running %.1f MB, asset page shown %.1f MB, after "
                 "scrolling %.1f MB (goal <= 35)\n",
-                running, page, scrolled);
+                figures.Running, figures.AssetPage, figures.Scrolled);
 }
 BENCHMARK(LargeLibraryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
