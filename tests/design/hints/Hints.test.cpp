@@ -8,6 +8,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/HintController.h"
 #include "platform/vcl/backend/Gtk.h"
+#include "tests/design/hints/DarkToolTips.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +38,7 @@ TEST(HintsOnX, HoveringAControlShowsItsToolTip) {
     if (!x.Start(1024, 768, why))
         GTEST_SKIP() << why;
     ASSERT_TRUE(x.UseGtk()) << "GTK cannot open " << x.DisplayName();
-    const vcl::THintWindowClass previous = vcl::HintWindowClass;
-    vcl::HintWindowClass = [] {
-        return vcl::TOwned<vcl::THintWindow>(vcl::Make<Lumo::FXDarkTooltip>().release());
-    };
+    const TDarkToolTips darkToolTips;
     {
         auto app = vcl::Make<vcl::TApplication>();
         auto* form = vcl::Create<vcl::TForm>(app.get());
@@ -80,7 +78,6 @@ TEST(HintsOnX, HoveringAControlShowsItsToolTip) {
         EXPECT_TRUE(rtl::MainLoop::RunUntil(
             [&] { return shown() == nullptr && x.PixelAt(inside.X, inside.Y) == Green; }, 5000));
     }
-    vcl::HintWindowClass = previous;
     // GTK keeps its connection to the end of the process; nothing reads it once the server is gone.
     vcl::backend::SetBackend(nullptr);
     x.Stop();

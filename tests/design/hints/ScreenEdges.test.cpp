@@ -7,12 +7,12 @@
 #include "design/controls/Lumo.PopupMenu.h"
 #include "design/controls/Lumo.Slider.h"
 #include "design/core/Lumo.ThemeManager.h"
-#include "design/core/Lumo.ToolTip.h"
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/HintController.h"
 #include "platform/vcl/backend/Gtk.h"
+#include "tests/design/hints/DarkToolTips.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +58,7 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
     if (!x.Start(ScreenWidth, ScreenHeight, why))
         GTEST_SKIP() << why;
     ASSERT_TRUE(x.UseGtk()) << "GTK cannot open " << x.DisplayName();
-    const vcl::THintWindowClass previous = vcl::HintWindowClass;
-    vcl::HintWindowClass = [] {
-        return vcl::TOwned<vcl::THintWindow>(vcl::Make<Lumo::FXDarkTooltip>().release());
-    };
+    const TDarkToolTips darkToolTips;
     {
         auto app = vcl::Make<vcl::TApplication>();
         Lumo::InitializeThemeManager();
@@ -128,7 +125,6 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         vcl::Free(top);
         Lumo::FinalizeThemeManager();
     }
-    vcl::HintWindowClass = previous;
     // GTK keeps its connection to the end of the process; nothing reads it once the server is gone.
     vcl::backend::SetBackend(nullptr);
     x.Stop();
