@@ -534,6 +534,22 @@ void TCustomForm::ApplyPosition() {
               FHeight);
 }
 
+void TCustomForm::KeepInWorkArea() {
+    // Menus and tool tips place themselves; an overlay may cover a panel, as it takes no input.
+    if (FParent || !Screen || FWindowKind != backend::TWindowKind::Normal || (FExStyle & WS_EX_TRANSPARENT))
+        return;
+    const TRect work = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
+    if (work.IsEmpty())
+        return;
+    const bool resizable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
+    const int width = resizable ? std::min(FWidth, work.Width()) : FWidth;
+    const int height = resizable ? std::min(FHeight, work.Height()) : FHeight;
+    const int left = std::max(work.Left, std::min(FLeft, work.Right - width));
+    const int top = std::max(work.Top, std::min(FTop, work.Bottom - height));
+    if (left != FLeft || top != FTop || width != FWidth || height != FHeight)
+        SetBounds(left, top, width, height);
+}
+
 void TCustomForm::Show() {
     SetFormVisible(true, true);
     BringToFront();
@@ -577,6 +593,8 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         return;
     if (visible) {
         ApplyPosition();
+        if (FWindowState == wsNormal)
+            KeepInWorkArea();
         // The first show of an opaque window asks for the window before the controls draw: the
         // window manager maps it meanwhile. A see-through window is painted first, as its shape
         // comes from its picture.

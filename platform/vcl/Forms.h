@@ -289,6 +289,9 @@ private:
     // The form whose window this one's belongs to (transient parent), or nullptr.
     TCustomForm* WindowParentForm();
     void ApplyPosition();
+    // Moves (and shrinks, when it can be resized) a window about to show into its monitor's work
+    // area, off the panels.
+    void KeepInWorkArea();
     void UpdateWindowOptions();
     void SchedulePaint();
     // The window picture is let go a while after the last drawing (see FormPainting.cpp).
@@ -480,7 +483,7 @@ public:
     TPoint CursorPos() const;
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor value) { FCursor = value; }
-    // Re-reads the monitors (after the screen changed).
+    // Re-reads the monitors. The screen also does so by itself when the backend tells of a change.
     void UpdateMonitors();
 
 private:
@@ -490,6 +493,7 @@ private:
     void FormActivated(TCustomForm* form, bool active);
 
     std::vector<std::unique_ptr<TMonitor>> FMonitors;
+    unsigned FMonitorsGeneration = 0;
     std::vector<TCustomForm*> FForms;
     TCustomForm* FActiveForm = nullptr;
     TCursor FCursor = crDefault;

@@ -17,23 +17,25 @@ const std::vector<std::string>& TScreen::Fonts() {
 TScreen::~TScreen() = default;
 
 void TScreen::UpdateMonitors() {
-    FMonitors.clear();
+    FMonitorsGeneration = backend::MonitorsGeneration();
     std::vector<backend::TMonitorInfo> infos = backend::CurrentBackend().Monitors();
     if (infos.empty())
         infos.push_back({Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1080), true});
     std::stable_partition(infos.begin(), infos.end(),
                           [](const backend::TMonitorInfo& m) { return m.Primary; });
     infos[0].Primary = true;
+    // Updated in place: a monitor someone holds stays valid while the screen still has it.
+    FMonitors.resize(infos.size());
     for (size_t i = 0; i < infos.size(); ++i) {
-        auto m = std::make_unique<TMonitor>();
-        m->FInfo = infos[i];
-        m->FNum = static_cast<int>(i);
-        FMonitors.push_back(std::move(m));
+        if (!FMonitors[i])
+            FMonitors[i] = std::make_unique<TMonitor>();
+        FMonitors[i]->FInfo = infos[i];
+        FMonitors[i]->FNum = static_cast<int>(i);
     }
 }
 
 int TScreen::MonitorCount() {
-    if (FMonitors.empty())
+    if (FMonitors.empty() || FMonitorsGeneration != backend::MonitorsGeneration())
         UpdateMonitors();
     return static_cast<int>(FMonitors.size());
 }

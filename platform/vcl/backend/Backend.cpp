@@ -10,7 +10,16 @@ namespace vcl::backend {
 namespace {
 std::unique_ptr<TWindowBackend> Installed;
 std::function<void()> ThemeNameChanged;
+unsigned MonitorChanges = 0;
 } // namespace
+
+void MonitorsChanged() {
+    ++MonitorChanges;
+}
+
+unsigned MonitorsGeneration() {
+    return MonitorChanges;
+}
 
 std::optional<std::string> PublishedDesktopThemeName() {
     return Installed ? Installed->DesktopThemeName() : std::nullopt;
@@ -32,6 +41,7 @@ TWindowBackend& CurrentBackend() {
             Installed = CreateGtkBackend();
         if (!Installed)
             Installed = std::make_unique<TOffscreenBackend>();
+        MonitorsChanged();
         DesktopThemeNameChanged();
     }
     return *Installed;
@@ -39,6 +49,7 @@ TWindowBackend& CurrentBackend() {
 
 void SetBackend(std::unique_ptr<TWindowBackend> backend) {
     Installed = std::move(backend);
+    MonitorsChanged();
     DesktopThemeNameChanged();
 }
 

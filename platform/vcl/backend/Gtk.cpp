@@ -1057,6 +1057,29 @@ uint16_t KeyValToVirtualKey(unsigned keyval) {
     }
 }
 
+namespace {
+
+// The window manager publishes the work area (the screen less its panels) on the root window;
+// GDK reads it each time it is asked but says nothing when it changes.
+GdkFilterReturn WatchWorkArea(GdkXEvent* event, GdkEvent*, gpointer) {
+    const auto* x = static_cast<const XEvent*>(event);
+    if (x->type == PropertyNotify && x->xproperty.atom == gdk_x11_get_xatom_by_name("_NET_WORKAREA"))
+        MonitorsChanged();
+    return GDK_FILTER_CONTINUE;
+}
+
+void FollowMonitorChanges() {
+    GdkScreen* screen = gdk_screen_get_default();
+    g_signal_connect(screen, "monitors-changed", G_CALLBACK(+[](GdkScreen*, gpointer) { MonitorsChanged(); }),
+                     nullptr);
+    GdkWindow* root = gdk_screen_get_root_window(screen);
+    gdk_window_set_events(root,
+                          static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(root, WatchWorkArea, nullptr);
+}
+
+} // namespace
+
 std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
@@ -1071,6 +1094,7 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     UsePlainTheme();
+    FollowMonitorChanges();
     g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { DesktopThemeNameChanged(); }),
                      nullptr);

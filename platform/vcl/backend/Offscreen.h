@@ -53,7 +53,10 @@ public:
     int MessageBoxAnswer = 1;
 
     // The fake screen: monitors, the primary first.
-    void SetMonitors(std::vector<TMonitorInfo> monitors) { FMonitors = std::move(monitors); }
+    void SetMonitors(std::vector<TMonitorInfo> monitors) {
+        FMonitors = std::move(monitors);
+        MonitorsChanged();
+    }
     std::function<void(TCustomForm&)> ModalScript;
 
     // What the fake screen shows: a picture whose top-left pixel lies at origin on the virtual

@@ -189,6 +189,11 @@ std::optional<std::string> PublishedDesktopThemeName();
 void SetDesktopThemeNameChanged(std::function<void()> changed);
 void DesktopThemeNameChanged();
 
+// Tells that the monitors or their work areas changed (a backend calls it when the window system
+// says so); the screen reads them again when it next looks, at a new generation.
+void MonitorsChanged();
+unsigned MonitorsGeneration();
+
 // The backend in use: chosen at first use (GTK when a display can be opened and
 // $QUELLORA_OFFSCREEN is unset, otherwise offscreen), or the one a test installed.
 TWindowBackend& CurrentBackend();

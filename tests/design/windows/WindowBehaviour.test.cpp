@@ -130,6 +130,8 @@ public:
     virtual bool Framed(vcl::TCustomForm& form) = 0;
     // The windows that have a task-bar entry.
     virtual int TaskBarEntries() = 0;
+    // Puts a panel of this height along the bottom of the screen, which the work area leaves out.
+    virtual void AddPanel(int height) = 0;
 };
 
 class TOffscreenSystem final : public TWindowSystem {
@@ -181,6 +183,10 @@ public:
         for (auto* w : FBackend.Windows())
             n += w->Visible() && !w->Options().SkipTaskBar ? 1 : 0;
         return n;
+    }
+    void AddPanel(int height) override {
+        const TRect screen = vcl::Rect(0, 0, ScreenWidth, ScreenHeight);
+        FBackend.SetMonitors({{screen, vcl::Rect(0, 0, ScreenWidth, ScreenHeight - height), true}});
     }
 
 private:
@@ -258,6 +264,24 @@ public:
             n += std::find(state.begin(), state.end(), skip) == state.end() ? 1 : 0;
         }
         return n;
+    }
+    // A dock window that reserves its strip of the screen, as a desktop's panel does.
+    void AddPanel(int height) override {
+        Display* d = FX.Connection();
+        const Window panel = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, ScreenHeight - height,
+                                                 ScreenWidth, height, 0, 0, 0);
+        const auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+        const Atom dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        XChangeProperty(d, panel, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dock), 1);
+        // Left, right, top, bottom; then the strips' ends along their edges.
+        const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, ScreenWidth - 1};
+        XChangeProperty(d, panel, atom("_NET_WM_STRUT"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 4);
+        XChangeProperty(d, panel, atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(strut), 12);
+        XMapWindow(d, panel);
+        XSync(d, False);
     }
 
 private:
@@ -736,6 +760,47 @@ TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActi
     System->Click(main->ClientToScreen({600, 380}));
     EXPECT_TRUE(Eventually([&] { return !menu->IsOpen(); })) << "the menu stayed after losing the focus";
     EXPECT_EQ(clicks, 1);
+}
+
+// A panel along the bottom edge, there before the windows or coming after them: a window shown
+// across it, or shown again where it was, is moved into the work area that the panel leaves.
+TEST_P(WindowBehaviour, WindowsAreShownInsideTheWorkAreaOffThePanels) {
+    TExampleMain* main = ShowMain();
+    constexpr int PanelHeight = 60;
+    System->AddPanel(PanelHeight);
+    ASSERT_TRUE(Eventually([&] { return vcl::Screen->WorkAreaRect().Bottom <= ScreenHeight - PanelHeight; }))
+        << "the work area still ends at " << vcl::Screen->WorkAreaRect().Bottom;
+    const TRect work = vcl::Screen->WorkAreaRect();
+    const auto inside = [&](const TRect& r) {
+        return r.Left >= work.Left && r.Top >= work.Top && r.Right <= work.Right && r.Bottom <= work.Bottom;
+    };
+
+    auto low = vcl::Make<TExampleMain>();
+    low->SetBounds(300, ScreenHeight - 200, 640, 420);
+    low->Show();
+    ASSERT_TRUE(Eventually([&] { return System->Mapped(*low); }));
+    EXPECT_TRUE(inside(low->BoundsRect())) << "shown at " << low->Top() << ".." << low->BoundsRect().Bottom;
+    EXPECT_EQ(low->Left(), 300);
+    EXPECT_TRUE(Eventually([&] { return System->RealBounds(*low) == low->BoundsRect(); }));
+    low.reset();
+
+    // Shown again at a place saved before the panel came.
+    main->Hide();
+    ASSERT_TRUE(Eventually([&] { return !System->Mapped(*main); }));
+    main->SetBounds(main->Left(), ScreenHeight - 100, main->Width(), main->Height());
+    main->Show();
+    ASSERT_TRUE(Eventually([&] { return System->Mapped(*main); }));
+    EXPECT_TRUE(inside(main->BoundsRect()))
+        << "shown at " << main->Top() << ".." << main->BoundsRect().Bottom;
+    EXPECT_TRUE(Eventually([&] { return System->RealBounds(*main) == main->BoundsRect(); }));
+
+    // Taller than the work area: as tall as it, from its top.
+    auto tall = vcl::Make<TExampleMain>();
+    tall->SetBounds(100, 50, 640, ScreenHeight);
+    tall->Show();
+    ASSERT_TRUE(Eventually([&] { return System->Mapped(*tall); }));
+    EXPECT_EQ(tall->BoundsRect(), vcl::Rect(100, work.Top, 740, work.Bottom));
+    tall.reset();
 }
 
 std::vector<std::string> Backends() {
