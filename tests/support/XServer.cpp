@@ -370,6 +370,30 @@ bool TXServer::Composited() const {
     return XGetSelectionOwner(FConnection, XInternAtom(FConnection, name.c_str(), False)) != None;
 }
 
+// The window manager redirects a window's configure requests and carries them out itself, also
+// for a window that it does not manage (as the probe stays unmapped): the probe's new size is its
+// answer.
+unsigned long TXServer::AskWindowManager() const {
+    const Window probe =
+        XCreateSimpleWindow(FConnection, DefaultRootWindow(FConnection), 0, 0, 1, 1, 0, 0, 0);
+    XResizeWindow(FConnection, probe, 2, 2);
+    XSync(FConnection, False);
+    return probe;
+}
+
+bool TXServer::WindowManagerAnswered(unsigned long question) const {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    const bool answered =
+        XGetGeometry(FConnection, question, &root, &x, &y, &width, &height, &border, &depth) && width == 2;
+    if (answered) {
+        XDestroyWindow(FConnection, question);
+        XSync(FConnection, False);
+    }
+    return answered;
+}
+
 uint32_t TXServer::PixelAt(int x, int y) const {
     TErrorTrap trap(FConnection);
     XImage* image = XGetImage(FConnection, DefaultRootWindow(FConnection), x, y, 1, 1, AllPlanes, ZPixmap);

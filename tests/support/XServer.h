@@ -35,6 +35,11 @@ public:
     void StopCompositor();
     // Whether a compositing manager owns the selection.
     bool Composited() const;
+    // Asks the window manager to resize a window of the test's: it answers once it has handled every
+    // event the server sent it before (a click, a window's request). Returns what to pass to
+    // WindowManagerAnswered, which is true once the answer is there.
+    unsigned long AskWindowManager() const;
+    bool WindowManagerAnswered(unsigned long question) const;
 
     const std::string& DisplayName() const { return FDisplayName; }
     Display* Connection() const { return FConnection; }

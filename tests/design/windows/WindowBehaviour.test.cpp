@@ -21,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cairo.h>
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -74,18 +75,6 @@ TRect XBounds(Display* display, unsigned long window) {
     return vcl::Bounds(x, y, a.width, a.height);
 }
 
-// With $QUELLORA_SCREENSHOT_DIR set, saves the screen there as name (to look at what a user sees).
-void SaveScreen(const std::string& name) {
-    const char* dir = std::getenv("QUELLORA_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    if (cairo_surface_t* shot =
-            vcl::backend::CurrentBackend().CaptureScreen(vcl::Rect(0, 0, ScreenWidth, ScreenHeight))) {
-        cairo_surface_write_to_png(shot, (std::string(dir) + "/" + name).c_str());
-        cairo_surface_destroy(shot);
-    }
-}
-
 // A window property of 32-bit items (empty when missing).
 std::vector<unsigned long> XCardinals(Display* display, unsigned long window, const char* name, Atom type) {
     Atom actual = 0;
@@ -132,6 +121,12 @@ public:
     virtual int TaskBarEntries() = 0;
     // Puts a panel of this height along the bottom of the screen, which the work area leaves out.
     virtual void AddPanel(int height) = 0;
+    // Waits until the program, then the window manager, then the program again have handled all
+    // that was sent so far (input, the program's requests): what the test checks then is not
+    // still on its way. False when that did not happen within the patience.
+    virtual bool Sync() = 0;
+    // Whether the screen shows the form's picture at this point of its client area.
+    virtual bool Shows(vcl::TCustomForm& form, TPoint client) = 0;
 };
 
 class TOffscreenSystem final : public TWindowSystem {
@@ -184,6 +179,11 @@ public:
             n += w->Visible() && !w->Options().SkipTaskBar ? 1 : 0;
         return n;
     }
+    bool Sync() override {
+        rtl::MainLoop::ProcessMessages();
+        return true;
+    }
+    bool Shows(vcl::TCustomForm&, TPoint) override { return true; }
     void AddPanel(int height) override {
         const TRect screen = vcl::Rect(0, 0, ScreenWidth, ScreenHeight);
         FBackend.SetMonitors({{screen, vcl::Rect(0, 0, ScreenWidth, ScreenHeight - height), true}});
@@ -204,27 +204,27 @@ public:
         Xdotool({"mousemove", Str(screen.X), Str(screen.Y), "click", "--repeat", "2", "--delay", "80", "1"});
     }
     void Drag(TPoint from, TPoint to) override {
-        // One step at a time, with time for the program and the window manager between them.
+        // One step at a time, each handled by the program and the window manager before the next.
         Xdotool({"mousemove", Str(from.X), Str(from.Y)});
-        Settle();
+        Sync();
         Xdotool({"mousedown", "1"});
-        Settle();
+        Sync();
         for (int step = 1; step <= 4; ++step) {
             Xdotool({"mousemove", Str(from.X + (to.X - from.X) * step / 4),
                      Str(from.Y + (to.Y - from.Y) * step / 4)});
-            Settle();
+            Sync();
         }
         Xdotool({"mouseup", "1"});
-        Settle();
+        Sync();
     }
     void Hover(TPoint screen) override { Xdotool({"mousemove", Str(screen.X), Str(screen.Y)}); }
     void Wheel(TPoint screen, int Notches) override {
         Xdotool({"mousemove", Str(screen.X), Str(screen.Y)});
-        Settle();
+        Sync();
         // Buttons 4 and 5 are the wheel's up and down notches.
         for (int i = 0; i < std::abs(Notches); ++i) {
             Xdotool({"click", Notches > 0 ? "4" : "5"});
-            Settle();
+            Sync();
         }
     }
     void PressA() override { Xdotool({"key", "a"}); }
@@ -265,6 +265,27 @@ public:
         }
         return n;
     }
+    bool Sync() override {
+        const auto program = [] {
+            for (int round = 0; round < 2; ++round) { // its input, then what it asked for meanwhile
+                gdk_display_sync(gdk_display_get_default());
+                rtl::MainLoop::ProcessMessages();
+            }
+        };
+        program();
+        const unsigned long question = FX.AskWindowManager();
+        const bool answered =
+            rtl::MainLoop::RunUntil([&] { return FX.WindowManagerAnswered(question); }, Patience);
+        program();
+        return answered;
+    }
+    bool Shows(vcl::TCustomForm& form, TPoint client) override {
+        // The presented picture is $AABBGGRR, the screen 0xRRGGBB.
+        const uint32_t p = form.PresentedPixel(client.X, client.Y);
+        const uint32_t rgb = (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        const TPoint at = form.ClientToScreen(client);
+        return FX.PixelAt(at.X, at.Y) == rgb;
+    }
     // A dock window that reserves its strip of the screen, as a desktop's panel does.
     void AddPanel(int height) override {
         Display* d = FX.Connection();
@@ -286,10 +307,14 @@ public:
 
 private:
     template <class T> static std::string Str(T value) { return std::to_string(value); }
-    static void Settle() {
-        rtl::MainLoop::RunUntil([] { return false; }, 60);
-    }
     testing_support::TXServer& FX;
+};
+
+// A list of 100 rows of 20 pixels, placed by arithmetic as a linear layout places them.
+class TRowList : public Lumo::FXDrawList {
+public:
+    explicit TRowList(vcl::TComponent* AOwner) : Lumo::FXDrawList(AOwner) {}
+    TRect GetItemRect(int Index) override { return vcl::Bounds(0, Index * 20, 200, 20); }
 };
 
 class WindowBehaviour : public RegistryFixture, public testing::WithParamInterface<std::string> {
@@ -328,8 +353,38 @@ protected:
     static bool Eventually(const std::function<bool()>& done) {
         return rtl::MainLoop::RunUntil(done, Patience);
     }
-    static bool Quietly(int64_t ms) {
-        return rtl::MainLoop::RunUntil([] { return false; }, ms);
+
+    struct TRestingPointer {
+        TRowList* List;
+        TPoint Resting; // on the screen
+    };
+    // A list of 100 rows on the main window, and the pointer come to rest over its third row.
+    TRestingPointer RowListUnderRestingPointer(TExampleMain& main) {
+        auto* list = vcl::Create<TRowList>(&main);
+        list->SetBounds(150, 40, 300, 300);
+        list->SetParent(main.Content);
+        list->SetItemCount(100);
+        const TPoint resting = list->ClientToScreen({50, 50});
+        System->Hover(resting);
+        EXPECT_TRUE(Eventually([&] { return list->ItemIndexHover() == 2; }))
+            << "the pointer rests over row " << list->ItemIndexHover();
+        return {list, resting};
+    }
+
+    // With $QUELLORA_SCREENSHOT_DIR set, saves the screen there as name once it shows the form's
+    // picture (to look at what a user sees).
+    void SaveScreen(const std::string& name, vcl::TCustomForm& shown) {
+        const char* dir = std::getenv("QUELLORA_SCREENSHOT_DIR");
+        if (!dir || !*dir)
+            return;
+        const TPoint middle{shown.ClientWidth() / 2, shown.ClientHeight() / 2};
+        EXPECT_TRUE(Eventually([&] { return System->Shows(shown, middle); }))
+            << name << ": not on the screen";
+        if (cairo_surface_t* shot =
+                vcl::backend::CurrentBackend().CaptureScreen(vcl::Rect(0, 0, ScreenWidth, ScreenHeight))) {
+            cairo_surface_write_to_png(shot, (std::string(dir) + "/" + name).c_str());
+            cairo_surface_destroy(shot);
+        }
     }
 
     TExampleMain* ShowMain() {
@@ -393,8 +448,7 @@ TEST_P(WindowBehaviour, AMessageBoxOverTheMainFormIsAnsweredByAClick) {
                })) << "the message box is not above its parent with the focus";
                EXPECT_TRUE(main->GetSmokeEffect());
                EXPECT_EQ(form->Left(), main->Left() + (main->Width() - form->Width()) / 2);
-               Quietly(100);
-               SaveScreen("message-box-" + GetParam() + ".png");
+               SaveScreen("message-box-" + GetParam() + ".png", *form);
                auto* no = dynamic_cast<vcl::TControl*>(form->FindComponent("Button1"));
                ASSERT_NE(no, nullptr);
                System->Click(no->ClientToScreen({no->Width() / 2, no->Height() / 2}));
@@ -433,14 +487,14 @@ TEST_P(WindowBehaviour, AModalDialogStaysAboveItsDimmedParentAndHoldsTheFocus) {
             EXPECT_TRUE(main->GetSmokeEffect());
             EXPECT_TRUE(main->Smoke().Visible());
             if (round == 0)
-                SaveScreen("modal-" + GetParam() + ".png");
+                SaveScreen("modal-" + GetParam() + ".png", *dialog);
             EXPECT_FALSE(main->Enabled());
 
             // Clicks and keys meant for the parent go nowhere; the dialog keeps the focus.
             const TPoint target = main->Target->ClientToScreen({20, 20});
             ASSERT_FALSE(dialog->BoundsRect().Contains(target));
             System->Click(target);
-            Quietly(150);
+            EXPECT_TRUE(System->Sync());
             EXPECT_TRUE(Eventually([&] {
                 return System->HasFocus(*dialog) && System->IsAbove(*dialog, *main) && dialog->Active();
             })) << "a click on the parent took the focus from the dialog";
@@ -477,7 +531,7 @@ TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry
     main->SetSmokeEffect(true);
     vcl::TForm& smoke = main->Smoke();
     EXPECT_EQ(smoke.NativeWindow(), nullptr);
-    Quietly(100);
+    EXPECT_TRUE(System->Sync());
     EXPECT_EQ(System->TaskBarEntries(), 1);
 
     // The user moves the form: the dimming comes along.
@@ -508,7 +562,7 @@ TEST_P(WindowBehaviour, ARefusedMoveKeepsTheRealWindowWhereItWas) {
     const TRect where = pinned->BoundsRect();
     ASSERT_TRUE(Eventually([&] { return System->RealBounds(*pinned) == where; }));
     System->UserMove(*pinned, {where.Left + 150, where.Top + 90});
-    Quietly(300);
+    EXPECT_TRUE(System->Sync()); // the window manager moved it, the window answered
     EXPECT_TRUE(Eventually([&] { return System->RealBounds(*pinned) == where; }))
         << "the window stayed where the window manager put it";
     EXPECT_EQ(pinned->BoundsRect(), where);
@@ -544,15 +598,14 @@ TEST_P(WindowBehaviour, DraggingTheTitleBarMovesTheWindowAndADoubleClickMaximise
     EXPECT_TRUE(Eventually([&] { return main->BoundsRect() == moved && System->RealBounds(*main) == moved; }))
         << "the window did not follow the drag";
 
-    Quietly(600); // the next press is no double click with the drag's
+    // Each double click lies far from the clicks before it, so that none makes a double click with them.
     System->DoubleClick(main->ClientToScreen({300, main->GetTitlebarHeight() / 2}));
     const TRect work = vcl::Screen->WorkAreaRect();
     EXPECT_TRUE(Eventually([&] {
         return main->WindowState() == vcl::wsMaximized && System->RealBounds(*main) == work &&
                main->BoundsRect() == work;
     })) << "a double click did not maximise the window";
-    Quietly(600);
-    System->DoubleClick(main->ClientToScreen({300, main->GetTitlebarHeight() / 2}));
+    System->DoubleClick(main->ClientToScreen({400, main->GetTitlebarHeight() / 2}));
     EXPECT_TRUE(Eventually([&] {
         return main->WindowState() == vcl::wsNormal && main->BoundsRect() == moved &&
                System->RealBounds(*main) == moved;
@@ -584,22 +637,11 @@ TEST_P(WindowBehaviour, AHintAppearsAfterHovering) {
         << "the hint stayed after the pointer left";
 }
 
-// A list of 100 rows of 20 pixels, placed by arithmetic as a linear layout places them.
-class TRowList : public Lumo::FXDrawList {
-public:
-    explicit TRowList(vcl::TComponent* AOwner) : Lumo::FXDrawList(AOwner) {}
-    TRect GetItemRect(int Index) override { return vcl::Bounds(0, Index * 20, 200, 20); }
-};
-
 TEST_P(WindowBehaviour, TheWheelScrollsADrawListAndTheRowsFollow) {
     TExampleMain* main = ShowMain();
-    auto* list = vcl::Create<TRowList>(main);
-    list->SetBounds(150, 40, 300, 300);
-    list->SetParent(main->Content);
+    const auto [list, inside] = RowListUnderRestingPointer(*main);
+    ASSERT_FALSE(HasFailure());
     list->SetScrollAnimation(false);
-    list->SetItemCount(100);
-    Quietly(100);
-    const TPoint inside = list->ClientToScreen({50, 50});
     // Three notches down, one up: three lines of 25 pixels each.
     System->Wheel(inside, -3);
     EXPECT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 225; }))
@@ -622,15 +664,8 @@ TEST_P(WindowBehaviour, TheWheelScrollsADrawListAndTheRowsFollow) {
 
 TEST_P(WindowBehaviour, AClickAfterTheWheelActsOnTheRowUnderTheRestingPointer) {
     TExampleMain* main = ShowMain();
-    auto* list = vcl::Create<TRowList>(main);
-    list->SetBounds(150, 40, 300, 300);
-    list->SetParent(main->Content);
-    list->SetItemCount(100);
-    Quietly(100);
-    const TPoint resting = list->ClientToScreen({50, 50});
-    System->Hover(resting);
-    ASSERT_TRUE(Eventually([&] { return list->ItemIndexHover() == 2; }))
-        << "hover " << list->ItemIndexHover();
+    const auto [list, resting] = RowListUnderRestingPointer(*main);
+    ASSERT_FALSE(HasFailure());
     // Animated scrolling, the pointer never moves: the row under it is highlighted as it comes.
     System->Wheel(resting, -3);
     ASSERT_TRUE(Eventually([&] { return list->VertScrollBar()->Position() == 225; }))
@@ -665,7 +700,7 @@ TEST_P(WindowBehaviour, ATooltipNeverTakesTheFocus) {
             return hint && System->Mapped(*hint);
         })) << "no hint after hovering";
         EXPECT_TRUE(System->Unmanaged(*hint)) << "the window manager manages the tool tip";
-        Quietly(150);
+        EXPECT_TRUE(System->Sync());
         EXPECT_TRUE(System->HasFocus(*main)) << "the tool tip took the focus";
         EXPECT_FALSE(hint->Active());
         System->Hover(main->ClientToScreen({600, 380}));
@@ -684,7 +719,7 @@ TEST_P(WindowBehaviour, MainWindowsComeUpActiveAndStayWhereTheyWereShown) {
             << "the new window is not active";
         EXPECT_TRUE(Eventually([&] { return System->RealBounds(*main) == where; }))
             << "shown at " << System->RealBounds(*main).Left << "," << System->RealBounds(*main).Top;
-        Quietly(100);
+        EXPECT_TRUE(System->Sync());
         EXPECT_EQ(main->BoundsRect(), where);
         EXPECT_EQ(System->RealBounds(*main), where);
         vcl::Free(main);
@@ -699,25 +734,18 @@ TEST_P(WindowBehaviour, APointerGrabElsewhereLeavesTheHoverAndTheClick) {
     if (GetParam() == "offscreen")
         GTEST_SKIP() << "a grab by another X client";
     TExampleMain* main = ShowMain();
-    auto* list = vcl::Create<TRowList>(main);
-    list->SetBounds(150, 40, 300, 300);
-    list->SetParent(main->Content);
-    list->SetItemCount(100);
-    Quietly(100);
-    const TPoint resting = list->ClientToScreen({50, 50});
-    System->Hover(resting);
-    ASSERT_TRUE(Eventually([&] { return list->ItemIndexHover() == 2; }))
-        << "hover " << list->ItemIndexHover();
+    const auto [list, resting] = RowListUnderRestingPointer(*main);
+    ASSERT_FALSE(HasFailure());
     Display* display = FX.Connection();
     ASSERT_EQ(XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
                            GrabModeAsync, None, None, CurrentTime),
               GrabSuccess);
     XSync(display, False);
-    Quietly(300); // the crossing in grab mode reaches the program
+    EXPECT_TRUE(System->Sync()); // the crossing in grab mode reaches the program
     EXPECT_EQ(list->ItemIndexHover(), 2) << "the grab ended the hover";
     XUngrabPointer(display, CurrentTime);
     XSync(display, False);
-    Quietly(300);
+    EXPECT_TRUE(System->Sync());
     EXPECT_EQ(list->ItemIndexHover(), 2);
     System->Click(resting);
     EXPECT_TRUE(Eventually([&] { return list->ItemIndex() == 2; })) << "current " << list->ItemIndex();
@@ -743,9 +771,7 @@ TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActi
     EXPECT_TRUE(System->IsAbove(*window, *main));
     EXPECT_EQ(System->TaskBarEntries(), 1);
     EXPECT_TRUE(Eventually([&] { return System->RealBounds(*window).TopLeft() == at; }));
-    if (std::getenv("QUELLORA_SCREENSHOT_DIR"))
-        Quietly(500); // the picture reaches the screen
-    SaveScreen("popup-menu-" + GetParam() + ".png");
+    SaveScreen("popup-menu-" + GetParam() + ".png", *window);
 
     // A click on a row runs it and closes the menu.
     const TRect row = second->Bounds();
