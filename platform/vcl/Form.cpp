@@ -535,8 +535,9 @@ void TCustomForm::ApplyPosition() {
 }
 
 void TCustomForm::KeepInWorkArea() {
-    // Menus and tool tips place themselves; an overlay may cover a panel, as it takes no input.
-    if (FParent || !Screen || FWindowKind != backend::TWindowKind::Normal || (FExStyle & WS_EX_TRANSPARENT))
+    // Only framed windows (by the window manager or their own title bar): menus, tool tips and
+    // popups place themselves, and an overlay may cover a panel.
+    if (FParent || !Screen || FWindowKind != backend::TWindowKind::Normal || FBorderStyle == bsNone)
         return;
     const TRect work = Screen->MonitorFromRect(BoundsRect())->WorkareaRect();
     if (work.IsEmpty())
