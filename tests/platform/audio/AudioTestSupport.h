@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,11 @@
 namespace audio_test {
 
 constexpr int OutRate = 44100;
+
+// A sample as a 16-bit value: v stands for v / 32768.
+inline long Pcm16(float sample) {
+    return std::clamp<long>(std::lround(sample * 32768.0f), -32768, 32767);
+}
 
 // Writes interleaved samples as a 16-bit WAV file; format must be SF_FORMAT_WAV | SF_FORMAT_PCM_16.
 // Written directly, so that making a test sound neither needs nor loads the sound file library.
@@ -47,9 +53,8 @@ inline void WriteSound(const std::string& path, int format, int rate, int channe
     put(16, 2);
     bytes += "data";
     put(dataSize, 4);
-    // Exact 16-bit values: a sample of v stands for v / 32768.
     for (const float sample : samples)
-        put(static_cast<uint16_t>(std::clamp<long>(std::lround(sample * 32768.0f), -32768, 32767)), 2);
+        put(static_cast<uint16_t>(Pcm16(sample)), 2);
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -136,6 +141,21 @@ protected:
         const size_t target = OutputFrames() + frames;
         ASSERT_TRUE(WaitUntil([&] { return OutputFrames() >= target; }));
     }
+    // Waits until the output's last frames frames are silent on both channels: what was mixed
+    // before (and may still be on its way to the file) has been followed by that much silence.
+    void WaitForSilentOutput(size_t frames) {
+        ASSERT_TRUE(WaitUntil([&] {
+            const size_t have = OutputFrames();
+            if (have < frames)
+                return false;
+            std::vector<float> tail(2 * frames);
+            std::ifstream in(OutputFile, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>((have - frames) * 2 * sizeof(float)));
+            in.read(reinterpret_cast<char*>(tail.data()),
+                    static_cast<std::streamsize>(tail.size() * sizeof(float)));
+            return in && std::all_of(tail.begin(), tail.end(), [](float v) { return v == 0.0f; });
+        }));
+    }
     // Waits until what was mixed so far has reached the file: the device writes a buffer after its
     // mix returns, so a few more buffers must follow.
     bool WaitForMixedOutput() {
@@ -169,7 +189,7 @@ inline float Peak(const std::vector<float>& samples) {
     return peak;
 }
 
-// Samples from the first to the last that is not silent.
+// How many samples lie from the first to the last that is not silent.
 inline size_t Span(const std::vector<float>& samples) {
     size_t first = samples.size(), last = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -179,6 +199,22 @@ inline size_t Span(const std::vector<float>& samples) {
         }
     }
     return last >= first ? last - first + 1 : 0;
+}
+
+// The samples that are not silent, in order.
+inline std::vector<float> Heard(const std::vector<float>& samples) {
+    std::vector<float> heard;
+    std::copy_if(samples.begin(), samples.end(), std::back_inserter(heard),
+                 [](float v) { return v != 0.0f; });
+    return heard;
+}
+
+// Samples as they read back from the 16-bit file WriteSound makes of them.
+inline std::vector<float> AsWritten(const std::vector<float>& samples) {
+    std::vector<float> written(samples.size());
+    std::transform(samples.begin(), samples.end(), written.begin(),
+                   [](float v) { return static_cast<float>(Pcm16(v)) / 32768.0f; });
+    return written;
 }
 
 // Upward zero crossings per second over the non-silent part of a mono signal.

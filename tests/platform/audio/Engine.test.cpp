@@ -52,7 +52,9 @@ TEST_F(EngineOutput, PauseIsSilenceAndPlayGoesOnWhereItStopped) {
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_PAUSED);
     const QWORD paused = BASS_ChannelGetPosition(stream, BASS_POS_BYTE);
     const size_t pausedAt = OutputFrames();
-    WaitForOutput(4096);
+    // The buffer mixed last before the pause may reach the file after pausedAt: the gap is
+    // counted from the silence itself.
+    WaitForSilentOutput(4096);
     EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), paused);
     ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_FALSE));
     ASSERT_TRUE(WaitUntilStopped(stream));
@@ -103,23 +105,28 @@ TEST_F(EngineOutput, StopKeepsThePositionAndRestartRewinds) {
 
 TEST_F(EngineOutput, ASoundThatEndsReadsStoppedAtItsEnd) {
     const std::string file = Dir / "short.wav";
-    WriteSound(file, Wav16, 44100, 2, Tone(1000, 0.1, 44100, 0.5f, 2));
+    const std::vector<float> tone = Tone(1000, 0.1, 44100, 0.5f, 2);
+    WriteSound(file, Wav16, 44100, 2, tone);
     const HSTREAM stream = BASS_StreamCreateFile(BASS_FALSE, file, 0, 0, 0);
     ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_FALSE));
     ASSERT_TRUE(WaitUntilStopped(stream));
     EXPECT_EQ(BASS_ChannelGetLength(stream, BASS_POS_BYTE), 4410u * 2 * 2);
     EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 4410u * 2 * 2);
     EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, 4410u * 2 * 2), 0.1, 1e-9);
-    // Playing it again starts over. (The device may mix a block between the play and the look at
-    // the position, so that is only short of the end; what was output before the play is the first
-    // burst.)
+    // Playing it again starts over: each burst is the whole sound from its start. (The device
+    // mixes on while the test looks, so the position right after the play may already be anywhere
+    // up to the end; and a decoder that falls behind on a loaded machine leaves silent gaps: the
+    // samples heard count.)
     const size_t before = OutputFrames();
     ASSERT_TRUE(BASS_ChannelPlay(stream, BASS_FALSE));
-    EXPECT_LT(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 4410u * 2 * 2);
     ASSERT_TRUE(WaitUntilStopped(stream));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 4410u * 2 * 2);
     const std::vector<float> all = Channel(Output(), 0);
-    EXPECT_NEAR(double(Span(std::vector<float>(all.begin(), all.begin() + before))), 4410, 1);
-    EXPECT_NEAR(double(Span(std::vector<float>(all.begin() + before, all.end()))), 4410, 1);
+    const auto split = all.begin() + static_cast<std::ptrdiff_t>(before);
+    const std::vector<float> sound = Heard(Channel(AsWritten(tone), 0));
+    EXPECT_GT(sound.size(), 4000u); // silent only where it crosses zero on a sample
+    EXPECT_TRUE(Heard({all.begin(), split}) == sound) << "the first burst";
+    EXPECT_TRUE(Heard({split, all.end()}) == sound) << "the second burst";
 }
 
 // Started paused, the engine opens the device at its first start, not before.

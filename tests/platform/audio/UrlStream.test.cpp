@@ -196,8 +196,9 @@ TEST_F(UrlStream, ABoundedDownloadKeepsAWindowNotTheWholeStream) {
             },
             180000))
             << c.What << ": " << last << " of " << body.size() << " bytes sent";
-        if (!c.Whole)
+        if (!c.Whole) {
             EXPECT_LT(last, body.size() / 2) << c.What;
+        }
         EXPECT_TRUE(BASS_StreamFree(stream));
     }
 }

@@ -257,14 +257,16 @@ TEST_F(AudioPlayer, PauseResumesAndStopRewinds) {
     EXPECT_EQ(player.GetPosition(), 20000);
     ASSERT_TRUE(WaitForMixedOutput());
 
-    // After the stop the sound started again from its first frame.
+    // After the stop the sound started again from its first frame and played whole, in order (a
+    // decoder that falls behind on a loaded machine leaves silent gaps: the samples heard count).
     const std::vector<float> out = Output();
-    size_t restart = stoppedAt;
-    while (restart < out.size() / 2 && out[2 * restart] == 0.0f)
-        ++restart;
-    ASSERT_LT(restart, out.size() / 2);
-    ASSERT_GE(out.size() - 2 * restart, ramp.size());
-    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), out.begin() + 2 * static_cast<std::ptrdiff_t>(restart)));
+    ASSERT_LE(2 * stoppedAt, out.size());
+    const std::vector<float> heard =
+        Heard({out.begin() + 2 * static_cast<std::ptrdiff_t>(stoppedAt), out.end()});
+    ASSERT_EQ(heard.size(), ramp.size());
+    const auto mismatch = std::mismatch(heard.begin(), heard.end(), ramp.begin());
+    EXPECT_TRUE(mismatch.first == heard.end())
+        << "first difference at sample " << mismatch.first - heard.begin();
 }
 
 TEST_F(AudioPlayer, PropertiesReachTheStream) {
