@@ -141,11 +141,38 @@ bool SaveWindow(const TXServer& x, const TPlace& place, const std::string& name)
     return SaveScreen(x, place.X, place.Y, place.Width, place.Height, name);
 }
 
-// The number of rectangles of a window's input shape (-1 when it cannot be read).
+// While it lives, an X error of the test's own calls is noted instead of ending the process (as
+// Xlib's default does): a window the program shows may go at any moment.
+class TXErrorTrap {
+public:
+    explicit TXErrorTrap(Display* display) : FDisplay(display) {
+        XSync(display, False);
+        Caught = false;
+        FPrevious = XSetErrorHandler([](Display*, XErrorEvent*) {
+            Caught = true;
+            return 0;
+        });
+    }
+    ~TXErrorTrap() {
+        XSync(FDisplay, False);
+        XSetErrorHandler(FPrevious);
+    }
+    TXErrorTrap(const TXErrorTrap&) = delete;
+    TXErrorTrap& operator=(const TXErrorTrap&) = delete;
+    bool Failed() const { return Caught; }
+
+private:
+    static inline bool Caught = false;
+    Display* FDisplay;
+    XErrorHandler FPrevious;
+};
+
+// The number of rectangles of a window's input shape (-1 when it cannot be read, e.g. it is gone).
 int InputShapeRectangles(const TXServer& x, unsigned long window) {
+    const TXErrorTrap trap(x.Connection());
     int count = 0, ordering = 0;
     XRectangle* rectangles = XShapeGetRectangles(x.Connection(), window, ShapeInput, &count, &ordering);
-    if (!rectangles && count != 0)
+    if (trap.Failed() || (!rectangles && count != 0))
         return -1;
     if (rectangles)
         XFree(rectangles);
@@ -443,21 +470,30 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         Pause(1500);
         EXPECT_TRUE(SaveWindow(X, main, "10-session-running"));
         TPlace overlay;
+        int overlayInputShape = -1;
         ASSERT_TRUE(WaitFor(
             [&] {
                 for (const unsigned long window : ShownWindows())
                     if (std::find(before.begin(), before.end(), window) == before.end() &&
                         window != main.Window) {
                         XWindowAttributes attributes{};
-                        if (!XGetWindowAttributes(X.Connection(), window, &attributes) ||
-                            attributes.map_state != IsViewable)
-                            continue;
                         Window child = 0;
-                        XTranslateCoordinates(X.Connection(), window, DefaultRootWindow(X.Connection()), 0, 0,
-                                              &overlay.X, &overlay.Y, &child);
+                        {
+                            const TXErrorTrap trap(X.Connection());
+                            if (!XGetWindowAttributes(X.Connection(), window, &attributes) ||
+                                attributes.map_state != IsViewable ||
+                                !XTranslateCoordinates(X.Connection(), window,
+                                                       DefaultRootWindow(X.Connection()), 0, 0, &overlay.X,
+                                                       &overlay.Y, &child) ||
+                                trap.Failed())
+                                continue;
+                        }
                         overlay.Window = window;
                         overlay.Width = attributes.width;
                         overlay.Height = attributes.height;
+                        // Read at once: the overlay goes after its two seconds, sooner than a loaded
+                        // machine may come back to it.
+                        overlayInputShape = InputShapeRectangles(X, window);
                         return true;
                     }
                 return !program.Running();
@@ -471,7 +507,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         EXPECT_EQ(overlay.Y, 25);
         EXPECT_EQ(overlay.Width, 251);
         EXPECT_GT(overlay.Height, 0);
-        EXPECT_EQ(InputShapeRectangles(X, overlay.Window), 0) << "the overlay takes clicks";
+        EXPECT_EQ(overlayInputShape, 0) << "the overlay takes clicks";
 
         // Stop: the overlay goes with the session.
         ASSERT_TRUE(X.Click(main.X + ControlButtonX(2), main.Y + ControlButtonsY));
