@@ -149,14 +149,20 @@ TEST(OverlayOnX, FiringSessionShowsAClickThroughOverlayAboveWithoutTakingTheFocu
         below->OnMouseDown = [&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int cx, int cy) {
             clicks.push_back({cx, cy});
         };
+        int releases = 0;
+        below->OnMouseUp = [&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { ++releases; };
         ASSERT_TRUE(x.Click(centre.X, centre.Y)) << "xdotool failed";
         EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return !clicks.empty(); }, 5000)) << "the click got lost";
         ASSERT_EQ(clicks.size(), 1u);
         EXPECT_EQ(clicks[0], below->ScreenToClient(centre));
         EXPECT_EQ(overlayClicks, 0);
         EXPECT_EQ(x.TopLevelOf(x.FocusedWindow()), x.TopLevelOf(XidOf(*below)));
-        // The window manager raised the clicked window: the overlay stays above it.
-        rtl::MainLoop::RunUntil([] { return false; }, 200);
+        // The window manager raises a clicked window while it holds the press, before the window
+        // gets it: once the whole click has reached the window below, the overlay is still above.
+        EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return releases > 0; }, 5000)) << "the release got lost";
+        const std::vector<unsigned long> after = x.StackingOrder();
+        EXPECT_GT(std::find(after.begin(), after.end(), x.TopLevelOf(XidOf(*overlay))) - after.begin(),
+                  std::find(after.begin(), after.end(), x.TopLevelOf(XidOf(*below))) - after.begin());
         EXPECT_TRUE(LooksRed(x.PixelAt(centre.X, centre.Y)));
 
         // It closes after its duration and the window below shows again.

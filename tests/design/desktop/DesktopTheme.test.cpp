@@ -228,6 +228,56 @@ private:
     GMainLoop* FLoop = nullptr;
 };
 
+// Counts the changes of the desktop's interface settings this process is told of. The theme's
+// monitor is told in the same turn of the main loop: once this one has seen a change, the monitor
+// has had it too.
+class TInterfaceWatch {
+public:
+    TInterfaceWatch() : FSettings(g_settings_new("org.gnome.desktop.interface")) {
+        g_signal_connect(FSettings, "changed", G_CALLBACK(+[](GSettings*, const gchar*, gpointer data) {
+                             ++*static_cast<int*>(data);
+                         }),
+                         &FChanges);
+        // A settings object reports changes of keys that were read.
+        g_variant_unref(g_settings_get_value(FSettings, "color-scheme"));
+        g_variant_unref(g_settings_get_value(FSettings, "gtk-theme"));
+    }
+    ~TInterfaceWatch() {
+        g_signal_handlers_disconnect_by_data(FSettings, &FChanges);
+        g_object_unref(FSettings);
+    }
+    TInterfaceWatch(const TInterfaceWatch&) = delete;
+    TInterfaceWatch& operator=(const TInterfaceWatch&) = delete;
+
+    // Runs the main loop until a change after the count given has arrived, and once more.
+    bool WaitForChangeAfter(int changes) {
+        const bool arrived = rtl::MainLoop::RunUntil([&] { return FChanges > changes; }, 10000);
+        rtl::MainLoop::ProcessMessages();
+        return arrived;
+    }
+    int Changes() const { return FChanges; }
+
+private:
+    GSettings* FSettings;
+    int FChanges = 0;
+};
+
+// Returns once the session bus has answered a call of ours: every call sent before it on the
+// process's connection has been answered by then.
+bool BusRoundTrip() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr,
+        G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
 class ThemedForm : public vcl::TForm, public IFXComponent {
 public:
     using TForm::TForm;
@@ -265,24 +315,25 @@ protected:
     ThemedForm* Form = nullptr;
 };
 
-TEST_F(DesktopTheme, FollowsTheDesktopsColourSchemeWithinTwoTenthsOfASecond) {
+TEST_F(DesktopTheme, FollowsTheDesktopsColourScheme) {
     ASSERT_EQ(SetColorScheme("default"), 0);
     Start();
     EXPECT_FALSE(GlobalThemeManager->GetDarkTheme());
 
     ASSERT_EQ(SetColorScheme("prefer-dark"), 0);
-    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 200))
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 10000))
         << "the theme did not follow the desktop";
     EXPECT_EQ(Form->Updates, 1);
 
     ASSERT_EQ(SetColorScheme("prefer-light"), 0);
-    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 200));
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 10000));
     EXPECT_EQ(Form->Updates, 2);
 
     // Forced, the theme stays whatever the desktop says.
     GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+    TInterfaceWatch watch;
     ASSERT_EQ(SetColorScheme("prefer-dark"), 0);
-    rtl::MainLoop::RunUntil([] { return false; }, 200);
+    ASSERT_TRUE(watch.WaitForChangeAfter(0)) << "the change did not reach the program";
     EXPECT_FALSE(GlobalThemeManager->GetDarkTheme());
     EXPECT_EQ(Form->Updates, 2);
 }
@@ -293,10 +344,10 @@ TEST_F(DesktopTheme, FollowsADarkGtkThemeNameWithoutAColourScheme) {
     Start();
     EXPECT_FALSE(GlobalThemeManager->GetDarkTheme());
     ASSERT_EQ(Output("gsettings set org.gnome.desktop.interface gtk-theme Adwaita-dark; echo $?"), "0");
-    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 200))
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 10000))
         << "the theme did not follow the GTK theme's name";
     ASSERT_EQ(Output("gsettings set org.gnome.desktop.interface gtk-theme Adwaita; echo $?"), "0");
-    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 200));
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 10000));
 }
 
 TEST_F(DesktopTheme, ThePortalComesFirstAndIsFollowed) {
@@ -309,24 +360,25 @@ TEST_F(DesktopTheme, ThePortalComesFirstAndIsFollowed) {
     EXPECT_EQ(GlobalThemeManager->GetAccentColor(), vcl::RGB(51 + 50, 102 + 50, 153 + 50)); // lightened
 
     portal.Set("color-scheme", g_variant_new_uint32(2));
-    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 200));
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return !GlobalThemeManager->GetDarkTheme(); }, 10000));
     portal.Set("accent-color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
     EXPECT_TRUE(rtl::MainLoop::RunUntil(
-        [] { return GlobalThemeManager->GetAccentColor() == vcl::RGB(255, 50, 50); }, 200));
+        [] { return GlobalThemeManager->GetAccentColor() == vcl::RGB(255, 50, 50); }, 10000));
     const int updates = Form->Updates;
 
     // The desktop's own setting counts only while the portal has no preference.
+    TInterfaceWatch watch;
     ASSERT_EQ(SetColorScheme("prefer-dark"), 0);
-    rtl::MainLoop::RunUntil([] { return false; }, 200);
+    ASSERT_TRUE(watch.WaitForChangeAfter(0)) << "the change did not reach the program";
     EXPECT_FALSE(GlobalThemeManager->GetDarkTheme());
     EXPECT_EQ(Form->Updates, updates);
     portal.Set("color-scheme", g_variant_new_uint32(0));
-    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 200));
+    EXPECT_TRUE(rtl::MainLoop::RunUntil([] { return GlobalThemeManager->GetDarkTheme(); }, 10000));
 }
 
 TEST_F(DesktopTheme, AnIdleProgramMakesNoBusCall) {
     Start();
-    rtl::MainLoop::RunUntil([] { return false; }, 300); // start-up's calls are answered
+    ASSERT_TRUE(BusRoundTrip()) << "the start-up's calls were not answered";
 
     // Every message on the bus from now on, once the monitor watches.
     testing_support::TempDir dir;

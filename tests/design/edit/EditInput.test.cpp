@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gdk/gdk.h>
+
 #include <cstdlib>
 
 using testing_support::TXServer;
@@ -18,6 +20,17 @@ namespace {
 
 unsigned long XidOf(const vcl::TCustomForm& form) {
     return form.NativeWindow() ? form.NativeWindow()->NativeHandle() : 0;
+}
+
+// Whether GTK's key map (the layout as GTK last read it) has a key for keyval.
+bool KeyMapHolds(guint keyval) {
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    const bool holds = gdk_keymap_get_entries_for_keyval(
+                           gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+                       count > 0;
+    g_free(keys);
+    return holds;
 }
 
 } // namespace
@@ -67,7 +80,8 @@ TEST(EditOnX, KeysAndComposedCharactersReachTheEdit) {
         // A dead acute and e compose to one character (a layout with dead keys: the key right of
         // the semicolon is a dead acute).
         ASSERT_EQ(std::system("setxkbmap -layout us -variant intl"), 0) << "setxkbmap failed";
-        rtl::MainLoop::RunUntil([] { return false; }, 300);
+        ASSERT_TRUE(rtl::MainLoop::RunUntil([] { return KeyMapHolds(GDK_KEY_dead_acute); }, 10000))
+            << "GTK did not take the new layout";
         ASSERT_TRUE(x.XdoTool({"key", "dead_acute", "e"}));
         EXPECT_TRUE(rtl::MainLoop::RunUntil(
             [&] {

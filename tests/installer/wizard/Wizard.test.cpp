@@ -14,6 +14,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
 #include "tests/installer/setup/InstallFixture.h"
+#include "tests/support/FormOnScreen.h"
 #include "tests/support/XServer.h"
 
 #include <cairo.h>
@@ -87,16 +88,16 @@ protected:
         Lumo::FinalizeThemeManager();
     }
 
-    // Waits until the page is shown and painted.
+    // Waits until the page is shown and the screen shows it painted.
     bool OnPage(int page) {
-        const bool reached = rtl::MainLoop::RunUntil(
-            [&] {
-                return Window->CurrentPage() == page && !Window->Animating() &&
-                       X->WindowViewable(Window->NativeWindow() ? Window->NativeWindow()->NativeHandle() : 0);
-            },
-            10000);
-        rtl::MainLoop::RunUntil([] { return false; }, 300);
-        return reached;
+        return rtl::MainLoop::RunUntil(
+                   [&] {
+                       return Window->CurrentPage() == page && !Window->Animating() &&
+                              X->WindowViewable(
+                                  Window->NativeWindow() ? Window->NativeWindow()->NativeHandle() : 0);
+                   },
+                   10000) &&
+               testing_support::WaitUntilScreenShows(*Window);
     }
     void ClickOn(vcl::TControl* control) {
         const vcl::TPoint at =
@@ -142,10 +143,12 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     auto* closer = vcl::Create<vcl::TTimer>(app.get());
     closer->SetInterval(800);
     bool sawInfo = false;
+    unsigned long infoWindow = 0;
     closer->SetOnTimer([&](vcl::TObject*) {
         for (int i = 0; i < vcl::Screen->FormCount(); ++i)
             if (auto* info = dynamic_cast<TPackageInfo*>(vcl::Screen->Forms(i)); info && info->Visible()) {
                 sawInfo = true;
+                infoWindow = info->NativeWindow() ? info->NativeWindow()->NativeHandle() : 0;
                 if (cairo_surface_t* shot =
                         vcl::backend::CurrentBackend().CaptureScreen(info->BoundsRect())) {
                     cairo_surface_write_to_png(shot,
@@ -158,7 +161,8 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     });
     ClickOn(Window->Navigation_Info);
     ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return sawInfo && !closer->Enabled(); }, 10000));
-    rtl::MainLoop::RunUntil([] { return false; }, 500);
+    // Gone from the screen, so that the next click reaches the wizard below it.
+    ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return !X->WindowViewable(infoWindow); }, 10000));
     EXPECT_EQ(Window->CurrentPage(), 2);
 
     ClickOn(Window->Navigation_Next);
@@ -174,7 +178,7 @@ TEST_F(WizardOnX, EveryPageByRealClicksAndAnInstallation) {
     ASSERT_TRUE(OnPage(4));
     Shoot("light-4-licence");
     ClickOn(Window->License_Agree);
-    rtl::MainLoop::RunUntil([&] { return Window->License_Agree->Checked(); }, 3000);
+    ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return Window->License_Agree->Checked(); }, 10000));
     ClickOn(Window->Navigation_Next);
     ASSERT_TRUE(OnPage(5));
     Shoot("light-5-settings");

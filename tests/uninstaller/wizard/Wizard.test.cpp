@@ -9,6 +9,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
+#include "tests/support/FormOnScreen.h"
 #include "tests/support/XServer.h"
 #include "tests/uninstaller/UninstallFixture.h"
 
@@ -25,15 +26,16 @@ constexpr int ScreenWidth = 1024, ScreenHeight = 640;
 
 class UninstallWizardOnX : public UninstallFixture {
 protected:
+    // Waits until the page is shown and the screen shows it painted.
     bool OnPage(int page) {
-        const bool reached = rtl::MainLoop::RunUntil(
-            [&] {
-                return Window->CurrentPage() == page && !Window->Animating() &&
-                       X.WindowViewable(Window->NativeWindow() ? Window->NativeWindow()->NativeHandle() : 0);
-            },
-            10000);
-        rtl::MainLoop::RunUntil([] { return false; }, 300);
-        return reached;
+        return rtl::MainLoop::RunUntil(
+                   [&] {
+                       return Window->CurrentPage() == page && !Window->Animating() &&
+                              X.WindowViewable(Window->NativeWindow() ? Window->NativeWindow()->NativeHandle()
+                                                                      : 0);
+                   },
+                   10000) &&
+               testing_support::WaitUntilScreenShows(*Window);
     }
     void ClickOn(vcl::TControl* control) {
         const vcl::TPoint at =
