@@ -820,12 +820,14 @@ TEST_P(WindowBehaviour, WindowsAreShownInsideTheWorkAreaOffThePanels) {
         << "shown at " << main->Top() << ".." << main->BoundsRect().Bottom;
     EXPECT_TRUE(Eventually([&] { return System->RealBounds(*main) == main->BoundsRect(); }));
 
-    // Taller than the work area: as tall as it, from its top.
+    // Taller than the work area: as tall as it, from its top. (Where it goes across is the window
+    // manager's choice: fluxbox places a window that tall beside the others.)
     auto tall = vcl::Make<TExampleMain>();
     tall->SetBounds(100, 50, 640, ScreenHeight);
     tall->Show();
     ASSERT_TRUE(Eventually([&] { return System->Mapped(*tall); }));
-    EXPECT_EQ(tall->BoundsRect(), vcl::Rect(100, work.Top, 740, work.Bottom));
+    EXPECT_EQ(tall->Top(), work.Top);
+    EXPECT_EQ(tall->BoundsRect().Bottom, work.Bottom);
     tall.reset();
 }
 
