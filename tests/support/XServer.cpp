@@ -472,4 +472,22 @@ bool TXServer::MoveMouse(int x, int y) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void TSuiteXServer::Start(int width, int height) {
+    FServer = std::make_unique<TXServer>();
+    if (!FServer->Start(width, height, FWhy))
+        return;
+    FReady = FServer->UseGtk();
+    if (!FReady)
+        FWhy = "GTK cannot open " + FServer->DisplayName();
+}
+
+void TSuiteXServer::Stop() {
+    if (FReady)
+        vcl::backend::SetBackend(nullptr);
+    FReady = false;
+    if (FServer)
+        FServer->Stop();
+    FServer.reset();
+}
+
 } // namespace testing_support

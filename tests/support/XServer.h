@@ -4,6 +4,7 @@
 // connection of its own to look at the screen and drive the mouse.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -71,6 +72,25 @@ private:
     std::string FWindowManagerHome;
     std::string FDisplayName;
     Display* FConnection = nullptr;
+};
+
+// One X server with the GTK backend on it for a whole test suite: GTK keeps its connection to the
+// end of the process, so a second server would leave it talking to the first after that has gone.
+class TSuiteXServer {
+public:
+    // Starts the server and the GTK backend on it; Ready() says whether both came up, Why() why not.
+    void Start(int width, int height);
+    // Ends the GTK backend (nothing reads its connection once the server is gone), then the server.
+    void Stop();
+    bool Ready() const { return FReady; }
+    const std::string& Why() const { return FWhy; }
+    TXServer* operator->() const { return FServer.get(); }
+    TXServer& operator*() const { return *FServer; }
+
+private:
+    std::unique_ptr<TXServer> FServer;
+    bool FReady = false;
+    std::string FWhy;
 };
 
 } // namespace testing_support

@@ -109,29 +109,16 @@ private:
     unsigned long FLastWindow = 0;
 };
 
-// One X server for the suite: GTK keeps its connection to the end of the process.
+// One X server for the suite (see TSuiteXServer).
 class ProgramDialogsOnX : public RegistryFixture {
 protected:
-    static void SetUpTestSuite() {
-        X = new TXServer();
-        if (!X->Start(ScreenWidth, ScreenHeight, Why))
-            return;
-        Ready = X->UseGtk();
-        if (!Ready)
-            Why = "GTK cannot open " + X->DisplayName();
-    }
-    static void TearDownTestSuite() {
-        if (Ready)
-            vcl::backend::SetBackend(nullptr); // nothing reads GTK's connection once the server is gone
-        X->Stop();
-        delete X;
-        X = nullptr;
-    }
+    static void SetUpTestSuite() { X.Start(ScreenWidth, ScreenHeight); }
+    static void TearDownTestSuite() { X.Stop(); }
 
     void SetUp() override {
         RegistryFixture::SetUp();
-        if (!Ready)
-            GTEST_SKIP() << Why;
+        if (!X.Ready())
+            GTEST_SKIP() << X.Why();
         App = vcl::Make<vcl::TApplication>();
         StartProgramServices();
         GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
@@ -180,17 +167,11 @@ protected:
                                      &child) &&
                x >= left && x < left + attributes.width && y >= top && y < top + attributes.height;
     }
-    static TXServer* X;
-    static bool Ready;
-    static std::string Why;
+    static inline testing_support::TSuiteXServer X;
     vcl::TOwned<vcl::TApplication> App;
     FXForm* Main = nullptr;
     FXButton* Button = nullptr;
 };
-
-TXServer* ProgramDialogsOnX::X = nullptr;
-bool ProgramDialogsOnX::Ready = false;
-std::string ProgramDialogsOnX::Why;
 
 TEST_F(ProgramDialogsOnX, AMessageBoxIsModalCentredOnTheMainWindowAndClosesFromTheKeyboard) {
     struct TCase {

@@ -37,25 +37,11 @@ namespace {
 
 constexpr int ScreenWidth = 1024, ScreenHeight = 640;
 
-// One X server for the suite: GTK keeps its connection to the end of the process, so a second
-// server would leave it talking to the first one after that has gone.
+// One X server for the suite (see TSuiteXServer).
 class WizardOnX : public InstallFixture {
 protected:
-    static void SetUpTestSuite() {
-        X = new TXServer();
-        if (!X->Start(ScreenWidth, ScreenHeight, Why))
-            return;
-        Ready = X->UseGtk();
-        if (!Ready)
-            Why = "GTK cannot open " + X->DisplayName();
-    }
-    static void TearDownTestSuite() {
-        if (Ready)
-            vcl::backend::SetBackend(nullptr); // nothing reads GTK's connection once the server is gone
-        X->Stop();
-        delete X;
-        X = nullptr;
-    }
+    static void SetUpTestSuite() { X.Start(ScreenWidth, ScreenHeight); }
+    static void TearDownTestSuite() { X.Stop(); }
 
     void SetUp() override {
         InstallFixture::SetUp();
@@ -63,8 +49,8 @@ protected:
         fs::create_directories(Dir / "run");
         setenv("XDG_RUNTIME_DIR", (Dir / "run").c_str(), 1);
         fs::create_directories(SCREENSHOT_DIR);
-        if (!Ready)
-            GTEST_SKIP() << Why;
+        if (!X.Ready())
+            GTEST_SKIP() << X.Why();
     }
     void TearDown() override {
         Tarn::ReleaseInstanceGuard();
@@ -112,9 +98,7 @@ protected:
         }
     }
 
-    static inline TXServer* X = nullptr;
-    static inline bool Ready = false;
-    static inline std::string Why;
+    static inline testing_support::TSuiteXServer X;
     TInstaller* Window = nullptr;
     std::string SavedRuntime;
 };
