@@ -47,33 +47,10 @@ using InstallerShared::Place;
 using InstallerShared::TStartMode;
 using Lumo::HasParameter;
 
-bool IsAdmin = false;
-bool AutoDelete = false;
-bool Quitting = false;
-uint8_t StartPage = 1;
-uint8_t FinishAction = 0;
-std::vector<Tarn::TLanguageISO639> LanguageList;
-Tarn::TLanguageISO639 CurrentLanguage = Tarn::ISO_en;
-
-const char* const HelpText =
-    "Avalabile Parameters:\r"
-    "\r"
-    "------------------------\r"
-    "-help -> Shows this information\r"
-    "-language <id> -- Select language\r"
-    "-silent -> Installs the program in the background with no GUI\r"
-    "-start -> Starts the instalation process after opening the program\r"
-    "-auto-close -> Close the uninstaller after the operation completed\r"
-    "-auto-delete -> Auto-delete installer when closed\r"
-    "\r"
-    "Exit code 6 -> Administrator rights are needed but cannot be asked for (no pkexec)\r";
-
-const char* const TempCopyName = "uninstaller_temp.exe";
-
 namespace {
 
 std::vector<Tarn::TProcess> RunningPrograms; // found by the last IsProgramRunning
-std::string CustomOwnProgramFile;
+std::string CustomOwnProgramFile;            // a test's seam, not the program's state
 
 // The private folder of a copy made while an earlier one still ran: "uninstaller_temp." and six
 // characters of mkdtemp.
@@ -406,8 +383,6 @@ void SetOwnProgramFile(const std::string& path) {
 }
 
 // ---- the wizard window ----
-
-TUninstaller* Uninstaller = nullptr;
 
 TUninstaller::TUninstaller(vcl::TComponent* AOwner) : InstallerShared::TWizardForm(AOwner) {
     Uninstaller = this;

@@ -6,11 +6,9 @@
 // before any window exists.
 
 #include "installer/shared/WizardForm.h"
-#include "utility/Tarn.Languages.h"
+#include "uninstaller/UninstallProgram.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace Lumo {
 class FXCheckBox;
@@ -25,19 +23,25 @@ class TTimer;
 
 namespace Uninstall {
 
-// Process-wide state of the start-up.
-extern bool IsAdmin;
-extern bool AutoDelete;      // delete the own program file when quitting
-extern bool Quitting;        // the quit routine has run
-extern uint8_t StartPage;    // the page the window shows first
-extern uint8_t FinishAction; // 0 nothing, 1 quit
-extern std::vector<Tarn::TLanguageISO639> LanguageList;
-extern Tarn::TLanguageISO639 CurrentLanguage;
+// The start-up's state (IsAdmin, AutoDelete, Quitting, StartPage, FinishAction, LanguageList,
+// CurrentLanguage) and the wizard window while it exists (Uninstaller) are the program's
+// (uninstaller/UninstallProgram.h).
 
 // The text "-help" shows; lines end with a carriage return.
-extern const char* const HelpText;
+inline constexpr const char* HelpText =
+    "Avalabile Parameters:\r"
+    "\r"
+    "------------------------\r"
+    "-help -> Shows this information\r"
+    "-language <id> -- Select language\r"
+    "-silent -> Installs the program in the background with no GUI\r"
+    "-start -> Starts the instalation process after opening the program\r"
+    "-auto-close -> Close the uninstaller after the operation completed\r"
+    "-auto-delete -> Auto-delete installer when closed\r"
+    "\r"
+    "Exit code 6 -> Administrator rights are needed but cannot be asked for (no pkexec)\r";
 // The name of the temporary copy in the user's temporary folder.
-extern const char* const TempCopyName;
+inline constexpr const char* TempCopyName = "uninstaller_temp.exe";
 
 // The language setup: the languages of the embedded archive, the user's or "-language"'s choice
 // among them (English otherwise) and the global language manager over the archive.
@@ -120,9 +124,6 @@ private:
     void StepsCancelled() override;
     void ShowButtonsFor(int Page) override;
 };
-
-// The wizard window while it exists.
-extern TUninstaller* Uninstaller;
 
 // The program file this process runs from; tests name another one (empty: the real one).
 void SetOwnProgramFile(const std::string& path);

@@ -19,11 +19,6 @@
 
 namespace Uninstall {
 
-TAppInfo AppInfo;
-bool UninstallFailed = false;
-bool UninstallSuccess = false;
-std::string FailureText;
-
 namespace {
 
 const char* const VendorFolderName = "Brightvane";

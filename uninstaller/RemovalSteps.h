@@ -1,5 +1,5 @@
 #pragma once
-// Uninstall's removal engine: the installation it removes (TAppInfo) and the three removal steps that
+// Uninstall's removal engine: the installation it removes (AppInfo) and the three removal steps that
 // delete the links, the installed files (and the application's data) and the "Uninstall" registry
 // record. No window: the wizard runs one step per tick, the silent mode all three in a row.
 // Everything runs on the main thread.
@@ -12,38 +12,15 @@
 // never a whole folder; links go as links. After a failed or refused removal the record stays, so
 // that a second attempt finds the installation, and FailureText says why in the page's language.
 
+#include "uninstaller/UninstallProgram.h"
+
 #include <string>
-#include <vector>
 
 namespace Uninstall {
 
-struct TAppInfo {
-    std::string AppName;
-    std::string InstallPath; // the recorded install location
-    std::string AppDataPath; // the application's data folder
-    std::string ExeLocation; // InstallPath with a trailing delimiter, then ExeOfPath
-    bool CanBeRun = false;   // the running-program test applies
-    std::string ExeOfPath;   // the program's file name, also the process looked for
-    std::string AppModelID;  // empty: no application registration to remove
-    bool AppModelUninstallUnregister = false;
-    bool UserInstall = false;
-    std::string RegistryRecord; // key path of the record
-    std::string RegistryHIVE;   // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE"
-    bool RemoveProgramData = false;
-    // What the package put into the install folder, as the record keeps it ("PackageFiles"):
-    // removed when the folder's manifest is missing or damaged.
-    std::vector<std::string> PackageFiles;
-
-    bool HasAppModelID() const { return !AppModelID.empty(); }
-};
-
-// The process-wide description of the installation and the outcome of the removal; the flags are
-// only ever set.
-extern TAppInfo AppInfo;
-extern bool UninstallFailed;
-extern bool UninstallSuccess;
-// Why the removal was refused or failed, in the page's language; empty when nothing said why.
-extern std::string FailureText;
+// The installation (AppInfo) and the removal's outcome (UninstallFailed, UninstallSuccess and
+// FailureText, why the removal was refused or failed) are the program's
+// (uninstaller/UninstallProgram.h); the flags are only ever set.
 
 // The package's fixed values: name, program, data folder (expanded for this user), registration
 // and data removal. The installation's own values (install path, scope, record) are the caller's.

@@ -1,23 +1,13 @@
 // Uninstall: removes an installation of Quellora made by VarnelSetup.
 
-#include "design/core/Lumo.ProgramServices.h"
-#include "design/core/Lumo.Utilities.h"
-#include "platform/resources/Resources.h"
-#include "platform/rtl/Params.h"
-#include "platform/vcl/Forms.h"
-#include "uninstaller/MainUnit.h"
+#include "uninstaller/UninstallProgram.h"
 
 int main(int argc, char** argv) {
-    rtl::SetCommandLine(argc, argv);
+    Uninstall::TUninstallProgram& program = Uninstall::Program();
     // The language pages must be inside the program; a build without them is broken.
-    std::string_view bytes;
-    if (!rtl::FindResource("localizations", bytes))
+    if (!program.Start(argc, argv))
         return 2;
-    auto application = vcl::Make<vcl::TApplication>();
-    Lumo::StartProgramServices(!Lumo::HasParameter("silent")); // a silent run has no window
-    Uninstall::InitializeMainUnit();
-    const int exitCode = Uninstall::RunUninstaller();
-    Uninstall::FinalizeMainUnit();
-    Lumo::StopProgramServices();
+    const int exitCode = program.Run();
+    program.Shutdown();
     return exitCode;
 }

@@ -25,22 +25,13 @@ void Check(bool condition, const char* what) {
 // The start-up's state as a fresh process has it, over an installation with nothing to remove.
 void ResetProgram() {
     using namespace Uninstall;
+    TUninstallProgram::MakeFresh();
     LoadAppInfoConstants();
     // A record without a folder is refused; one whose folder has gone leaves nothing to remove.
     AppInfo.InstallPath = FuzzFiles::Folder() + "no-install";
-    AppInfo.ExeLocation.clear();
     AppInfo.AppDataPath = FuzzFiles::Folder() + "no-data";
     AppInfo.UserInstall = true;
-    AppInfo.RegistryRecord.clear();
     AppInfo.RegistryHIVE = "HKEY_CURRENT_USER";
-    UninstallFailed = false;
-    UninstallSuccess = false;
-    FailureText.clear();
-    IsAdmin = false;
-    AutoDelete = false;
-    Quitting = false;
-    StartPage = 1;
-    FinishAction = 0;
 }
 
 } // namespace

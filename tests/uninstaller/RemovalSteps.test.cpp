@@ -38,9 +38,7 @@ protected:
         Home = std::getenv("HOME");
         Data = std::getenv("XDG_DATA_HOME");
         System = std::getenv("PLATFORM_SYSTEM_ROOT");
-        AppInfo = TAppInfo();
-        UninstallFailed = UninstallSuccess = false;
-        FailureText.clear();
+        TUninstallProgram::MakeFresh();
         LoadAppInfoConstants();
         // What belongs to others and must survive every removal.
         WriteFile(Data + "/Programs/Other/Other.exe", "other program");
@@ -63,7 +61,7 @@ protected:
              {Data + "/Programs", Data + "/applications", Data + "/Microsoft", Home + "/Desktop"})
             fs::remove_all(folder, ignored);
         fs::create_directories(Home + "/Desktop", ignored);
-        AppInfo = TAppInfo();
+        TUninstallProgram::MakeFresh();
         RegistryFixture::TearDown();
     }
 

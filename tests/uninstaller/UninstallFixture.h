@@ -39,14 +39,7 @@ protected:
         InstallFixture::TearDown();
     }
 
-    static void ResetUninstall() {
-        Uninstall::AppInfo = Uninstall::TAppInfo();
-        Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
-        Uninstall::FailureText.clear();
-        Uninstall::IsAdmin = Uninstall::AutoDelete = Uninstall::Quitting = false;
-        Uninstall::StartPage = 1;
-        Uninstall::FinishAction = 0;
-    }
+    static void ResetUninstall() { Uninstall::TUninstallProgram::MakeFresh(); }
 
     // An installation by VarnelSetup's steps, per user or for all users, with the program's data.
     void Install(bool perUser) {

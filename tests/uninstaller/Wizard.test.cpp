@@ -53,8 +53,8 @@ protected:
     }
     void Open(std::vector<std::string> args = {}) {
         rtl::SetCommandLine(std::move(args));
-        InitializeMainUnit();
         ResetUninstall();
+        InitializeMainUnit();
         StartUninstaller();
         Window = App->CreateForm<TUninstaller>();
         Window->Show();

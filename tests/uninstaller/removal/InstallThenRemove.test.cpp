@@ -22,8 +22,7 @@ class InstallThenRemove : public InstallFixture {
 protected:
     void SetUp() override {
         InstallFixture::SetUp();
-        Uninstall::AppInfo = Uninstall::TAppInfo();
-        Uninstall::UninstallFailed = Uninstall::UninstallSuccess = false;
+        Uninstall::TUninstallProgram::MakeFresh();
         // Whatever a record says, nothing outside this test's folder is ever deleted here.
         InstallerShared::SetDeletionGuard([this](const std::string& path) {
             if (path.rfind(Dir.Path() + "/", 0) != 0)
@@ -36,7 +35,7 @@ protected:
     }
     void TearDown() override {
         InstallerShared::SetDeletionGuard(nullptr);
-        Uninstall::AppInfo = Uninstall::TAppInfo();
+        Uninstall::TUninstallProgram::MakeFresh();
         InstallFixture::TearDown();
     }
 

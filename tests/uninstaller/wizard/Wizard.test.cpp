@@ -68,8 +68,8 @@ TEST_F(UninstallWizardOnX, AnInstallationIsRemovedByRealClicks) {
         Lumo::InitializeThemeManager();
         Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
         rtl::SetCommandLine(std::vector<std::string>{});
-        InitializeMainUnit();
         ResetUninstall();
+        InitializeMainUnit();
         StartUninstaller();
         Window = vcl::Application->CreateForm<TUninstaller>();
         Window->Show();
