@@ -286,11 +286,14 @@ void TMain::BuildSettingsPage() {
     auto* themeRow = Child<Lumo::FXLayout>(this, Pg_Settings, "FXLayout8");
     Place(themeRow, vcl::alTop, 38, 0, 5, 0, 0);
     auto* themeLabel = Child<Lumo::FXTextBox>(this, themeRow, "FXTextBox5");
-    Place(themeLabel, vcl::alLeft, 150, 0, 0, 10, 0);
+    // The selector takes the rest of the row, up to 390 px: at the window's minimum width the three
+    // theme names still show whole.
+    Place(themeLabel, vcl::alLeft, 100, 0, 0, 10, 0);
     themeLabel->SetAutoSize(false);
     themeLabel->SetText("[[settings@theme]]");
     FXSelector2 = Child<Lumo::FXSelector>(this, themeRow, "FXSelector2");
-    Place(FXSelector2, vcl::alLeft, 390, 0, 0, 0, 0);
+    Place(FXSelector2, vcl::alClient, 0, 0, 0, 0, 0);
+    FXSelector2->Constraints()->SetMaxWidth(390);
     vcl::TStringList themes;
     for (const char* item :
          {"[[settings@theme_auto]]", "[[settings@theme_light]]", "[[settings@theme_dark]]"})

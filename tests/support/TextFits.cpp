@@ -96,7 +96,8 @@ private:
             const auto& rects = selector->ItemRects();
             for (int i = 0; i < int(rects.size()) && i < selector->Items()->Count(); ++i)
                 texts.push_back({Path + "[" + std::to_string(i) + "]", selector->Items()->Strings(i),
-                                 rects[size_t(i)], FXTextFlags{FXTextFlag::VerticalCenter}});
+                                 rects[size_t(i)],
+                                 FXTextFlags{FXTextFlag::VerticalCenter, FXTextFlag::Center}});
         } else if (auto* list = dynamic_cast<Lumo::FXDrawList*>(&Control)) {
             List(*list, Visible, Path);
         }

@@ -4,6 +4,7 @@
 #include "design/controls/Lumo.Button.h"
 #include "design/controls/Lumo.Layouts.h"
 #include "design/controls/Lumo.Lists.Linear.h"
+#include "design/controls/Lumo.Selector.h"
 #include "design/controls/Lumo.TextBox.h"
 #include "design/core/Lumo.Forms.h"
 #include "design/core/Lumo.ThemeManager.h"
@@ -80,11 +81,18 @@ TEST_F(TextFitsCheck, FindsTextsCutByTheirBoxTheirControlOrAParent) {
     Label(panel, "Outside", vcl::Bounds(50, 0, 200, 30), "Cancel");
     auto* hidden = Label(Form, "Hidden", vcl::Bounds(300, 200, 5, 30), "Abbrechen");
     hidden->SetVisible(false);
+    // A selector centres its items: only the last one reaches past the row that holds it.
+    auto* row = Add<Lumo::FXLayout>(Form, "Row", vcl::Bounds(300, 240, 270, 36));
+    auto* selector = Add<Lumo::FXSelector>(row, "Selector", vcl::Bounds(0, 0, 300, 36));
+    vcl::TStringList items;
+    for (const char* item : {"One", "Two", "Three"})
+        items.Add(item);
+    selector->SetItems(&items);
 
-    EXPECT_EQ(Cut(),
-              (std::vector<std::string>{"Narrow", "Short", "Wrapped", "GlyphButton", "Panel.Outside"}));
+    EXPECT_EQ(Cut(), (std::vector<std::string>{"Narrow", "Short", "Wrapped", "GlyphButton", "Panel.Outside",
+                                               "Row.Selector[2]"}));
     EXPECT_EQ(Cut(true), (std::vector<std::string>{"Narrow", "Short", "Wrapped", "Shortened", "GlyphButton",
-                                                   "Panel.Outside"}));
+                                                   "Panel.Outside", "Row.Selector[2]"}));
 }
 
 // A control list's rows are checked as the list fills them, each under its index; rows scrolled
