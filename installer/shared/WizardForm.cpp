@@ -76,7 +76,7 @@ void TWizardForm::BuildLanguageButton(int left, const std::vector<Tarn::TLanguag
     PickLang->OnBeforePopup = [this](vcl::TObject* Sender, bool& CanPopup, vcl::TPoint Point) {
         PickLangBeforePopup(Sender, CanPopup, Point);
     };
-    FXButton2 = MakeButton(Buttons_Container, "FXButton2", "", left, 14, 56, 36, GlyphLanguage);
+    FXButton2 = MakeButton(Buttons_Container, "FXButton2", "", left, 14, 70, 36, GlyphLanguage);
     FXButton2->SetButtonKind(Lumo::FXButtonKind::Dropdown);
     FXButton2->SetShowText(false);
     FXButton2->SetTag(1);
