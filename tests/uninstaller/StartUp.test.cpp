@@ -5,6 +5,7 @@
 #include "installer/shared/InstallerShared.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/PollUntil.h"
 #include "tests/uninstaller/UninstallFixture.h"
 
 #include <pwd.h>
@@ -373,12 +374,10 @@ TEST_F(UninstallStartUpTest, ACopyThatCannotTakeTheSharedNameGoesToAPrivateFolde
         const pid_t earlier = c.Prepare();
         if (std::string(c.Name) == "an earlier copy runs") {
             ASSERT_GT(earlier, 0);
-            // Until the process list shows it running from that file.
-            std::error_code error;
-            for (int i = 0;
-                 i < 2000 && fs::read_symlink("/proc/" + std::to_string(earlier) + "/exe", error) != shared;
-                 ++i)
-                usleep(1000);
+            ASSERT_TRUE(testing_support::PollUntil([&] {
+                std::error_code error;
+                return fs::read_symlink("/proc/" + std::to_string(earlier) + "/exe", error) == shared;
+            })) << "the earlier copy does not run from the shared name";
         }
         const std::string before = fs::is_regular_file(shared) ? rtl::ReadFileBytes(shared) : "";
         EXPECT_EQ(Run({"-silent"}).ExitCode, 0);

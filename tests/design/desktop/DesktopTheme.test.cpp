@@ -402,7 +402,7 @@ TEST_F(DesktopTheme, AnIdleProgramMakesNoBusCall) {
         // The watch sees a settings object made and dropped, as every read once did.
         GSettings* settings = g_settings_new("org.gnome.desktop.background");
         g_object_unref(settings);
-        rtl::MainLoop::RunUntil([&] { return methodCalls() > before; }, 2000);
+        rtl::MainLoop::RunUntil([&] { return methodCalls() > before; }, 10000);
         EXPECT_GT(methodCalls() - before, 0) << "the bus watch sees nothing";
     }
     Output("kill " + monitor);

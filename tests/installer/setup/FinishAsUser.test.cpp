@@ -3,6 +3,7 @@
 // not at all when that user cannot be found.
 
 #include "tests/installer/setup/InstallFixture.h"
+#include "tests/support/PollUntil.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace VarnelSetup;
 namespace fs = std::filesystem;
@@ -103,10 +103,10 @@ TEST_F(FinishAsUserTest, AsRootTheProgramRunsAsTheUserWhoAsked) {
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(Spawned.empty()) << "not through the shell as root";
     std::string line;
-    for (int i = 0; i < 100 && line.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream(out) >> std::noskipws, std::getline(std::ifstream(out) >> std::ws, line);
-    }
+    testing_support::PollUntil([&] {
+        std::getline(std::ifstream(out) >> std::ws, line);
+        return !line.empty();
+    });
     const std::string home = getpwuid(Nobody)->pw_dir;
     EXPECT_EQ(line, std::to_string(Nobody) + " " + home + " " + getpwuid(Nobody)->pw_name + " none -tray");
     fs::remove_all(folder);

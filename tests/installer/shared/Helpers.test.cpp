@@ -6,6 +6,7 @@
 #include "platform/rtl/Params.h"
 #include "platform/win/Shell.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/PollUntil.h"
 
 #include <cmath>
 #include <csignal>
@@ -113,14 +114,13 @@ TEST(InstallerProcesses, FindByExactNameAndClose) {
     }
     const TProcess* found = nullptr;
     std::vector<TProcess> processes;
-    for (int attempt = 0; attempt < 500 && !found; ++attempt) {
+    testing_support::PollUntil([&] {
         processes = GetRunningProcesses();
         for (const TProcess& p : processes)
             if (p.Module == "uninstaller_temp.exe" && p.PID == child && p.FileName == program)
                 found = &p;
-        if (!found)
-            usleep(2000);
-    }
+        return found != nullptr;
+    });
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->ParentPID, getpid());
     for (const TProcess& p : processes)

@@ -7,6 +7,7 @@
 #include "platform/win/Shell.h"
 #include "tests/design/forms/ThemedFormsFixture.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/SleepRecorder.h"
 
 #include <csignal>
@@ -94,10 +95,7 @@ TEST(InstallerProcess, FoundByTheExactProgramName) {
         _exit(127);
     }
     Tarn::TProcess process;
-    bool found = false;
-    for (int i = 0; i < 500 && !found; ++i, usleep(2000))
-        found = FindProcess(name, process);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(testing_support::PollUntil([&] { return FindProcess(name, process); }));
     EXPECT_EQ(process.PID, child);
     std::string upper = name;
     upper[0] = 'P';
@@ -168,14 +166,19 @@ pid_t StartCopy(const std::string& folder, uid_t user = static_cast<uid_t>(-1)) 
     return child;
 }
 
-// Waits until pid runs the program file (exec done); false when it never does.
+// Waits until pid runs the program file (exec done); false when it never does, or ends first (it
+// stays unreaped for End).
 bool Running(pid_t pid, const std::string& program) {
-    for (int i = 0; i < 1000; ++i, usleep(2000)) {
+    bool ended = false;
+    const bool runs = testing_support::PollUntil([&] {
         std::error_code error;
         if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program)
             return true;
-    }
-    return false;
+        siginfo_t info{};
+        ended = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        return ended;
+    });
+    return runs && !ended;
 }
 
 void End(pid_t pid) {
@@ -208,8 +211,9 @@ TEST(InstallerProcess, OnlyTheProgramInTheInstallFolderCounts) {
         SCOPED_TRACE(c.Name);
         const std::vector<Tarn::TProcess> found = FindProgram(c.Place);
         EXPECT_EQ(found.size(), c.Found ? 1u : 0u);
-        if (!found.empty())
+        if (!found.empty()) {
             EXPECT_EQ(found[0].PID, own);
+        }
     }
     End(own);
     End(elsewhere);

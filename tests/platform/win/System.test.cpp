@@ -6,6 +6,7 @@
 #include "platform/win/ShellLink.h"
 #include "platform/win/User.h"
 #include "platform/win/Version.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -88,23 +89,23 @@ TEST(Processes, SnapshotFindsAChildByExactNameAndEndsIt) {
         execl(program.c_str(), program.c_str(), "30", "1", nullptr);
         _exit(127);
     }
-    bool found = false;
-    for (int attempt = 0; attempt < 500 && !found; ++attempt) {
-        for (const TProcessEntry& entry : CreateProcessSnapshot()) {
-            // Wait until the child has replaced itself with the program.
+    // Until the child has replaced itself with the program.
+    TProcessEntry seen;
+    const bool found = testing_support::PollUntil([&] {
+        for (const TProcessEntry& entry : CreateProcessSnapshot())
             if (entry.ProcessID == static_cast<uint32_t>(child) && entry.ExeFile == "Quellora.exe" &&
                 entry.Path == program && !entry.CommandLine.empty()) {
-                found = true;
-                EXPECT_EQ(entry.ParentProcessID, static_cast<uint32_t>(getpid()));
-                EXPECT_EQ(entry.Path, program);
-                EXPECT_GE(entry.Threads, 1u);
-                EXPECT_EQ(entry.CommandLine, program + " 30 1");
+                seen = entry;
+                return true;
             }
-        }
-        if (!found)
-            usleep(2000); // the child has not yet replaced itself with the program
-    }
+        return false;
+    });
     EXPECT_TRUE(found);
+    if (found) {
+        EXPECT_EQ(seen.ParentProcessID, static_cast<uint32_t>(getpid()));
+        EXPECT_GE(seen.Threads, 1u);
+        EXPECT_EQ(seen.CommandLine, program + " 30 1");
+    }
     EXPECT_TRUE(TerminateProcessById(child, false));
     int status = 0;
     waitpid(child, &status, 0);
@@ -132,12 +133,12 @@ TEST(Shell, ParametersAreSplitByTheWindowsQuotingRules) {
 TEST(Shell, OpenSpawnsProgramsWithAnArgumentVectorInTheFolder) {
     testing_support::TempDir dir;
     const std::string script = dir / "record.sh";
-    rtl::WriteFileAtomically(script, "#!/bin/sh\nprintf '%s|' \"$@\" > out.txt; pwd >> out.txt\n");
+    // Written aside and then renamed: the file is there once it is whole.
+    rtl::WriteFileAtomically(
+        script, "#!/bin/sh\nprintf '%s|' \"$@\" > out.part; pwd >> out.part; mv out.part out.txt\n");
     chmod(script.c_str(), 0755);
     EXPECT_GT(ShellExecute(nullptr, "open", script, R"(one "two words" ;rm -rf x)", dir.Path(), SW_HIDE), 32);
-    for (int i = 0; i < 1000 && !rtl::FileExists(dir / "out.txt"); ++i)
-        usleep(2000);
-    usleep(20000);
+    EXPECT_TRUE(testing_support::PollUntil([&] { return rtl::FileExists(dir / "out.txt"); }));
     EXPECT_EQ(rtl::ReadFileBytes(dir / "out.txt"), "one|two words|;rm|-rf|x|" + dir.Path() + "\n");
     EXPECT_EQ(ShellExecute(nullptr, "open", dir / "missing", "", "", SW_SHOWNORMAL), SE_ERR_FNF);
 }
@@ -171,13 +172,12 @@ TEST(Shell, RunasFailsCleanlyWithoutPkexecAndKeepsArgumentsWithIt) {
     const std::string fake = dir / "pkexec";
     rtl::WriteFileAtomically(fake, "#!/bin/sh\nshift\nwhile [ \"${1#*=}\" != \"$1\" ]; do shift; done\n"
                                    "printf '%s|' \"$@\" > " +
+                                       dir.Path() + "/elevated.part; mv " + dir.Path() + "/elevated.part " +
                                        dir.Path() + "/elevated.txt\n");
     chmod(fake.c_str(), 0755);
     SetElevationProgram(fake);
     EXPECT_GT(ShellExecute(nullptr, "runas", "/bin/true", "-alluser \"x y\"", "", SW_SHOWNORMAL), 32);
-    for (int i = 0; i < 1000 && !rtl::FileExists(dir / "elevated.txt"); ++i)
-        usleep(2000);
-    usleep(20000);
+    EXPECT_TRUE(testing_support::PollUntil([&] { return rtl::FileExists(dir / "elevated.txt"); }));
     EXPECT_EQ(rtl::ReadFileBytes(dir / "elevated.txt"), "/bin/true|-alluser|x y|");
     SetElevationProgram("");
 }
