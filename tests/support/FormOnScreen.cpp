@@ -3,8 +3,10 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/WindowBackend.h"
+#include "tests/support/XServer.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
 #include <cstdint>
 
@@ -42,6 +44,20 @@ bool ScreenShows(vcl::TCustomForm& form) {
 
 bool WaitUntilScreenShows(vcl::TCustomForm& form, int limitMs) {
     return rtl::MainLoop::RunUntil([&] { return ScreenShows(form); }, limitMs);
+}
+
+bool SyncWithWindowManager(const TXServer& x, int limitMs) {
+    const auto program = [] {
+        for (int round = 0; round < 2; ++round) { // its input, then what it asked for meanwhile
+            gdk_display_sync(gdk_display_get_default());
+            rtl::MainLoop::ProcessMessages();
+        }
+    };
+    program();
+    const unsigned long question = x.AskWindowManager();
+    const bool answered = rtl::MainLoop::RunUntil([&] { return x.WindowManagerAnswered(question); }, limitMs);
+    program();
+    return answered;
 }
 
 } // namespace testing_support

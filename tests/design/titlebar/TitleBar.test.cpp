@@ -10,6 +10,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/FormOnScreen.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +65,6 @@ std::vector<long> FrameExtents(const TXServer& x, unsigned long window) {
     return result;
 }
 
-void Wait(int ms) {
-    rtl::MainLoop::RunUntil([] { return false; }, ms);
-}
-
 void SaveTitleBar(const vcl::TCustomForm& form, const std::string& name) {
     const char* dir = std::getenv("QUELLORA_SCREENSHOT_DIR");
     if (!dir || !*dir)
@@ -102,7 +99,9 @@ TEST_F(TitleBarOnX, OwnTitleBarMovesAndMaximisesTheWindow) {
         ASSERT_TRUE(rtl::MainLoop::RunUntil(
             [&] { return x.WindowViewable(XidOf(*form)) && ServerBounds(x, XidOf(*form)) == shown; }, 10000))
             << "the window is not shown at its place";
-        Wait(300);
+        ASSERT_TRUE(testing_support::WaitUntilScreenShows(*form))
+            << "the window's picture is not on the screen";
+        ASSERT_TRUE(testing_support::SyncWithWindowManager(x)) << "the window manager did not answer";
 
         // No frame of the window manager: nothing around the client area.
         const unsigned long xid = XidOf(*form);
@@ -118,38 +117,37 @@ TEST_F(TitleBarOnX, OwnTitleBarMovesAndMaximisesTheWindow) {
         SaveTitleBar(*form, "titlebar-light.png");
         GlobalThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
         app->ProcessMessages();
-        Wait(300);
+        EXPECT_TRUE(testing_support::WaitUntilScreenShows(*form)) << "the dark picture is not on the screen";
         SaveTitleBar(*form, "titlebar-dark.png");
 
-        // Dragging the caption moves the window.
+        // Dragging the caption moves the window: one step at a time, each handled by the program and
+        // the window manager before the next.
         const int px = 200 + 300, py = 150 + 15;
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(px), std::to_string(py)}));
-        Wait(200);
-        ASSERT_TRUE(x.XdoTool({"mousedown", "1"}));
-        Wait(200);
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(px + 10), std::to_string(py + 5)}));
-        Wait(300);
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(px + 60), std::to_string(py + 40)}));
-        Wait(200);
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(px + 100), std::to_string(py + 80)}));
-        Wait(300);
+        const auto step = [&](const std::vector<std::string>& input) {
+            return x.XdoTool(input) && testing_support::SyncWithWindowManager(x);
+        };
+        ASSERT_TRUE(step({"mousemove", std::to_string(px), std::to_string(py)}));
+        ASSERT_TRUE(step({"mousedown", "1"}));
+        ASSERT_TRUE(step({"mousemove", std::to_string(px + 10), std::to_string(py + 5)}));
+        ASSERT_TRUE(step({"mousemove", std::to_string(px + 60), std::to_string(py + 40)}));
+        ASSERT_TRUE(step({"mousemove", std::to_string(px + 100), std::to_string(py + 80)}));
         ASSERT_TRUE(x.XdoTool({"mouseup", "1"}));
         const TRect moved = vcl::Bounds(300, 230, 640, 400);
         EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return ServerBounds(x, xid) == moved; }, 5000))
             << "at " << ServerBounds(x, xid).Left << "," << ServerBounds(x, xid).Top;
         EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return form->BoundsRect() == moved; }, 3000));
 
-        // A double click on the caption maximises it to the work area, another restores it.
-        Wait(600); // not a double click with the drag's press
+        // A double click on the caption maximises it to the work area, another restores it. Each lies
+        // far across the bar from the presses before it (the drag's at 300, the other double click's),
+        // so that none makes a double click with them.
         const TRect work = vcl::Screen->WorkAreaRect();
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(moved.Left + 300), std::to_string(moved.Top + 15),
+        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(moved.Left + 150), std::to_string(moved.Top + 15),
                                "click", "--repeat", "2", "--delay", "80", "1"}));
         EXPECT_TRUE(rtl::MainLoop::RunUntil(
             [&] { return ServerBounds(x, xid) == work && form->WindowState() == vcl::wsMaximized; }, 5000))
             << "size " << ServerBounds(x, xid).Width() << "x" << ServerBounds(x, xid).Height();
         EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return form->BoundsRect() == work; }, 3000));
-        Wait(600);
-        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(work.Left + 300), std::to_string(work.Top + 15),
+        ASSERT_TRUE(x.XdoTool({"mousemove", std::to_string(work.Left + 450), std::to_string(work.Top + 15),
                                "click", "--repeat", "2", "--delay", "80", "1"}));
         EXPECT_TRUE(rtl::MainLoop::RunUntil(
             [&] { return ServerBounds(x, xid) == moved && form->WindowState() == vcl::wsNormal; }, 5000));
