@@ -16,6 +16,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Gtk.h"
+#include "tests/support/FormOnScreen.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/XServer.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
@@ -69,11 +70,6 @@ bool Differs(uint32_t a, uint32_t b) {
     return dr * dr + dg * dg + db * db > 100;
 }
 
-// Runs the main loop for a while (paints and window-manager traffic settle).
-void Pump(int64_t ms) {
-    rtl::MainLoop::RunUntil([] { return false; }, ms);
-}
-
 int IndexOf(const std::string& fileName) {
     for (size_t i = 0; i < AssetLibrary.size(); ++i)
         if (AssetLibrary[i].FileName == fileName)
@@ -123,7 +119,7 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
 
         const vcl::TRect area = form->BoundsRect();
         // Without assets: the list's empty text.
-        Pump(400);
+        ASSERT_TRUE(testing_support::WaitUntilScreenShows(*form)) << "the empty page";
         ASSERT_TRUE(SaveScreen(x, area, (out / "empty-light.png").string()));
         EXPECT_EQ(page->FXLinearControlList1->NoItemsOutputText(), "No assets found");
 
@@ -139,7 +135,7 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
             // The library without a selection.
             page->FXLinearControlList1->SetItemIndex(-1);
             page->FXLinearControlList1ItemSelect(page->FXLinearControlList1);
-            Pump(400);
+            ASSERT_TRUE(testing_support::WaitUntilScreenShows(*form)) << "the library " << theme;
             ASSERT_TRUE(SaveScreen(x, area, (out / ("library-" + theme + ".png")).string()));
             // Each picture tile shows a thumbnail: much of its picture view differs from the tile.
             for (const char* name : {"Blink.jpg", "Take a Break.gif", "Posture.bmp"}) {
@@ -156,14 +152,14 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
             // The editor of a picture and of a sound.
             page->FXLinearControlList1->SetItemIndex(IndexOf("Drink Water.png"));
             page->FXLinearControlList1ItemSelect(page->FXLinearControlList1);
-            Pump(400);
+            ASSERT_TRUE(testing_support::WaitUntilScreenShows(*form)) << "the picture's editor " << theme;
             EXPECT_TRUE(page->EditorColumn->Visible());
             EXPECT_EQ(page->FXValueTextBox7->Value(), "Image");
             ASSERT_TRUE(SaveScreen(x, area, (out / ("image-editor-" + theme + ".png")).string()));
 
             page->FXLinearControlList1->SetItemIndex(IndexOf("Bell.mp3"));
             page->FXLinearControlList1ItemSelect(page->FXLinearControlList1);
-            Pump(400);
+            ASSERT_TRUE(testing_support::WaitUntilScreenShows(*form)) << "the sound's editor " << theme;
             EXPECT_EQ(page->FXValueTextBox7->Value(), "Audio");
             ASSERT_TRUE(SaveScreen(x, area, (out / ("sound-editor-" + theme + ".png")).string()));
         }
@@ -171,10 +167,12 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
         // The placement preview shows while the mouse is over the size edit, and goes when it leaves.
         page->FXLinearControlList1->SetItemIndex(IndexOf("Blink.jpg"));
         page->FXLinearControlList1ItemSelect(page->FXLinearControlList1);
-        Pump(300);
+        ASSERT_TRUE(testing_support::WaitUntilScreenShows(*form)) << "the editor of Blink.jpg";
+        const vcl::TRect box = GetAssetDisplayBound(TIconAnchor::TopLeft, 250, 250, 25, 25);
+        const vcl::TPoint centre{box.Left + box.Width() / 2, box.Top + box.Height() / 2};
+        const uint32_t under = x.PixelAt(centre.X, centre.Y);
         const vcl::TPoint overSize = page->FXNumberEdit1->ClientToScreen({10, 10});
         ASSERT_TRUE(x.MoveMouse(overSize.X, overSize.Y));
-        const vcl::TRect box = GetAssetDisplayBound(TIconAnchor::TopLeft, 250, 250, 25, 25);
         ASSERT_TRUE(rtl::MainLoop::RunUntil(
             [&] {
                 return page->PreviewAssetPlacement->Visible() &&
@@ -183,7 +181,10 @@ TEST(AssetPageOnX, PageAndEditorWithTheShippedAssetsInBothThemes) {
             5000))
             << "no placement preview";
         EXPECT_EQ(page->PreviewAssetPlacement->BoundsRect(), box);
-        Pump(300);
+        // Translucent: what the screen shows of it depends on a compositing manager, so the wait is for
+        // a change where it lies.
+        EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return x.PixelAt(centre.X, centre.Y) != under; }, 10000))
+            << "the placement preview is not painted";
         ASSERT_TRUE(SaveScreen(x, vcl::Rect(0, 0, ScreenWidth, ScreenHeight),
                                (out / "placement-preview.png").string()));
         ASSERT_TRUE(x.MoveMouse(area.Left + 100, area.Top + 300));

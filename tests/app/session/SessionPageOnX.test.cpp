@@ -14,6 +14,7 @@
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/backend/WindowBackend.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/FormOnScreen.h"
 #include "tests/support/XServer.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 
@@ -86,7 +87,7 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
             Lumo::GlobalThemeManager->SetDarkThemeMode(dark ? Lumo::FXDarkSetting::ForceDark
                                                             : Lumo::FXDarkSetting::ForceLight);
             page->ThemeChanged();
-            rtl::MainLoop::RunUntil([] { return false; }, 1500);
+            ASSERT_TRUE(testing_support::WaitUntilScreenShows(*host)) << "dark " << dark;
             cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(host->BoundsRect());
             ASSERT_NE(shot, nullptr);
             const std::string file =
@@ -99,9 +100,11 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
             page->FXLinearControlList2->SetItemIndex(0);
             open();
             ASSERT_EQ(page->OpenPopups().size(), 1u) << name;
-            rtl::MainLoop::RunUntil([] { return false; }, 1000);
-            ASSERT_EQ(page->OpenPopups().size(), 1u) << name << " closed while shown";
             TSessionPopup* popup = page->OpenPopups().front();
+            // On the screen, and the window manager done with its showing (the focus it moves).
+            ASSERT_TRUE(testing_support::WaitUntilScreenShows(*popup)) << name;
+            ASSERT_TRUE(testing_support::SyncWithWindowManager(x)) << name;
+            ASSERT_EQ(page->OpenPopups().size(), 1u) << name << " closed while shown";
             cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(popup->BoundsRect());
             ASSERT_NE(shot, nullptr);
             const std::string file = std::string(SCREENSHOT_DIR) + "/session-popup-" + name + ".png";
@@ -110,7 +113,7 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
             popup->Close();
             // The next popup opens once the page's window has the focus back: on a loaded machine
             // the window manager may give it back late, which takes the focus from that popup.
-            rtl::MainLoop::RunUntil([&] { return page->OpenPopups().empty() && host->Active(); }, 2000);
+            rtl::MainLoop::RunUntil([&] { return page->OpenPopups().empty() && host->Active(); }, 10000);
         };
         shoot("kind", [&] { page->FXLayout29Click(nullptr); });
         shoot("asset", [&] { page->FXLayout30Click(nullptr); });
@@ -118,7 +121,7 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
 
         // A running and then a paused session (the workers wait for half an hour).
         const auto shootPage = [&](const char* name) {
-            rtl::MainLoop::RunUntil([] { return false; }, 1500);
+            ASSERT_TRUE(testing_support::WaitUntilScreenShows(*host)) << name;
             cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(host->BoundsRect());
             ASSERT_NE(shot, nullptr);
             const std::string file = std::string(SCREENSHOT_DIR) + "/session-page-" + name + ".png";
@@ -149,10 +152,13 @@ TEST_F(SessionPageOnX, LightAndDarkScreenshots) {
         page->FXButton5->SetChecked(true);
         page->FXButton5Click(nullptr);
         EXPECT_TRUE(IsSessionPaused());
-        rtl::MainLoop::RunUntil([] { return false; }, 600);
+        ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return !page->FXButton5->Animating(); }, 10000));
+        ASSERT_TRUE(testing_support::WaitUntilScreenShows(*host));
         const std::vector<uint32_t> resumeGlyph = pauseButton();
         EXPECT_NE(resumeGlyph, pauseGlyph) << "the pause button shows no other state while paused";
-        // Two seconds on the resume state stays: the player sees how to go on.
+        // The resume state stays (longer than a button's state shows by default, a second): the
+        // player sees how to go on. An absence, so it is looked at after a while.
+        rtl::MainLoop::RunUntil([] { return false; }, 1500);
         shootPage("paused");
         EXPECT_TRUE(page->FXButton5->StateEnabled());
         EXPECT_EQ(pauseButton(), resumeGlyph) << "the pause button went back to its pause glyph";
