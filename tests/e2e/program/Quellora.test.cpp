@@ -51,19 +51,16 @@ struct TPlace {
     int CentreY() const { return Y + Height / 2; }
 };
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+// Looks at the condition every stepMs until it holds or milliseconds have passed; whether it held.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds, int stepMs = 50) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (condition())
             return true;
         if (std::chrono::steady_clock::now() > limit)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
     }
-}
-
-void Pause(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 // The lines a shell command prints.
@@ -139,6 +136,43 @@ bool SaveScreen(const TXServer& x, int left, int top, int width, int height, con
 
 bool SaveWindow(const TXServer& x, const TPlace& place, const std::string& name) {
     return SaveScreen(x, place.X, place.Y, place.Width, place.Height, name);
+}
+
+// The pixels the screen shows where a window is (empty when they cannot be read).
+std::vector<char> PictureOf(const TXServer& x, const TPlace& place) {
+    const int left = std::max(place.X, 0), top = std::max(place.Y, 0);
+    const int width = std::min(place.Width, ScreenWidth - left),
+              height = std::min(place.Height, ScreenHeight - top);
+    if (width <= 0 || height <= 0)
+        return {};
+    XImage* image = XGetImage(x.Connection(), DefaultRootWindow(x.Connection()), left, top, unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<char> picture(image->data, image->data + size_t(image->bytes_per_line) * size_t(height));
+    XDestroyImage(image);
+    return picture;
+}
+
+// Waits until the screen shows a window painted: its picture is more than one colour, differs from
+// before (when given) and has stayed the same for 300 ms; whether it did within limitMs. The
+// program is a process of its own, so the test cannot know what it painted last: the picture that
+// stops changing stands for it.
+bool WaitUntilPainted(const TXServer& x, const TPlace& place, const std::vector<char>& before = {},
+                      int limitMs = 20000) {
+    constexpr int LookMs = 50, StillLooks = 6;
+    std::vector<char> last;
+    int still = 0;
+    return WaitFor(
+        [&] {
+            std::vector<char> now = PictureOf(x, place);
+            const bool drawn = now.size() >= 8 &&
+                               std::any_of(now.begin() + 4, now.end(), [&](char c) { return c != now[0]; });
+            still = drawn && now == last && (before.empty() || now != before) ? still + 1 : 0;
+            last = std::move(now);
+            return still >= StillLooks;
+        },
+        limitMs, LookMs);
 }
 
 // While it lives, an X error of the test's own calls is noted instead of ending the process (as
@@ -278,14 +312,15 @@ protected:
                 return settled && now.Width >= 1000;
             },
             30000);
-        Pause(700); // the first paint
+        EXPECT_TRUE(WaitUntilPainted(X, main)) << "the main window is not painted";
         return main;
     }
 
     // Shows a page by its sidebar button (1 home .. 4 help) and saves the window.
     void ShowPage(const TPlace& main, int page, const std::string& name) {
+        const std::vector<char> before = PictureOf(X, main);
         X.Click(main.X + SidebarButtonX, main.Y + SidebarFirstButtonY + (page - 1) * 45);
-        Pause(page == 2 ? 2000 : 700);
+        EXPECT_TRUE(WaitUntilPainted(X, main, before)) << "the window did not show the page " << name;
         EXPECT_TRUE(SaveWindow(X, main, name));
     }
 
@@ -312,7 +347,9 @@ protected:
                 return place.Window != 0;
             },
             10000);
-        Pause(500);
+        if (place.Window) {
+            EXPECT_TRUE(WaitUntilPainted(X, place)) << title << " is not painted";
+        }
         return FindWindow(X, title);
     }
 
@@ -371,7 +408,7 @@ TEST_F(QuelloraProgram, LicenceAnsweredByTheKeyboardOnAFreshStart) {
             },
             60000);
         ASSERT_NE(licence.Window, 0u) << "no licence dialog";
-        Pause(700);
+        EXPECT_TRUE(WaitUntilPainted(X, licence)) << "the licence dialog is not painted";
         ASSERT_TRUE(X.XdoTool({"windowactivate", "--sync", std::to_string(licence.Window)}));
         ASSERT_TRUE(X.XdoTool({"key", c.Key}));
         if (c.Agrees) {
@@ -405,7 +442,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
             60000));
         ASSERT_NE(licence.Window, 0u) << "no licence dialog";
         EXPECT_EQ(FindWindow(X, "Quellora").Window, 0u) << "the main window shows before the licence";
-        Pause(700);
+        EXPECT_TRUE(WaitUntilPainted(X, licence)) << "the licence dialog is not painted";
         EXPECT_TRUE(SaveWindow(X, licence, "01-licence"));
         // Agree: 170 wide at the right of the button row, 20 from the right and 15 from the bottom.
         ASSERT_TRUE(X.Click(licence.X + licence.Width - 20 - 85, licence.Y + licence.Height - 15 - 17));
@@ -416,8 +453,9 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         EXPECT_TRUE(fs::exists(Data / "settings.ini"));
 
         // A new action in the list (no action was saved: Sequence mode, with its add button).
+        std::vector<char> picture = PictureOf(X, main);
         ASSERT_TRUE(X.Click(main.X + AddButtonX, main.Y + HeaderRowY));
-        Pause(500);
+        EXPECT_TRUE(WaitUntilPainted(X, main, picture)) << "no new row painted";
         EXPECT_TRUE(SaveWindow(X, main, "03-action-added"));
 
         // Kind: Timer, waiting 00:01 (the picker's hours and minutes).
@@ -427,12 +465,14 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         EXPECT_GE(popup.Y, main.Y + FirstRowY) << "the popup is not below the row";
         EXPECT_TRUE(SaveWindow(X, popup, "04-kind-popup"));
         // The selector's four items side by side over 268 pixels from 8; Timer is the second.
+        picture = PictureOf(X, popup);
         ASSERT_TRUE(X.Click(popup.X + 8 + 268 * 3 / 8, popup.Y + 10 + 18));
-        Pause(300);
+        EXPECT_TRUE(WaitUntilPainted(X, popup, picture)) << "the popup did not show the timer";
         // The picker's hour field, then two digits each for hours and minutes.
+        picture = PictureOf(X, popup);
         ASSERT_TRUE(X.Click(popup.X + 16 + 25, popup.Y + 60 + 17));
         ASSERT_TRUE(X.XdoTool({"type", "--delay", "80", "0001"}));
-        Pause(300);
+        EXPECT_TRUE(WaitUntilPainted(X, popup, picture)) << "the typed time is not painted";
         EXPECT_TRUE(SaveWindow(X, popup, "05-kind-popup-timer"));
         ClickOk(popup);
         ASSERT_TRUE(WaitFor([&] { return FindWindow(X, "Kind").Window == 0; }, 5000)) << "the popup stays";
@@ -441,11 +481,11 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         ASSERT_TRUE(X.Click(main.X + CellX(1), main.Y + FirstRowY));
         popup = WaitForWindow("Select");
         ASSERT_NE(popup.Window, 0u) << "no asset popup";
-        Pause(1000); // the thumbnails
         EXPECT_TRUE(SaveWindow(X, popup, "06-asset-popup"));
         // Tiles 110 wide and 115 high from (8, 48), every 118 pixels across.
+        picture = PictureOf(X, popup);
         ASSERT_TRUE(X.Click(popup.X + 8 + 2 * 118 + 55, popup.Y + 48 + 57));
-        Pause(300);
+        EXPECT_TRUE(WaitUntilPainted(X, popup, picture)) << "the selected tile is not painted";
         EXPECT_TRUE(SaveWindow(X, popup, "07-asset-popup-selected"));
         ClickOk(popup);
         ASSERT_TRUE(WaitFor([&] { return FindWindow(X, "Select").Window == 0; }, 5000)) << "the popup stays";
@@ -454,20 +494,23 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         ASSERT_TRUE(X.Click(main.X + CellX(2), main.Y + FirstRowY));
         popup = WaitForWindow("Duration");
         ASSERT_NE(popup.Window, 0u) << "no duration popup";
+        picture = PictureOf(X, popup);
         ASSERT_TRUE(X.Click(popup.X + 16 + 25, popup.Y + 14 + 17));
         ASSERT_TRUE(X.XdoTool({"type", "--delay", "80", "0002"}));
-        Pause(300);
+        EXPECT_TRUE(WaitUntilPainted(X, popup, picture)) << "the typed duration is not painted";
         EXPECT_TRUE(SaveWindow(X, popup, "08-duration-popup"));
+        picture = PictureOf(X, main);
         ClickOk(popup);
         ASSERT_TRUE(WaitFor([&] { return FindWindow(X, "Duration").Window == 0; }, 5000))
             << "the popup stays";
-        Pause(500);
+        EXPECT_TRUE(WaitUntilPainted(X, main, picture)) << "the window did not paint where the popup was";
         EXPECT_TRUE(SaveWindow(X, main, "09-action-set"));
 
         // Start: the overlay shows after the minute's wait, top left (25 from both edges, 251 wide).
         const std::vector<unsigned long> before = ShownWindows();
+        picture = PictureOf(X, main);
         ASSERT_TRUE(X.Click(main.X + ControlButtonX(0), main.Y + ControlButtonsY));
-        Pause(1500);
+        EXPECT_TRUE(WaitUntilPainted(X, main, picture)) << "the running session is not painted";
         EXPECT_TRUE(SaveWindow(X, main, "10-session-running"));
         TPlace overlay;
         int overlayInputShape = -1;
@@ -500,8 +543,9 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
             },
             90000))
             << "no overlay within 90 seconds";
-        ASSERT_NE(overlay.Window, 0u) << "the program ended";
-        Pause(300);
+        ASSERT_NE(overlay.Window, 0u) << "the program ended with " << program.WaitForExit(0);
+        // Only for the picture: the overlay may go (after its two seconds) before it is looked at.
+        WaitUntilPainted(X, overlay, {}, 2000);
         EXPECT_TRUE(SaveScreen(X, 0, 0, ScreenWidth, ScreenHeight, "11-overlay-screen"));
         EXPECT_EQ(overlay.X, 25);
         EXPECT_EQ(overlay.Y, 25);
@@ -512,7 +556,8 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         // Stop: the overlay goes with the session.
         ASSERT_TRUE(X.Click(main.X + ControlButtonX(2), main.Y + ControlButtonsY));
         EXPECT_TRUE(WaitFor([&] { return !X.WindowViewable(overlay.Window); }, 5000)) << "the overlay stays";
-        Pause(500);
+        // (The session of one timer may have ended by itself already: the picture need not change.)
+        EXPECT_TRUE(WaitUntilPainted(X, main)) << "the stopped session is not painted";
         EXPECT_TRUE(SaveWindow(X, main, "12-session-stopped"));
 
         for (int page = 2; page <= 4; ++page)
