@@ -330,6 +330,7 @@ public:
                                      gtk_get_current_event_time());
     }
     void SetWindowState(TNativeState state) override {
+        FSettled = true;
         switch (state) {
         case TNativeState::Minimized:
             gtk_window_iconify(Gtk());
@@ -451,6 +452,7 @@ private:
                                                                  : TNativeState::Normal;
         if (state != self->FState) {
             self->FState = state;
+            self->FSettled = true;
             self->FHost.HostWindowStateChanged(state);
         }
         if (e->changed_mask & GDK_WINDOW_STATE_TILED)
@@ -647,6 +649,7 @@ private:
         return opaque;
     }
     static gboolean OnButton(GtkWidget*, GdkEventButton* e, TGtkWindow* self) {
+        self->FSettled = true;
         if (!self->FEnabled || e->type == GDK_3BUTTON_PRESS)
             return TRUE;
         const bool down = e->type == GDK_BUTTON_PRESS || e->type == GDK_2BUTTON_PRESS;
@@ -704,6 +707,7 @@ private:
         return TRUE;
     }
     static gboolean OnKey(GtkWidget*, GdkEventKey* e, TGtkWindow* self) {
+        self->FSettled = true;
         if (!self->FEnabled)
             return TRUE;
         const bool down = e->type == GDK_KEY_PRESS;
@@ -744,8 +748,13 @@ private:
         // Until the window manager has mapped the window its position is not known yet: the one
         // it was asked for stands.
         int x = self->FOptions.Bounds.Left, y = self->FOptions.Bounds.Top;
-        if (GdkWindow* g = gtk_widget_get_window(w); g && self->FMapped)
+        if (GdkWindow* g = gtk_widget_get_window(w); g && self->FMapped) {
             gdk_window_get_origin(g, &x, &y);
+            if (self->PutBackWhereShown({x, y})) {
+                x = self->FOptions.Bounds.Left;
+                y = self->FOptions.Bounds.Top;
+            }
+        }
         const TRect bounds = Bounds(x, y, e->width, e->height);
         const bool resized = bounds.Width() != self->FOptions.Bounds.Width() ||
                              bounds.Height() != self->FOptions.Bounds.Height();
@@ -757,6 +766,11 @@ private:
     }
     static gboolean OnMapEvent(GtkWidget* w, GdkEvent* e, TGtkWindow* self) {
         self->FMapped = e->type == GDK_MAP;
+        if (!self->FMapped) {
+            // Shown again, placed again.
+            self->FPlacedAgain = false;
+            self->FSettled = false;
+        }
         if (self->FMapped) {
             // Where the window manager put it.
             GtkAllocation a;
@@ -764,14 +778,7 @@ private:
             int x = 0, y = 0;
             gdk_window_get_origin(gtk_widget_get_window(w), &x, &y);
             const TRect bounds = Bounds(x, y, a.width, a.height);
-            const TRect asked = self->FOptions.Bounds;
-            if (self->FState == TNativeState::Normal && !self->FPlacedAgain &&
-                bounds.TopLeft() != asked.TopLeft()) {
-                // Some window managers place a new window as if its frame had a title bar it then
-                // loses (fluxbox: 18 pixels off): asked once more, the window goes where it was shown.
-                self->FPlacedAgain = true;
-                gtk_window_move(self->Gtk(), asked.Left, asked.Top);
-            } else {
+            if (!self->PutBackWhereShown(bounds.TopLeft())) {
                 self->FOptions.Bounds = bounds;
                 self->FHost.HostBoundsChanged(bounds);
             }
@@ -782,6 +789,18 @@ private:
             self->FFocusOnMap = false;
         }
         return FALSE;
+    }
+    // Until the window is settled, a move the program did not ask for is the window manager placing
+    // it: fluxbox places a window whose frame would reach above the screen beside the others, and at
+    // times puts a new window 18 pixels off, also after it has mapped it. Asked once more (once a
+    // show), the window goes where it was shown; true then.
+    bool PutBackWhereShown(const TPoint& at) {
+        const TPoint asked = FOptions.Bounds.TopLeft();
+        if (FSettled || FPlacedAgain || FState != TNativeState::Normal || at == asked)
+            return false;
+        FPlacedAgain = true;
+        gtk_window_move(Gtk(), asked.X, asked.Y);
+        return true;
     }
     static void OnImCommit(GtkIMContext*, const gchar* text, TGtkWindow* self) {
         if (!text || !*text)
@@ -807,6 +826,7 @@ private:
     }
     static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, TGtkWindow* self) {
         if (e->in) {
+            self->FSettled = true; // the window manager is done placing it when it activates it
             self->UpdateImCursor();
             gtk_im_context_focus_in(self->FIm);
         } else {
@@ -835,8 +855,11 @@ private:
     bool FMapped = false;
     // Shown with activation and not mapped yet.
     bool FFocusOnMap = false;
-    // The window was moved back to its asked place after the window manager first placed it.
+    // Since the window was last mapped: it was moved back to its asked place after the window
+    // manager placed it; it is settled (it was activated, the user pressed a button or a key in it,
+    // or its state changed), and every move from then on is followed.
     bool FPlacedAgain = false;
+    bool FSettled = false;
     // The radii of the rounded corners (0: none).
     TSize FRound;
     // The state the window manager reported last.

@@ -546,13 +546,19 @@ TEST_P(WindowBehaviour, TheSmokeIsDrawnInItsFormAndFollowsItWithoutATaskBarEntry
     main->SetSmokeEffect(false);
 }
 
-// A window that refuses every move once it is shown.
+// A window that refuses every move once it is shown, and says where it was asked to go.
 class TPinned : public TExampleMain {
 public:
     using TExampleMain::TExampleMain;
+    std::vector<TPoint> Refused;
 
 protected:
-    bool CanMoveTo(const TPoint&) override { return !Visible(); }
+    bool CanMoveTo(const TPoint& to) override {
+        if (!Visible())
+            return true;
+        Refused.push_back(to);
+        return false;
+    }
 };
 
 TEST_P(WindowBehaviour, ARefusedMoveKeepsTheRealWindowWhereItWas) {
@@ -561,8 +567,15 @@ TEST_P(WindowBehaviour, ARefusedMoveKeepsTheRealWindowWhereItWas) {
     ASSERT_TRUE(Eventually([&] { return System->HasFocus(*pinned); }));
     const TRect where = pinned->BoundsRect();
     ASSERT_TRUE(Eventually([&] { return System->RealBounds(*pinned) == where; }));
-    System->UserMove(*pinned, {where.Left + 150, where.Top + 90});
-    EXPECT_TRUE(System->Sync()); // the window manager moved it, the window answered
+    // The program has taken in its window's map and activation before the move.
+    EXPECT_TRUE(System->Sync());
+    ASSERT_TRUE(pinned->Refused.empty());
+    const TPoint to{where.Left + 150, where.Top + 90};
+    System->UserMove(*pinned, to);
+    EXPECT_TRUE(Eventually([&] {
+        return std::find(pinned->Refused.begin(), pinned->Refused.end(), to) != pinned->Refused.end();
+    })) << "the window manager did not move the window";
+    EXPECT_TRUE(System->Sync()); // the window answered, the window manager carried it out
     EXPECT_TRUE(Eventually([&] { return System->RealBounds(*pinned) == where; }))
         << "the window stayed where the window manager put it";
     EXPECT_EQ(pinned->BoundsRect(), where);
@@ -820,14 +833,19 @@ TEST_P(WindowBehaviour, WindowsAreShownInsideTheWorkAreaOffThePanels) {
         << "shown at " << main->Top() << ".." << main->BoundsRect().Bottom;
     EXPECT_TRUE(Eventually([&] { return System->RealBounds(*main) == main->BoundsRect(); }));
 
-    // Taller than the work area: as tall as it, from its top. (Where it goes across is the window
-    // manager's choice: fluxbox places a window that tall beside the others.)
+    // Taller than the work area: as tall as it, from its top, where it was asked across.
     auto tall = vcl::Make<TExampleMain>();
     tall->SetBounds(100, 50, 640, ScreenHeight);
     tall->Show();
     ASSERT_TRUE(Eventually([&] { return System->Mapped(*tall); }));
-    EXPECT_EQ(tall->Top(), work.Top);
-    EXPECT_EQ(tall->BoundsRect().Bottom, work.Bottom);
+    const TRect fitted = vcl::Rect(100, work.Top, 740, work.Bottom);
+    EXPECT_TRUE(Eventually([&] {
+        return tall->BoundsRect() == fitted && System->RealBounds(*tall) == fitted;
+    })) << "shown at "
+        << System->RealBounds(*tall).Left << "," << System->RealBounds(*tall).Top;
+    EXPECT_TRUE(System->Sync());
+    EXPECT_EQ(tall->BoundsRect(), fitted);
+    EXPECT_EQ(System->RealBounds(*tall), fitted);
     tall.reset();
 }
 
