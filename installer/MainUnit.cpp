@@ -68,7 +68,13 @@ const char* const HelpText =
 
 namespace {
 
-std::vector<Tarn::TProcess> RunningPrograms; // found by the last IsProgramRunning
+// The processes of the installation's program (none when the package's program is not one that runs).
+std::vector<Tarn::TProcess> FindRunningProgram() {
+    if (!InstallOptions.CanBeRun)
+        return {};
+    return InstallerShared::FindProgram(
+        {InstallOptions.InstallPath, AppInfo.ExeOfPath, InstallOptions.InstallPick != TInstallPick::AllUser});
+}
 
 // A Boolean of the command line: false only for "false" (any case) or "0".
 bool SwitchBool(const std::string& text) {
@@ -131,11 +137,7 @@ void CheckPreviousInstall() {
 }
 
 bool IsProgramRunning() {
-    RunningPrograms.clear();
-    if (InstallOptions.CanBeRun)
-        RunningPrograms = InstallerShared::FindProgram({InstallOptions.InstallPath, AppInfo.ExeOfPath,
-                                                        InstallOptions.InstallPick != TInstallPick::AllUser});
-    return !RunningPrograms.empty();
+    return !FindRunningProgram().empty();
 }
 
 void EnsureElevation() {
@@ -505,13 +507,8 @@ void TInstaller::QuitProgram() {
     QuitInstaller();
 }
 
-bool TInstaller::ProgramRunning() {
-    return IsProgramRunning();
-}
-
-void TInstaller::TerminateProgram() {
-    for (const Tarn::TProcess& process : RunningPrograms)
-        process.KillProcess();
+std::vector<Tarn::TProcess> TInstaller::ProgramProcesses() {
+    return FindRunningProgram();
 }
 
 bool TInstaller::StepsFailed() const {

@@ -48,7 +48,7 @@ void CheckPreviousInstall();
 // Reads the switches; "-help" ends the process with 0, the silent mode installs and ends it.
 void ParseCommandLine();
 // The program of the installation being made runs: the package's program file in the install folder,
-// for a per-user installation only this user's (the processes are remembered for "Terminate All").
+// for a per-user installation only this user's.
 bool IsProgramRunning();
 // An all-users installation without administrator rights starts the installer again elevated
 // (the process ends with 3).
@@ -157,8 +157,7 @@ private:
 
     bool IsQuitting() const override;
     void QuitProgram() override;
-    bool ProgramRunning() override;
-    void TerminateProgram() override;
+    std::vector<Tarn::TProcess> ProgramProcesses() override;
     int StepTotal() const override { return 5; }
     bool StepsFailed() const override;
     void RunStep(int step) override;

@@ -49,8 +49,7 @@ using Lumo::HasParameter;
 
 namespace {
 
-std::vector<Tarn::TProcess> RunningPrograms; // found by the last IsProgramRunning
-std::string CustomOwnProgramFile;            // a test's seam, not the program's state
+std::string CustomOwnProgramFile; // a test's seam, not the program's state
 
 // The private folder of a copy made while an earlier one still ran: "uninstaller_temp." and six
 // characters of mkdtemp.
@@ -232,6 +231,13 @@ std::string MakeTempCopy(const std::string& own, const std::string& temp) {
     return "";
 }
 
+// The processes of the installation's program (none when it is not one that runs).
+std::vector<Tarn::TProcess> FindRunningProgram() {
+    if (!AppInfo.CanBeRun)
+        return {};
+    return InstallerShared::FindProgram({AppInfo.InstallPath, AppInfo.ExeOfPath, AppInfo.UserInstall});
+}
+
 // The end of every run: a temporary copy deletes its own file (and its private folder) now; a
 // running program's file can go, so no process has to wait for this one to end.
 int EndRun() {
@@ -290,11 +296,7 @@ void RelaunchFromTemp() {
 }
 
 bool IsProgramRunning() {
-    RunningPrograms.clear();
-    if (AppInfo.CanBeRun)
-        RunningPrograms =
-            InstallerShared::FindProgram({AppInfo.InstallPath, AppInfo.ExeOfPath, AppInfo.UserInstall});
-    return !RunningPrograms.empty();
+    return !FindRunningProgram().empty();
 }
 
 void EnsureElevation() {
@@ -461,13 +463,8 @@ void TUninstaller::QuitProgram() {
     QuitUninstaller();
 }
 
-bool TUninstaller::ProgramRunning() {
-    return IsProgramRunning();
-}
-
-void TUninstaller::TerminateProgram() {
-    for (const Tarn::TProcess& process : RunningPrograms)
-        process.KillProcess();
+std::vector<Tarn::TProcess> TUninstaller::ProgramProcesses() {
+    return FindRunningProgram();
 }
 
 bool TUninstaller::StepsFailed() const {

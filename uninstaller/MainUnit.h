@@ -9,6 +9,7 @@
 #include "uninstaller/UninstallProgram.h"
 
 #include <string>
+#include <vector>
 
 namespace Lumo {
 class FXCheckBox;
@@ -60,7 +61,7 @@ void RelaunchFromTemp();
 // Reads the switches; "-help" ends the process with 0, the silent mode removes and ends it.
 void ParseCommandLine();
 // The installation's program runs: its program file in the install folder, for a per-user
-// installation only this user's (the processes are remembered for "Terminate All").
+// installation only this user's.
 bool IsProgramRunning();
 // An all-users installation without administrator rights starts Uninstall again elevated and waits
 // for it; the process then ends with 3.
@@ -115,8 +116,7 @@ private:
 
     bool IsQuitting() const override;
     void QuitProgram() override;
-    bool ProgramRunning() override;
-    void TerminateProgram() override;
+    std::vector<Tarn::TProcess> ProgramProcesses() override;
     int StepTotal() const override { return 3; }
     bool StepsFailed() const override;
     void RunStep(int step) override;

@@ -11,6 +11,7 @@
 #include "installer/shared/Lumo.Lists.Strings.h"
 #include "installer/shared/PageFit.h"
 #include "installer/shared/Tarn.Visual.Image.h"
+#include "installer/shared/Tarn.Windows.h"
 #include "installer/shared/WizardBuilder.h"
 #include "platform/resources/Resources.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -275,8 +276,16 @@ void TWizardForm::FormCloseQuery(vcl::TObject*, bool&) {
 }
 
 void TWizardForm::Navigation_TerminateClick(vcl::TObject*) {
-    if (ProgramRunning())
-        TerminateProgram();
+    TerminateProgram();
+}
+
+bool TWizardForm::ProgramRunning() {
+    return !ProgramProcesses().empty();
+}
+
+void TWizardForm::TerminateProgram() {
+    for (const Tarn::TProcess& process : ProgramProcesses())
+        process.KillProcess();
 }
 
 void TWizardForm::StepTick() {

@@ -22,7 +22,8 @@ class FXTextBox;
 
 namespace Tarn {
 class CImage;
-}
+struct TProcess;
+} // namespace Tarn
 
 namespace vcl {
 class TPanel;
@@ -101,6 +102,11 @@ protected:
     void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
     void Navigation_TerminateClick(vcl::TObject* Sender);
 
+    // The program the steps wait for runs.
+    bool ProgramRunning();
+    // "Terminate All": ends the processes of the program.
+    void TerminateProgram();
+
     // The steps run one per tick of the step timer, the first once the program no longer runs.
     void StepTick();
     // Stops waiting for the program before the first step and goes back (StepsCancelled).
@@ -110,8 +116,8 @@ protected:
     virtual void NavClicker(vcl::TObject* Sender) = 0;
     virtual bool IsQuitting() const = 0;
     virtual void QuitProgram() = 0;
-    virtual bool ProgramRunning() = 0;
-    virtual void TerminateProgram() = 0;
+    // The processes of the program the steps wait for (none when it is not one that runs).
+    virtual std::vector<Tarn::TProcess> ProgramProcesses() = 0;
     virtual int StepTotal() const = 0;
     virtual bool StepsFailed() const = 0;
     // Runs one step; a failure is told and recorded by the program.
