@@ -1,6 +1,6 @@
 #include "app/AssetDisplayUI.h"
 
-#include "app/ActionExecutor.h"
+#include "app/QuelloraProgram.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"

@@ -1,7 +1,6 @@
 #include "app/EndSignals.h"
 
-#include "app/MainUI.h"
-#include "platform/vcl/Forms.h"
+#include "app/QuelloraProgram.h"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -16,12 +15,7 @@ namespace {
 std::vector<guint> Sources;
 
 gboolean EndOnSignal(gpointer) {
-    if (!vcl::Application)
-        return G_SOURCE_CONTINUE;
-    if (auto* main = dynamic_cast<TMain*>(vcl::Application->MainForm()))
-        main->EndBySignal();
-    else
-        vcl::Application->Terminate();
+    Program().EndBySignal();
     return G_SOURCE_CONTINUE;
 }
 

@@ -72,6 +72,15 @@ bool TQuelloraProgram::SessionRunning() const {
                        [](const auto& entry) { return entry.load(std::memory_order_acquire) != nullptr; });
 }
 
+void TQuelloraProgram::EndBySignal() {
+    if (!vcl::Application)
+        return;
+    if (auto* main = dynamic_cast<TMain*>(vcl::Application->MainForm()))
+        main->EndBySignal();
+    else
+        vcl::Application->Terminate();
+}
+
 TQuelloraProgram& Program() {
     static TQuelloraProgram program;
     return program;

@@ -50,6 +50,9 @@ public:
 
     // A worker of the session is alive: the session runs (also while paused or stopping).
     bool SessionRunning() const;
+    // The system asks the program to end (app/EndSignals): the main window ends as by the player,
+    // without a question (TMain::EndBySignal); before the window exists, the main loop ends.
+    void EndBySignal();
 
     // ---- the language and settings (MainUI) ----
     Tarn::TLanguageISO639 CurrentLanguage = Tarn::ISO_en;
