@@ -17,6 +17,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/MainLoop.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/graphics/Bitmap.h"
@@ -56,6 +57,24 @@ const char* const GlyphRefresh = "\xEE\x9C\xAC";     // U+E72C
 const char* const GlyphPlay = "\xEE\x9D\xA8";        // U+E768
 
 std::unique_ptr<TAssetThumbnailCache> Thumbnails;
+rtl::TimerService::Handle HeapReturn = 0;
+
+void StopHeapReturn() {
+    if (HeapReturn)
+        rtl::CurrentTimerService().Remove(HeapReturn);
+    HeapReturn = 0;
+}
+
+// Making thumbnails frees the pictures they were made of and the thumbnails the cache drops: once
+// the list has rested a second, the free heap pages go back to the system instead of staying
+// resident while the program runs. Each new thumbnail moves the moment on.
+void ReturnFreedHeapAfterRest() {
+    StopHeapReturn();
+    HeapReturn = rtl::CurrentTimerService().Add(1000, [] {
+        StopHeapReturn();
+        malloc_trim(0);
+    });
+}
 
 void UseGlyph(FXIconSelect& icon, const char* glyph) {
     icon.SetSelectSegoe(glyph);
@@ -200,15 +219,18 @@ void LoadAssetInfo(int index, FXTextBox* text, FXIconView* image) {
     case TAssetKind::Audio:
         UseGlyph(icon, GlyphAudio);
         break;
-    case TAssetKind::Image:
-        if (const vcl::TBitmap* thumbnail =
-                AssetThumbnails().Get(AssetLibrary.FilePath(i), image->Height())) {
+    case TAssetKind::Image: {
+        const std::string path = AssetLibrary.FilePath(i);
+        if (!AssetThumbnails().Contains(path, image->Height()))
+            ReturnFreedHeapAfterRest();
+        if (const vcl::TBitmap* thumbnail = AssetThumbnails().Get(path, image->Height())) {
             icon.SetSelectBitmap(thumbnail);
             icon.SetTo(FXIconType::BitMap, true);
         } else {
             UseGlyph(icon, GlyphPlaceholder);
         }
         break;
+    }
     default:
         UseGlyph(icon, GlyphPlaceholder);
         break;
@@ -222,6 +244,7 @@ TAssetThumbnailCache& AssetThumbnails() {
 }
 
 void FreeAssetThumbnails() {
+    StopHeapReturn();
     Thumbnails.reset();
 }
 

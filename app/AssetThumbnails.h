@@ -22,10 +22,10 @@ std::unique_ptr<vcl::TBitmap> MakeAssetThumbnail(const std::string& filePath, in
 
 class TAssetThumbnailCache {
 public:
-    // 3 MB: about 50 thumbnails of 120 pixels, some eight screens of the asset list (a screen shows
-    // six rows); scrolling back a few screens finds its tiles still made.
-    static constexpr size_t DefaultMaxBytes = size_t{3} << 20;
-    static constexpr size_t DefaultMaxCount = 256;
+    // 2 MB: about 36 thumbnails of 120 pixels, two screens of the asset list at the main window's
+    // size (four rows of four or five tiles); scrolling back a screen finds its tiles still made.
+    static constexpr size_t DefaultMaxBytes = size_t{2} << 20;
+    static constexpr size_t DefaultMaxCount = 128;
 
     explicit TAssetThumbnailCache(size_t maxBytes = DefaultMaxBytes, size_t maxCount = DefaultMaxCount);
     ~TAssetThumbnailCache();
