@@ -21,8 +21,6 @@
 
 namespace Quellora {
 
-std::string AssetStoreFolder;
-
 namespace {
 
 const std::string Section = "cfg";

@@ -2,6 +2,7 @@
 // Presenting a firing action's asset: an image as a click-through overlay placed from the asset's
 // settings file, a sound on a playback thread of its own. Main thread, except the playback threads.
 
+#include "app/QuelloraProgram.h"
 #include "platform/vcl/Controls.h"
 #include "utility/Tarn.Audio.h"
 
@@ -21,8 +22,8 @@ namespace Quellora {
 
 class TAssetDisplay;
 
-// The "Asset Store" folder of the data folder, with a trailing delimiter; set by the start-up code.
-extern std::string AssetStoreFolder;
+// The "Asset Store" folder of the data folder, AssetStoreFolder, is the program's
+// (app/QuelloraProgram.h).
 
 // Where the overlay of an image asset is anchored on the primary monitor (stored by ordinal).
 enum class TIconAnchor : uint8_t { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3, Center = 4 };

@@ -1,13 +1,13 @@
 #include "app/AssetRecords.h"
 
+#include "app/QuelloraProgram.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <cstring>
 
 namespace Quellora {
-
-TAssetLibrary AssetLibrary;
 
 namespace {
 

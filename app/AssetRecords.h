@@ -84,8 +84,7 @@ private:
     std::vector<TRecord> FRecords;
 };
 
-// Filled during start-up on the main thread, read-only afterwards (session workers read it too).
-extern TAssetLibrary AssetLibrary;
+// The program's asset library, AssetLibrary, is held by the program object (app/QuelloraProgram.h).
 
 // Index of the first asset whose Id equals id exactly; -1 for an empty id or no match.
 int GetAssetIndex(const std::string& id);

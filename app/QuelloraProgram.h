@@ -4,6 +4,7 @@
 // parts start and end. The units' global names (SettingsFile, SessionActions, FireFlags, ...) are
 // references into it, declared beside the functions that use them; tests make it fresh.
 
+#include "app/AssetRecords.h"
 #include "platform/rtl/DateTime.h"
 #include "utility/Tarn.Languages.h"
 
@@ -70,6 +71,12 @@ public:
     // The data folder's "Database" folder, with a trailing delimiter (ActionsFile).
     std::string DatabaseFolder;
 
+    // ---- the assets (AssetRecords, AssetPresentation) ----
+    // Filled during start-up on the main thread, read-only afterwards (session workers read it too).
+    TAssetLibrary AssetLibrary;
+    // The "Asset Store" folder of the data folder, with a trailing delimiter; set by the start-up.
+    std::string AssetStoreFolder;
+
     // ---- the session (SessionModel) ----
     std::vector<TActionData> SessionActions;
     bool SequenceMode = false;
@@ -103,6 +110,8 @@ inline auto& StatusFile = Program().StatusFile;
 inline auto& RestartOnLanguageChange = Program().RestartOnLanguageChange;
 inline auto& EndProcess = Program().EndProcess;
 inline auto& DatabaseFolder = Program().DatabaseFolder;
+inline auto& AssetLibrary = Program().AssetLibrary;
+inline auto& AssetStoreFolder = Program().AssetStoreFolder;
 inline auto& SessionActions = Program().SessionActions;
 inline auto& SequenceMode = Program().SequenceMode;
 inline auto& OnSessionChanged = Program().OnSessionChanged;

@@ -10,6 +10,7 @@
 #include "app/AssetPage.h"
 #include "app/AssetRecords.h"
 #include "app/AssetThumbnails.h"
+#include "app/QuelloraProgram.h"
 #include "design/controls/Lumo.Layouts.h"
 #include "design/controls/Lumo.Lists.Linear.h"
 #include "design/core/Lumo.Forms.h"

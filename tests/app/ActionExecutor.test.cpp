@@ -40,18 +40,20 @@ protected:
         rtl::SetCurrentClock(&Clock);
         Chance.Seed(7);
         rtl::SetCurrentRandom(&Chance);
-        AssetLibrary = {{ImageId, "/assets/wave.png", "wave.png", TAssetKind::Image},
-                        {SoundId, "/assets/bell.mp3", "bell.mp3", TAssetKind::Audio}};
         TQuelloraProgram::MakeFresh();
+        FillLibrary();
         SequenceMode = true;
     }
     void TearDown() override {
         TQuelloraProgram::MakeFresh(); // joins the workers
-        AssetLibrary.clear();
         rtl::SetCurrentRandom(nullptr);
         rtl::SetCurrentClock(nullptr);
     }
 
+    static void FillLibrary() {
+        AssetLibrary = {{ImageId, "/assets/wave.png", "wave.png", TAssetKind::Image},
+                        {SoundId, "/assets/bell.mp3", "bell.mp3", TAssetKind::Audio}};
+    }
     // Lets the session run for the given virtual seconds, running the pass after every step.
     void RunFor(int64_t seconds) {
         ASSERT_TRUE(Clock.Run(seconds * 1000, AliveWorkerCount, [this] { Pass(); }));
@@ -309,8 +311,11 @@ TEST_F(ExecutorTest, AFreshProgramEndsARunningSessionAndKeepsTheNamesValid) {
     EXPECT_TRUE(SessionActions.empty());
     EXPECT_TRUE(FireFlags.empty());
     EXPECT_FALSE(IsSessionRunning());
+    EXPECT_TRUE(AssetLibrary.empty());
     EXPECT_EQ(&SessionActions, &Program().SessionActions);
+    EXPECT_EQ(&AssetLibrary, &Program().AssetLibrary);
 
+    FillLibrary();
     SessionActions = {MakeAction(TActionKind::Timer, 10)};
     ASSERT_EQ(StartSession(), TStartResult::Started);
     RunFor(15);

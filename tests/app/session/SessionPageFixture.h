@@ -71,10 +71,10 @@ protected:
         App = vcl::Make<vcl::TApplication>();
         Lumo::InitializeThemeManager();
         Lumo::GlobalThemeManager->SetDarkThemeMode(Lumo::FXDarkSetting::ForceLight);
+        Quellora::TQuelloraProgram::MakeFresh();
         Quellora::AssetLibrary = {{ImageId, "/assets/Wave.png", "Wave.png", Quellora::TAssetKind::Image},
                                   {SoundId, "/assets/Bell.mp3", "Bell.mp3", Quellora::TAssetKind::Audio},
                                   {SilentId, "/assets/None.txt", "None.txt", Quellora::TAssetKind::Unknown}};
-        Quellora::TQuelloraProgram::MakeFresh();
         Host = vcl::Create<THostForm>(App.get());
         Page = vcl::Create<Quellora::TSessionPage>(Host, Host->Pg_Home);
         Host->Show();
@@ -83,7 +83,6 @@ protected:
     void TearDown() override {
         Page->Shutdown();
         Quellora::TQuelloraProgram::MakeFresh();
-        Quellora::AssetLibrary.clear();
         Lumo::FinalizeThemeManager();
         App.reset();
         rtl::SetCurrentTimerService(nullptr);
