@@ -238,11 +238,21 @@ const std::vector<std::string>& TXServer::WindowManagers() {
     return names;
 }
 
+std::string TXServer::DefaultWindowManager() {
+    const char* chosen = std::getenv("QUELLORA_TEST_WINDOW_MANAGER");
+    return chosen && *chosen ? chosen : "openbox";
+}
+
 TXServer::~TXServer() {
     Stop();
 }
 
 bool TXServer::Start(int width, int height, std::string& why, const std::string& windowManager) {
+    if (const auto& known = WindowManagers();
+        std::find(known.begin(), known.end(), windowManager) == known.end()) {
+        why = "no window manager named \"" + windowManager + "\"";
+        return false;
+    }
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         why = "no pipe";

@@ -22,9 +22,14 @@ public:
 
     // The window managers Start knows.
     static const std::vector<std::string>& WindowManagers();
+    // The window manager of the tests that do not choose one: $QUELLORA_TEST_WINDOW_MANAGER when set
+    // (to run them under another), else openbox.
+    static std::string DefaultWindowManager();
     // Starts Xvfb with one screen of width x height and the window manager on it, and points
-    // $DISPLAY at it. False (with the reason) when either is missing or does not come up.
-    bool Start(int width, int height, std::string& why, const std::string& windowManager = "openbox");
+    // $DISPLAY at it. False (with the reason) when the window manager is not one it knows, or either
+    // is missing or does not come up.
+    bool Start(int width, int height, std::string& why,
+               const std::string& windowManager = DefaultWindowManager());
     // Makes GTK (the program's window backend) use this server; false when GTK cannot open it.
     bool UseGtk();
     // Ends the compositing manager, the window manager and the server. Every other client must have closed

@@ -87,7 +87,7 @@ public:
             FPid = 0;
     }
     ~TProbe() {
-        if (FPid > 0) {
+        if (Running()) {
             kill(FPid, SIGTERM);
             waitpid(FPid, nullptr, 0);
         }
@@ -95,10 +95,15 @@ public:
     TProbe(const TProbe&) = delete;
     TProbe& operator=(const TProbe&) = delete;
     pid_t Pid() const { return FPid; }
-    bool Running() const { return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0; }
+    bool Running() {
+        if (FPid > 0 && !FEnded)
+            FEnded = waitpid(FPid, nullptr, WNOHANG) == FPid;
+        return FPid > 0 && !FEnded;
+    }
 
 private:
     pid_t FPid = 0;
+    bool FEnded = false;
 };
 
 class ProgramStarts : public testing::TestWithParam<std::string> {
