@@ -404,6 +404,24 @@ bool TXServer::WindowManagerAnswered(unsigned long question) const {
     return answered;
 }
 
+std::vector<unsigned long> TXServer::Property32(unsigned long window, const char* name,
+                                                unsigned long type) const {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(FConnection, window, XInternAtom(FConnection, name, False), 0, 1024, False, type,
+                           &actual, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        auto* items = reinterpret_cast<unsigned long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
 uint32_t TXServer::PixelAt(int x, int y) const {
     TErrorTrap trap(FConnection);
     XImage* image = XGetImage(FConnection, DefaultRootWindow(FConnection), x, y, 1, 1, AllPlanes, ZPixmap);

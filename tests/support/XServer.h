@@ -59,6 +59,8 @@ public:
     // The children of the root window, bottom to top.
     std::vector<unsigned long> StackingOrder() const;
     bool WindowViewable(unsigned long window) const;
+    // A window's property of 32-bit items of this type (an Atom), empty when it has none.
+    std::vector<unsigned long> Property32(unsigned long window, const char* name, unsigned long type) const;
     // Moves the pointer and clicks the left button (through xdotool).
     bool Click(int x, int y) const;
     // Moves the pointer (through xdotool).

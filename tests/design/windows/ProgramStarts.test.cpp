@@ -39,24 +39,6 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
-// A window property of 32-bit items (empty when missing).
-std::vector<unsigned long> Cardinals(Display* display, Window window, const char* name, Atom type) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        auto* items = reinterpret_cast<unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
 std::string Title(Display* display, Window window) {
     XTextProperty text{};
     std::string title;
@@ -159,8 +141,8 @@ protected:
     // The managed window of a process (0 when it has none).
     Window WindowOf(pid_t pid) {
         Display* d = FX.Connection();
-        for (unsigned long w : Cardinals(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
-            if (const auto owner = Cardinals(d, w, "_NET_WM_PID", XA_CARDINAL);
+        for (unsigned long w : FX.Property32(DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
+            if (const auto owner = FX.Property32(w, "_NET_WM_PID", XA_CARDINAL);
                 owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid)
                 return w;
         return 0;
@@ -187,13 +169,13 @@ TEST_P(ProgramStarts, EachOfTwentyStartsInARowComesUpActive) {
                     window)
             << "the program shows no window";
         EXPECT_TRUE(WaitFor([&] {
-            const auto active = Cardinals(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+            const auto active = FX.Property32(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
             return FX.TopLevelOf(FX.FocusedWindow()) == FX.TopLevelOf(window) && !active.empty() &&
                    active[0] == window && Title(d, window) == title + " (active)";
         })) << "not active: the window "
             << window << ", the focus on " << FX.FocusedWindow() << " (the work window " << FWorkWindow
             << "), the title " << Title(d, window) << ", the active window "
-            << testing::PrintToString(Cardinals(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW));
+            << testing::PrintToString(FX.Property32(DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW));
         if (HasFailure())
             return;
     }

@@ -75,24 +75,6 @@ TRect XBounds(Display* display, unsigned long window) {
     return vcl::Bounds(x, y, a.width, a.height);
 }
 
-// A window property of 32-bit items (empty when missing).
-std::vector<unsigned long> XCardinals(Display* display, unsigned long window, const char* name, Atom type) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        auto* items = reinterpret_cast<unsigned long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
 // What a test asks of the window system, on either backend.
 class TWindowSystem {
 public:
@@ -252,15 +234,15 @@ public:
         return u != order.end() && l != order.end() && u > l;
     }
     bool Framed(vcl::TCustomForm& form) override {
-        const auto extents = XCardinals(FX.Connection(), XidOf(form), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        const auto extents = FX.Property32(XidOf(form), "_NET_FRAME_EXTENTS", XA_CARDINAL);
         return std::any_of(extents.begin(), extents.end(), [](unsigned long e) { return e != 0; });
     }
     int TaskBarEntries() override {
         Display* d = FX.Connection();
         int n = 0;
         const Atom skip = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
-        for (unsigned long w : XCardinals(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
-            const auto state = XCardinals(d, w, "_NET_WM_STATE", XA_ATOM);
+        for (unsigned long w : FX.Property32(DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            const auto state = FX.Property32(w, "_NET_WM_STATE", XA_ATOM);
             n += std::find(state.begin(), state.end(), skip) == state.end() ? 1 : 0;
         }
         return n;
