@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,29 @@ namespace {
 // GTK styles nothing of the windows (their pixels are the program's pictures), yet it would parse
 // the desktop's whole theme at the first window: megabytes of rules. The windows take an empty
 // theme of their own instead. GTK reads the theme's name from GTK_THEME when it makes its settings;
-// the variable is put back at once, so that programs started from here keep the desktop's theme.
+// the variable is put back once they are made, so that programs started from here keep the
+// desktop's theme. It is set before GTK starts: threads that read the environment (pango's font
+// loading, GIO's workers) start after, and a variable added while one reads may move the
+// environment under it.
 bool PlainTheme = false;
 
-void UsePlainTheme() {
+// Sets GTK_THEME to the plain theme; what it was (nullopt: unset).
+std::optional<std::string> AskForPlainTheme() {
     vcl_plain_theme_register_resource();
     const char* previous = g_getenv("GTK_THEME");
-    const std::string saved = previous ? previous : "";
-    g_setenv("GTK_THEME", "VclPlain", TRUE);
-    gtk_settings_get_default();
+    std::optional<std::string> saved;
     if (previous)
-        g_setenv("GTK_THEME", saved.c_str(), TRUE);
+        saved = previous;
+    g_setenv("GTK_THEME", "VclPlain", TRUE);
+    return saved;
+}
+
+// Puts GTK_THEME back as it was, in place: no variable is added.
+void PutThemeVariableBack(const std::optional<std::string>& previous) {
+    if (previous)
+        g_setenv("GTK_THEME", previous->c_str(), TRUE);
     else
         g_unsetenv("GTK_THEME");
-    PlainTheme = true;
 }
 
 // GTK's own dialogs need the desktop's theme: it is loaded when the first one shows.
@@ -1112,12 +1122,17 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     // Windows are drawn with cairo, never with OpenGL: without this GDK loads the GL driver (with
     // its compiler, tens of megabytes) at start-up only to rank the X visuals for GL.
     g_setenv("GDK_GL", "disable", FALSE);
+    const std::optional<std::string> theme = AskForPlainTheme();
     // Pango reads the font configuration on a thread of its own from when its font map is made:
     // made now, it is read alongside GTK's start-up instead of holding up the first text.
     pango_cairo_font_map_get_default();
-    if (!gtk_init_check(nullptr, nullptr))
+    if (!gtk_init_check(nullptr, nullptr)) {
+        PutThemeVariableBack(theme);
         return nullptr;
-    UsePlainTheme();
+    }
+    gtk_settings_get_default();
+    PlainTheme = true;
+    PutThemeVariableBack(theme);
     FollowMonitorChanges();
     g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
                      G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { DesktopThemeNameChanged(); }),
