@@ -116,8 +116,7 @@ public:
         // and it could neither be moved nor focused by the user anyway. It keeps its place above
         // the managed windows and never receives the focus.
         // A tool tip is not managed either: a manager might give it the focus or a place of its own.
-        const bool unmanaged = options.ClickThrough || options.Kind == TWindowKind::ToolTip;
-        FWindow = gtk_window_new(unmanaged ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+        FWindow = gtk_window_new(Unmanaged() ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         g_object_ref_sink(FWindow);
         GtkWidget* w = FWindow;
         FGroup = gtk_window_group_new();
@@ -396,6 +395,8 @@ private:
             time = gdk_x11_get_server_time(gtk_widget_get_window(FWindow));
         return time;
     }
+    // Not managed by the window manager (override-redirect).
+    bool Unmanaged() const { return FOptions.ClickThrough || FOptions.Kind == TWindowKind::ToolTip; }
     // Click-through windows, hints and overlays never take the focus.
     bool NeverFocused() const {
         return FOptions.ClickThrough || FOptions.Kind == TWindowKind::ToolTip ||
@@ -801,13 +802,13 @@ private:
         }
         return FALSE;
     }
-    // Until the window is settled, a move the program did not ask for is the window manager placing
-    // it: fluxbox places a window whose frame would reach above the screen beside the others, and at
+    // Until a managed window is settled, a move the program did not ask for is the window manager
+    // placing it: fluxbox places a window whose frame would reach above the screen beside the others, and at
     // times puts a new window 18 pixels off, also after it has mapped it. Asked once more (once a
     // show), the window goes where it was shown; true then.
     bool PutBackWhereShown(const TPoint& at) {
         const TPoint asked = FOptions.Bounds.TopLeft();
-        if (FSettled || FPlacedAgain || FState != TNativeState::Normal || at == asked)
+        if (Unmanaged() || FSettled || FPlacedAgain || FState != TNativeState::Normal || at == asked)
             return false;
         FPlacedAgain = true;
         gtk_window_move(Gtk(), asked.X, asked.Y);
