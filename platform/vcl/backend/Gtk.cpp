@@ -231,7 +231,6 @@ public:
         gdk_display_flush(gtk_widget_get_display(FWindow));
     }
     void Hide() override { gtk_widget_hide(FWindow); }
-    void Realize() override { gtk_widget_realize(FWindow); }
     bool Visible() const override { return gtk_widget_get_visible(FWindow); }
     void SetBounds(const TRect& bounds) override {
         FOptions.Bounds = bounds;
