@@ -113,7 +113,11 @@ TAssetDisplay* ShowOverlay(std::unique_ptr<vcl::TBitmap> picture, uint32_t durat
     if (rect.Left > std::numeric_limits<int>::max() - width ||
         rect.Top > std::numeric_limits<int>::max() - height)
         return nullptr;
-    auto* display = vcl::Create<TAssetDisplay>(vcl::Application);
+    // The window made ahead only needs mapping (another is made a moment later).
+    TAssetDisplay* display = TakePreparedOverlayWindow();
+    if (!display)
+        display = vcl::Create<TAssetDisplay>(vcl::Application);
+    display->Aborted->SetEnabled(true);
     display->FBitMap = std::move(picture);
     display->SetAlphaBlendValue(
         static_cast<uint8_t>(std::nearbyint(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));

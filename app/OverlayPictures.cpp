@@ -1,9 +1,12 @@
 #include "app/OverlayPictures.h"
 
+#include "app/AssetDisplayUI.h"
 #include "app/AssetPresentation.h"
 #include "app/AssetRecords.h"
 #include "app/SessionModel.h"
 #include "platform/rtl/MainLoop.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/backend/WindowBackend.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/Picture.h"
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace Quellora {
@@ -48,6 +52,12 @@ std::vector<TPrepared> Prepared;
 // The assets still to make pictures of, in the actions' order.
 std::vector<int> Pending;
 rtl::TimerService::Handle Step = 0;
+// The hidden overlay window made ahead; whether the session wants one (it has image actions), whether
+// the first is still to be made, and the timer that makes the next one after a firing took it.
+TAssetDisplay* Spare = nullptr;
+bool SpareWanted = false;
+bool SpareDue = false;
+rtl::TimerService::Handle SpareStep = 0;
 
 size_t BytesOf(const vcl::TBitmap& picture) {
     return size_t(picture.Width()) * size_t(picture.Height()) * 4;
@@ -58,6 +68,28 @@ void StopMaking() {
         rtl::CurrentTimerService().Remove(Step);
     Step = 0;
     Pending.clear();
+    SpareDue = false;
+    if (SpareStep)
+        rtl::CurrentTimerService().Remove(SpareStep);
+    SpareStep = 0;
+}
+
+// Makes the hidden overlay window with its window-system window. Its stop check runs once it shows.
+void MakeSpare() {
+    if (Spare || !vcl::Application)
+        return;
+    auto* display = vcl::Create<TAssetDisplay>(vcl::Application);
+    display->Aborted->SetEnabled(false);
+    // Freed with the application while still held: not held any more.
+    display->OnDestroy = [previous = display->OnDestroy, display](vcl::TObject* sender) {
+        if (Spare == display)
+            Spare = nullptr;
+        previous(sender);
+    };
+    Spare = display;
+    display->HandleNeeded();
+    if (vcl::backend::INativeWindow* window = display->NativeWindow())
+        window->Realize();
 }
 
 // Makes the picture of one pending asset: its overlay's width from its settings file.
@@ -114,21 +146,51 @@ void PrepareSessionOverlays() {
     }
     if (Pending.empty())
         return;
-    // One picture a turn of the main loop, so that the window stays responsive while they are made.
+    SpareWanted = true;
+    // The window, then one picture a turn of the main loop, so that the program stays responsive
+    // while they are made.
+    SpareDue = true;
     Step = rtl::CurrentTimerService().Add(10, [] {
         try {
-            MakeNext();
+            if (std::exchange(SpareDue, false))
+                MakeSpare();
+            else
+                MakeNext();
         } catch (...) {
-            // A picture that cannot be made now is made (and its failure shown) when it fires.
+            // What cannot be made now is made (and its failure shown) when it fires.
         }
-        if (Pending.empty())
-            StopMaking();
+        if (!SpareDue && Pending.empty() && Step) {
+            rtl::CurrentTimerService().Remove(Step);
+            Step = 0;
+        }
     });
 }
 
 void ReleaseSessionOverlays() {
     StopMaking();
     Prepared.clear();
+    SpareWanted = false;
+    if (TAssetDisplay* spare = Spare) {
+        Spare = nullptr;
+        vcl::Free(spare);
+    }
+}
+
+TAssetDisplay* TakePreparedOverlayWindow() {
+    TAssetDisplay* taken = Spare;
+    Spare = nullptr;
+    // The next one once the firing's overlay is on the screen.
+    if (taken && SpareWanted && !SpareStep)
+        SpareStep = rtl::CurrentTimerService().Add(250, [] {
+            rtl::CurrentTimerService().Remove(SpareStep);
+            SpareStep = 0;
+            try {
+                MakeSpare();
+            } catch (...) {
+                // The next firing makes its window then.
+            }
+        });
+    return taken;
 }
 
 const vcl::TBitmap* PreparedOverlay(const std::string& filePath, int64_t width) {

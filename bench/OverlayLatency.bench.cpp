@@ -40,9 +40,11 @@ constexpr double GoalSeconds = 0.010;
 
 testing_support::TXServer* Server = nullptr;
 
+// The overlay shown (not the hidden one made ahead for the next firing).
 TAssetDisplay* FindOverlay() {
     for (int i = 0; i < vcl::Screen->FormCount(); ++i)
-        if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Screen->Forms(i)))
+        if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Screen->Forms(i));
+            overlay && overlay->Visible())
             return overlay;
     return nullptr;
 }

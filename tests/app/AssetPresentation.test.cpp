@@ -69,10 +69,12 @@ protected:
         AssetLibrary.push_back({ImageId, path, "picture.bmp", TAssetKind::Image});
     }
 
-    std::vector<TAssetDisplay*> Overlays() const {
+    // The overlays shown, or (shown false) the hidden ones made ahead for the next firing.
+    std::vector<TAssetDisplay*> Overlays(bool shown = true) const {
         std::vector<TAssetDisplay*> list;
         for (int i = 0; i < vcl::Screen->FormCount(); ++i)
-            if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Screen->Forms(i)))
+            if (auto* overlay = dynamic_cast<TAssetDisplay*>(vcl::Screen->Forms(i));
+                overlay && overlay->Visible() == shown)
                 list.push_back(overlay);
         return list;
     }
@@ -368,8 +370,11 @@ TEST_F(PresentationTest, PicturesMadeWhenTheSessionStartsShowAsTheFileDoesUntilI
     Overlays()[0]->Close();
     App->ProcessMessages();
 
-    // One picture a main-loop turn, each asset once; the sound and the missing asset get none.
+    // The window first, then one picture a main-loop turn, each asset once; the sound and the
+    // missing asset get none.
     PrepareSessionOverlays();
+    EXPECT_EQ(PreparedOverlayBytes(), 0u);
+    Advance(10);
     EXPECT_EQ(PreparedOverlayBytes(), 0u);
     Advance(10);
     EXPECT_EQ(PreparedOverlayBytes(), 251u * 126 * 4);
@@ -405,6 +410,46 @@ TEST_F(PresentationTest, PicturesMadeWhenTheSessionStartsShowAsTheFileDoesUntilI
     ReleaseSessionOverlays();
     EXPECT_EQ(PreparedOverlayBytes(), 0u);
     EXPECT_EQ(PreparedOverlay(tall, 251), nullptr);
+}
+
+TEST_F(PresentationTest, WindowMadeWhenTheSessionStartsShowsAtTheFiringAndAnotherFollows) {
+    AddImageAsset(WritePicture("wide.bmp", 500, 250));
+    SessionActions.resize(1);
+    SessionActions[0].Kind = TActionKind::Timer;
+    SessionActions[0].AssetId = ImageId;
+    PrepareSessionOverlays();
+    Advance(10);
+    ASSERT_EQ(Overlays(false).size(), 1u);
+    TAssetDisplay* ahead = Overlays(false)[0];
+    EXPECT_NE(ahead->NativeWindow(), nullptr) << "its window is made";
+    EXPECT_TRUE(Overlays().empty());
+
+    ShowAsset(0, 5);
+    ASSERT_EQ(Overlays().size(), 1u);
+    EXPECT_EQ(Overlays()[0], ahead) << "the firing shows the window made ahead";
+    EXPECT_EQ(ahead->BoundsRect(), vcl::Bounds(25, 25, 251, 126));
+    EXPECT_TRUE(Overlays(false).empty());
+    Advance(250);
+    ASSERT_EQ(Overlays(false).size(), 1u) << "the next firing's window";
+    TAssetDisplay* next = Overlays(false)[0];
+
+    // A stop closes the overlay shown; the hidden one waits for the session's end.
+    SessionStopped = true;
+    Advance(500);
+    EXPECT_TRUE(Overlays().empty());
+    ASSERT_EQ(Overlays(false).size(), 1u);
+    EXPECT_EQ(Overlays(false)[0], next);
+    ReleaseSessionOverlays();
+    App->ProcessMessages();
+    EXPECT_TRUE(Overlays(false).empty());
+
+    // A session without images makes no window.
+    SessionStopped = false;
+    AssetLibrary = {{SoundId, Store / "bell.mp3", "bell.mp3", TAssetKind::Audio}};
+    SessionActions[0].AssetId = SoundId;
+    PrepareSessionOverlays();
+    Advance(1000);
+    EXPECT_TRUE(Overlays(false).empty());
 }
 
 TEST_F(PresentationTest, PicturesMadeAheadStayWithinTheirBound) {

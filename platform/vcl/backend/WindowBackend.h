@@ -100,6 +100,9 @@ public:
     virtual ~INativeWindow() = default;
     virtual void Show(bool activate) = 0;
     virtual void Hide() = 0;
+    // Makes the window system's window now and leaves it hidden: its first Show then has less to
+    // ask the window system.
+    virtual void Realize() {}
     virtual bool Visible() const = 0;
     virtual void SetBounds(const TRect& bounds) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
