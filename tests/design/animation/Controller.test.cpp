@@ -330,10 +330,9 @@ TEST(AnimationControllerThreads, StartPauseResumeStop) {
 
     run.Anim->SetPaused(true);
     EXPECT_TRUE(run.Anim->Paused());
-    run.Serve(20); // a step under way when the pause came may still end
     const int atPause = run.Steps;
-    run.Serve(60);
-    EXPECT_EQ(run.Steps, atPause);
+    run.Serve(80);                     // an absence: eight steps' time
+    EXPECT_LE(run.Steps, atPause + 1); // at most the step under way when the pause came
 
     run.Anim->SetPaused(false);
     EXPECT_EQ(run.Anim->Status(), FXTaskStatus::Running);
