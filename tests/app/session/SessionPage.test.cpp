@@ -15,6 +15,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/TimePicker.h"
 #include "tests/app/session/SessionPageFixture.h"
+#include "tests/support/PollUntil.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -264,7 +265,10 @@ TEST_F(SessionPageTest, TheSecondlyRefreshDrawsTheListOnlyWhenARowShowsAnotherSt
     Page->OcassionalRedrawTimer(Page->OcassionalRedraw);
     EXPECT_EQ(drawn, 0) << "both rows still show their running workers";
 
-    ASSERT_TRUE(Settle([] { return ExecutorThreads[0].load() == nullptr; }));
+    // The timer's worker ends in real time by itself. Neither the page's timers nor its paints run
+    // meanwhile: a refresh or paint there would already draw the ended row, and the one below is
+    // the one looked at.
+    ASSERT_TRUE(testing_support::PollUntil([] { return ExecutorThreads[0].load() == nullptr; }));
     ASSERT_TRUE(IsSessionRunning());
     drawn = 0;
     Page->OcassionalRedrawTimer(Page->OcassionalRedraw);
