@@ -157,22 +157,45 @@ std::vector<char> PictureOf(const TXServer& x, const TPlace& place) {
 // Waits until the screen shows a window painted: its picture is more than one colour, differs from
 // before (when given) and has stayed the same for 300 ms; whether it did within limitMs. The
 // program is a process of its own, so the test cannot know what it painted last: the picture that
-// stops changing stands for it.
+// stops changing stands for it. When it did not, says where the picture changed last.
 bool WaitUntilPainted(const TXServer& x, const TPlace& place, const std::vector<char>& before = {},
                       int limitMs = 20000) {
-    constexpr int LookMs = 50, StillLooks = 6;
+    constexpr int LookMs = 50;
+    constexpr auto StillFor = std::chrono::milliseconds(300);
     std::vector<char> last;
-    int still = 0;
-    return WaitFor(
+    auto lastChanged = std::chrono::steady_clock::now();
+    size_t firstChange = 0, lastChange = 0;
+    const bool painted = WaitFor(
         [&] {
             std::vector<char> now = PictureOf(x, place);
             const bool drawn = now.size() >= 8 &&
                                std::any_of(now.begin() + 4, now.end(), [&](char c) { return c != now[0]; });
-            still = drawn && now == last && (before.empty() || now != before) ? still + 1 : 0;
+            if (now.size() == last.size() && now != last) {
+                const auto differs = [&](size_t i) { return now[i] != last[i]; };
+                size_t i = 0;
+                while (!differs(i))
+                    ++i;
+                size_t j = now.size() - 1;
+                while (!differs(j))
+                    --j;
+                firstChange = i;
+                lastChange = j;
+            }
+            // Measured in time, not in looks: on a loaded machine a look itself takes a while.
+            const auto at = std::chrono::steady_clock::now();
+            const bool still = drawn && now == last && (before.empty() || now != before);
+            if (!still)
+                lastChanged = at;
             last = std::move(now);
-            return still >= StillLooks;
+            return still && at - lastChanged >= StillFor;
         },
         limitMs, LookMs);
+    if (!painted && lastChange > 0) {
+        const size_t row = size_t(place.Width) * 4; // four bytes a pixel, as Xvfb keeps its screen
+        const int top = int(firstChange / row), bottom = int(lastChange / row);
+        std::fprintf(stderr, "the picture still changed in rows %d to %d of the window\n", top, bottom);
+    }
+    return painted;
 }
 
 // While it lives, an X error of the test's own calls is noted instead of ending the process (as
