@@ -8,7 +8,9 @@
 #include <cairo.h>
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace testing_support {
 
@@ -22,28 +24,49 @@ uint32_t Rgb(uint32_t presented) {
     return ((presented & 0xFF) << 16) | (presented & 0xFF00) | ((presented >> 16) & 0xFF);
 }
 
-bool ScreenShows(vcl::TCustomForm& form) {
+// The points (every Step-th pixel each way, inside the margin) where the screen differs from the
+// form's picture, and the box around them; -1 points when the screen cannot be read.
+struct TDifference {
+    int Points = 0;
+    int Left = 0, Top = 0, Right = -1, Bottom = -1;
+};
+
+TDifference ScreenDifference(vcl::TCustomForm& form) {
+    TDifference difference;
     cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(form.BoundsRect());
     if (!shot)
-        return false;
+        return {-1};
     const int width = cairo_image_surface_get_width(shot);
     const int height = cairo_image_surface_get_height(shot);
     const int stride = cairo_image_surface_get_stride(shot);
     const unsigned char* data = cairo_image_surface_get_data(shot);
-    bool same = true;
-    for (int y = Margin; same && y < height - Margin; y += Step) {
+    for (int y = Margin; y < height - Margin; y += Step) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = Margin; same && x < width - Margin; x += Step)
-            same = (row[x] & 0xFFFFFF) == Rgb(form.PresentedPixel(x, y));
+        for (int x = Margin; x < width - Margin; x += Step) {
+            if ((row[x] & 0xFFFFFF) == Rgb(form.PresentedPixel(x, y)))
+                continue;
+            if (difference.Points == 0)
+                difference = {0, x, y, x, y};
+            ++difference.Points;
+            difference.Left = std::min(difference.Left, x);
+            difference.Right = std::max(difference.Right, x);
+            difference.Bottom = y;
+        }
     }
     cairo_surface_destroy(shot);
-    return same;
+    return difference;
 }
 
 } // namespace
 
 bool WaitUntilScreenShows(vcl::TCustomForm& form, int limitMs) {
-    return rtl::MainLoop::RunUntil([&] { return ScreenShows(form); }, limitMs);
+    TDifference last;
+    if (rtl::MainLoop::RunUntil([&] { return (last = ScreenDifference(form)).Points == 0; }, limitMs))
+        return true;
+    // Where the screen still differed, for the reader of the failed test.
+    std::fprintf(stderr, "the screen differs from %s's picture at %d points within (%d,%d)-(%d,%d)\n",
+                 form.Name().c_str(), last.Points, last.Left, last.Top, last.Right, last.Bottom);
+    return false;
 }
 
 bool SyncWithWindowManager(const TXServer& x, int limitMs) {
