@@ -16,12 +16,12 @@
 #include "platform/vcl/graphics/Font.h"
 #include "tests/design/windows/ExampleForms.h"
 #include "tests/platform/win/RegistryFixture.h"
+#include "tests/support/FormOnScreen.h"
 #include "tests/support/XServer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cairo.h>
-#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -247,20 +247,7 @@ public:
         }
         return n;
     }
-    bool Sync() override {
-        const auto program = [] {
-            for (int round = 0; round < 2; ++round) { // its input, then what it asked for meanwhile
-                gdk_display_sync(gdk_display_get_default());
-                rtl::MainLoop::ProcessMessages();
-            }
-        };
-        program();
-        const unsigned long question = FX.AskWindowManager();
-        const bool answered =
-            rtl::MainLoop::RunUntil([&] { return FX.WindowManagerAnswered(question); }, Patience);
-        program();
-        return answered;
-    }
+    bool Sync() override { return testing_support::SyncWithWindowManager(FX, Patience); }
     bool Shows(vcl::TCustomForm& form, TPoint client) override {
         // The presented picture is $AABBGGRR, the screen 0xRRGGBB.
         const uint32_t p = form.PresentedPixel(client.X, client.Y);

@@ -4,6 +4,7 @@
 // waits (the limits only stop a hang).
 
 #include "platform/audio/Bass.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -97,13 +98,7 @@ inline std::vector<float> Ramp(size_t frames) {
 }
 
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testing_support::PollUntil(condition, limitMs);
 }
 
 // The engine on the disk driver: every buffer the device plays lands in a file, at about 20
