@@ -225,6 +225,49 @@ private:
 };
 
 // The number of rectangles of a window's input shape (-1 when it cannot be read, e.g. it is gone).
+// What a window is, for a failure's message: its class, name, parent and whether it is managed.
+std::string DescribeWindow(const TXServer& x, unsigned long window) {
+    const TXErrorTrap trap(x.Connection());
+    std::ostringstream text;
+    text << "window 0x" << std::hex << window << std::dec;
+    XClassHint hint{};
+    if (XGetClassHint(x.Connection(), window, &hint)) {
+        text << " class " << (hint.res_name ? hint.res_name : "") << "/"
+             << (hint.res_class ? hint.res_class : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    char* name = nullptr;
+    if (XFetchName(x.Connection(), window, &name) && name) {
+        text << " name \"" << name << "\"";
+        XFree(name);
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x.Connection(), window, &root, &parent, &children, &count)) {
+        text << (parent == root ? " top-level" : " child") << ", " << count << " children";
+        XFree(children);
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x.Connection(), window, &attributes))
+        text << (attributes.override_redirect ? ", unmanaged" : ", managed")
+             << (attributes.c_class == InputOnly ? ", input only" : "") << ", " << attributes.width << "x"
+             << attributes.height << " at " << attributes.x << "," << attributes.y;
+    return text.str();
+}
+
+// Whether a window is a child of the root window (an unmanaged window, or a managed one's frame).
+bool IsTopLevel(const TXServer& x, unsigned long window) {
+    const TXErrorTrap trap(x.Connection());
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x.Connection(), window, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return parent == root && !trap.Failed();
+}
+
 int InputShapeRectangles(const TXServer& x, unsigned long window) {
     const TXErrorTrap trap(x.Connection());
     int count = 0, ordering = 0;
@@ -537,6 +580,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         EXPECT_TRUE(SaveWindow(X, main, "10-session-running"));
         TPlace overlay;
         int overlayInputShape = -1;
+        std::string overlayDescription;
         ASSERT_TRUE(WaitFor(
             [&] {
                 for (const unsigned long window : ShownWindows())
@@ -546,7 +590,10 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
                         Window child = 0;
                         {
                             const TXErrorTrap trap(X.Connection());
-                            if (!XGetWindowAttributes(X.Connection(), window, &attributes) ||
+                            // xdotool lists child windows too, such as the 1-pixel input-only
+                            // window inside every top-level that GDK gives the keyboard focus to.
+                            if (!IsTopLevel(X, window) ||
+                                !XGetWindowAttributes(X.Connection(), window, &attributes) ||
                                 attributes.map_state != IsViewable ||
                                 !XTranslateCoordinates(X.Connection(), window,
                                                        DefaultRootWindow(X.Connection()), 0, 0, &overlay.X,
@@ -560,6 +607,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
                         // Read at once: the overlay goes after its two seconds, sooner than a loaded
                         // machine may come back to it.
                         overlayInputShape = InputShapeRectangles(X, window);
+                        overlayDescription = DescribeWindow(X, window);
                         return true;
                     }
                 return !program.Running();
@@ -570,7 +618,7 @@ TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
         // Only for the picture: the overlay may go (after its two seconds) before it is looked at.
         WaitUntilPainted(X, overlay, {}, 2000);
         EXPECT_TRUE(SaveScreen(X, 0, 0, ScreenWidth, ScreenHeight, "11-overlay-screen"));
-        EXPECT_EQ(overlay.X, 25);
+        EXPECT_EQ(overlay.X, 25) << overlayDescription;
         EXPECT_EQ(overlay.Y, 25);
         EXPECT_EQ(overlay.Width, 251);
         EXPECT_GT(overlay.Height, 0);
