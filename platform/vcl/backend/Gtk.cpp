@@ -222,13 +222,6 @@ public:
         gtk_window_move(Gtk(), FOptions.Bounds.Left, FOptions.Bounds.Top);
         FixSize(FOptions.Bounds);
         gtk_window_resize(Gtk(), std::max(1, FOptions.Bounds.Width()), std::max(1, FOptions.Bounds.Height()));
-        // An unmanaged window made ahead (realized while hidden) takes its place before it maps:
-        // GTK would map it at the size it was realized with and only then lay it out.
-        if (GdkWindow* g = gtk_widget_get_window(FWindow);
-            g && !gtk_widget_get_visible(FWindow) && gtk_window_get_window_type(Gtk()) == GTK_WINDOW_POPUP)
-            gdk_window_move_resize(g, FOptions.Bounds.Left, FOptions.Bounds.Top,
-                                   std::max(1, FOptions.Bounds.Width()),
-                                   std::max(1, FOptions.Bounds.Height()));
         if (focus)
             Present();
         else
