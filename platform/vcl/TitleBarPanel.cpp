@@ -13,9 +13,9 @@ namespace {
 
 // How far the pointer moves with the button down before a press on the caption moves the window.
 constexpr int DragThreshold = 4;
-// The caption's distance from the left edge, and the room the icon takes before it.
+// The caption's distance from the left edge. Windows here carry no icon of their own, so the
+// caption takes the icon's place whether the bar would show one or not.
 constexpr int CaptionInset = 12;
-constexpr int IconArea = 16 + 8;
 // A corner reaches this far along both edges it joins.
 constexpr int CornerSize = 12;
 // The size of the line glyphs of the caption buttons.
@@ -184,7 +184,7 @@ void TCustomTitleBarPanel::Paint() {
         c.SetFont(form->Font());
         c.Font().SetColor(fore);
         c.Brush().SetStyle(bsClear);
-        TRect r = Rect(CaptionInset + (bar.ShowIcon ? IconArea : 0), 0, captionRight, Height());
+        TRect r = Rect(CaptionInset, 0, captionRight, Height());
         if (r.Width() > 0)
             c.TextRect(r, form->Caption(),
                        tfLeft | tfVerticalCenter | tfSingleLine | tfEndEllipsis | tfNoPrefix);
