@@ -542,6 +542,8 @@ void TAssetPage::Build() {
     FXLinearControlList1->SetSpacingRow(8);
     FXLinearControlList1->SetSpacingColumn(8);
     FXLinearControlList1->SetNoItemsOutputText("[[assets@list_noitems]]");
+    // A page-sized picture of tiles: let go while the list rests, drawn again when next needed.
+    FXLinearControlList1->SetReleasesIdlePicture(true);
     FXLinearControlList1->OnBeforeDrawItem = [this](vcl::TObject* Sender, int AIndex, const vcl::TRect&,
                                                     vcl::TCanvas&) {
         FXLinearControlList1BeforeDrawItem(Sender, AIndex);

@@ -34,7 +34,7 @@ const vcl::TClassInfo& FXEffect::ClassInfo() const {
     return info;
 }
 
-vcl::TBitmap& FXEffect::ParentPicture(const FXWindowsControl& Parent) {
+vcl::TBitmap& FXEffect::ParentPicture(FXWindowsControl& Parent) {
     // Reached through this class: the presented buffer is shared with descendants only.
     return (Parent.*(&FXEffect::PresentedBuffer))();
 }

@@ -33,7 +33,7 @@ protected:
     void RecalculateLayout() override {}
 
     // The picture a design-system parent presents.
-    static vcl::TBitmap& ParentPicture(const FXWindowsControl& Parent);
+    static vcl::TBitmap& ParentPicture(FXWindowsControl& Parent);
 
 private:
     std::unique_ptr<FXCompleteColorSet> FDrawColors;

@@ -4,9 +4,12 @@
 #include "design/core/Lumo.Graphics.h"
 #include "design/core/Lumo.ThemeManager.h"
 #include "design/core/Lumo.VarHelpers.h"
+#include "platform/rtl/MainLoop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/graphics/Canvas.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +192,7 @@ FXThemePass::~FXThemePass() {
 }
 
 FXWindowsControl::~FXWindowsControl() {
+    StopIdleRelease();
     std::erase(ThemePassPending, this);
     Destroying();
     if (FPopupMenu)
@@ -234,6 +238,56 @@ void FXWindowsControl::ResizeBuffer() {
     drawing.SetSize(w, h);
 }
 
+vcl::TBitmap& FXWindowsControl::PresentedBuffer() {
+    if (FPictureReleased) {
+        FPictureReleased = false;
+        ResizeBuffer();
+        FillWhole(DrawingBuffer().Canvas(), Color());
+        PaintContent();
+        RestartIdleRelease();
+    }
+    return *FBuffer;
+}
+
+// A picture is let go as a window's is (see TCustomForm::RestartPictureRelease): a second and a
+// half after it was last drawn, so that a control drawn every second keeps it.
+namespace {
+constexpr uint32_t PictureIdleMs = 1500;
+}
+
+void FXWindowsControl::SetReleasesIdlePicture(bool Value) {
+    FReleasesIdlePicture = Value;
+    if (Value)
+        RestartIdleRelease();
+    else
+        StopIdleRelease();
+}
+
+void FXWindowsControl::StopIdleRelease() {
+    if (FIdleRelease)
+        rtl::CurrentTimerService().Remove(FIdleRelease);
+    FIdleRelease = 0;
+}
+
+void FXWindowsControl::RestartIdleRelease() {
+    StopIdleRelease();
+    if (FReleasesIdlePicture && !IsDestroying() && FBuffer->Width() > 0)
+        FIdleRelease = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
+}
+
+void FXWindowsControl::ReleaseIdlePicture() {
+    StopIdleRelease();
+    if (FPictureReleased || FBuffer->Width() == 0)
+        return;
+    FBuffer->SetSize(0, 0);
+    FPictureReleased = true;
+#ifdef __GLIBC__
+    // A large picture comes from the heap: its pages go back to the system now, not when the heap
+    // next shrinks.
+    malloc_trim(0);
+#endif
+}
+
 void FXWindowsControl::Redraw(bool RedrawAbove) {
     FXRedrawFlags flags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Paint, FXRedrawFlag::UpdateChildren};
     if (RedrawAbove)
@@ -262,9 +316,12 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
         return;
     }
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
+        FPictureReleased = false;
         ResizeBuffer();
         FillWhole(DrawingBuffer().Canvas(), Color());
         PaintContent();
+        if (FReleasesIdlePicture)
+            RestartIdleRelease();
     }
     if (Flags.Contains(FXRedrawFlag::Paint))
         PresentBuffer();

@@ -162,6 +162,13 @@ public:
     vcl::TRect ContentRect() const { return GetContentRect(); }
     // The drawing buffer's canvas.
     vcl::TCanvas& Buffer();
+    // Whether the control lets its picture go once nothing has drawn it for a second and a half,
+    // as a window does with its own (a large list at rest): the picture is drawn again when it is
+    // next presented or read. Off by default.
+    bool ReleasesIdlePicture() const { return FReleasesIdlePicture; }
+    void SetReleasesIdlePicture(bool Value);
+    // Whether the control holds its picture now (it is let go while idle), for tests.
+    bool HoldsPicture() const { return !FPictureReleased; }
     // The effective opacity in per cent: Opacity times the factors of the design-system parents.
     float EffectiveOpacity() const;
 
@@ -265,7 +272,8 @@ protected:
     // The control's picture: drawn in place by a redraw, presented by a paint. One buffer does
     // both, as nothing reads a control's own picture while it is being drawn.
     vcl::TBitmap& DrawingBuffer() const { return *FBuffer; }
-    vcl::TBitmap& PresentedBuffer() const { return *FBuffer; }
+    // The picture to present or read, drawn again first when it was let go while idle.
+    vcl::TBitmap& PresentedBuffer();
 
     bool FAutoFocusLine = false;
     bool FHasEnteredTab = false;
@@ -275,6 +283,11 @@ protected:
 
 private:
     void ResizeBuffer();
+    // Starts the second and a half after which an idle picture goes again (see
+    // SetReleasesIdlePicture); ReleaseIdlePicture lets it go.
+    void RestartIdleRelease();
+    void StopIdleRelease();
+    void ReleaseIdlePicture();
     // Frees the pictures of this control and the design-system controls inside it.
     void ReleaseBuffers();
     // Draws this control and the design-system controls inside it that show, each once, parents
@@ -306,6 +319,10 @@ private:
     std::unique_ptr<vcl::TBitmap> FBuffer;
     // The buffer holds a solid picture as one pixel.
     bool FSolidBuffer = false;
+    bool FReleasesIdlePicture = false;
+    // The picture was let go while idle: the next presenting or reading draws it again.
+    bool FPictureReleased = false;
+    uint64_t FIdleRelease = 0; // the timer that lets the picture go
     // What Redraw was asked for while the form waited to draw.
     FXRedrawFlags FWaitingRedraw;
 };

@@ -230,6 +230,50 @@ TEST_F(WindowsControlTest, AHiddenBranchKeepsNoPicturesAndIsDrawnWhenItShowsAgai
     EXPECT_EQ(item->PresentedBuffer().Width(), 30);
 }
 
+TEST_F(WindowsControlTest, AnIdlePictureIsLetGoAndDrawnAgainWhenPresentedOrRead) {
+    auto* list = Add(Form(), Bounds(10, 10, 200, 150), Green);
+    list->SetTransparent(false);
+    list->SetReleasesIdlePicture(true);
+    // A transparent child over the list's black mark (at 98..102, 73..77 of the list).
+    auto* child = Add(list, Bounds(90, 65, 40, 40), Red);
+    child->Mark = false;
+    const auto mark = [&] { return Pixel(10 + 100, 10 + 75); };
+    EXPECT_EQ(mark(), Opaque(Black));
+
+    // Drawn every second, the picture stays.
+    for (int i = 0; i < 3; ++i) {
+        Timers.Advance(1000);
+        list->Redraw();
+        EXPECT_TRUE(list->HoldsPicture()) << "redraw " << i;
+    }
+    Timers.Advance(1500);
+    EXPECT_FALSE(list->HoldsPicture()) << "at rest";
+    EXPECT_FALSE(list->PresentedBuffer().Empty()) << "reading the picture draws it again";
+    EXPECT_TRUE(list->HoldsPicture());
+
+    // A child that draws reads the list's picture under it.
+    Timers.Advance(1500);
+    ASSERT_FALSE(list->HoldsPicture());
+    const int paints = list->Paints;
+    child->Redraw();
+    EXPECT_EQ(list->Paints, paints + 1);
+    EXPECT_EQ(mark(), Opaque(Black)) << "the child shows the list's mark";
+
+    // The window's own picture goes as well; painting it again presents the list's picture.
+    Timers.Advance(1500);
+    ASSERT_FALSE(list->HoldsPicture());
+    ASSERT_FALSE(Form()->HoldsPicture());
+    EXPECT_EQ(Pixel(10 + 20, 10 + 20), Opaque(Green));
+    EXPECT_EQ(mark(), Opaque(Black));
+    EXPECT_TRUE(list->HoldsPicture());
+
+    // Turned off, the picture is kept.
+    list->SetReleasesIdlePicture(false);
+    Timers.Advance(3000);
+    EXPECT_TRUE(list->HoldsPicture());
+    EXPECT_FALSE(list->PresentedBuffer().Empty());
+}
+
 TEST_F(WindowsControlTest, PropertiesKeepTheirRulesAndSizeCopiesWidthThenHeight) {
     auto* probe = Add(Form(), Bounds(0, 0, 50, 40), Green);
     // Inner margins wider than the control leave an empty client rectangle at the right edge.
