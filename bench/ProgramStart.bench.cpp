@@ -3,10 +3,11 @@
 // desktop has them. CPU times are the scheduler's counts of the process's threads, which a busy
 // machine does not inflate as it does wall times.
 // - start to the first painted frame of the main window, in CPU and wall time, against a bare GTK 3
-//   window built with the benchmarks, interleaved (goal: at most 1.5 times either);
+//   window built with the benchmarks, interleaved (goal: at most 1.5 times either); the CPU time is
+//   that of the whole process, ended as soon as its window is seen painted;
 // - resident memory with the main window shown and the shipped assets listed (goal: 35 MB);
 // - resident memory of the program beside 20,000 assets: running, with the asset page shown and
-//   after scrolling through 40 screens of it (goal: 35 MB);
+//   after scrolling through 40 screens of it, 2 s after and at rest 4 s after (goal: 35 MB);
 // - CPU use over 10 seconds with no session, and with sessions of 10 and 100 timers or alarms that
 //   fire in hours, with the wake-ups per second (goals: under 0.1 % of one core, at most 1 wake-up
 //   a second), and the resident memory with the session running (goal: 35 MB).
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +140,22 @@ public:
         if (posix_spawn(&Pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
             Pid = 0;
         posix_spawn_file_actions_destroy(&actions);
+    }
+    // Ends the program at once (SIGKILL) and returns the CPU time all its threads used, in
+    // milliseconds: the kernel's own count of the reaped process, which holds the threads that
+    // ended before too (the thread pools' workers that come and go during a start); -1 when it
+    // cannot be read.
+    double KillAndCpuMilliseconds() {
+        if (Pid <= 0)
+            return -1;
+        kill(Pid, SIGKILL);
+        struct rusage usage {};
+        const pid_t reaped = wait4(Pid, nullptr, 0, &usage);
+        Pid = 0;
+        if (reaped <= 0)
+            return -1;
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+        return ms(usage.ru_utime) + ms(usage.ru_stime);
     }
     ~TChild() {
         if (Pid <= 0)
@@ -261,13 +279,13 @@ void ColdStart(benchmark::State& state) {
                 TPaintedRow row{AssetsButtonY, 2 * AssetsButtonX};
                 StartAndWait(child, "Quellora", left, top, &row);
                 painted.push_back(row.Milliseconds);
-                paintedCpu.push_back(1000 * CpuSeconds(child.Pid));
+                paintedCpu.push_back(child.KillAndCpuMilliseconds());
             }
             {
                 TChild child(BARE_GTK_WINDOW);
                 // The bare window paints as it maps.
                 bare.push_back(StartAndWait(child, "Bare GTK window", left, top));
-                bareCpu.push_back(1000 * CpuSeconds(child.Pid));
+                bareCpu.push_back(child.KillAndCpuMilliseconds());
             }
         }
     }
@@ -287,9 +305,10 @@ void ColdStart(benchmark::State& state) {
 BENCHMARK(ColdStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The program's resident memory in MB once it runs with its window shown, with the asset page shown,
-// and (with scroll) after scrolling through 40 screens of the asset list; -1 for a figure not taken.
+// and (with scroll) 2 and 4 seconds after scrolling through 40 screens of the asset list; -1 for a
+// figure not taken.
 struct TResidentMemory {
-    double Running = -1, AssetPage = -1, Scrolled = -1;
+    double Running = -1, AssetPage = -1, Scrolled = -1, Rested = -1;
 };
 TResidentMemory MeasureResidentMemory(const std::string& program, bool scroll) {
     TResidentMemory figures;
@@ -314,6 +333,10 @@ TResidentMemory MeasureResidentMemory(const std::string& program, bool scroll) {
     }
     Pause(2000);
     figures.Scrolled = ResidentMegabytes(child.Pid);
+    // At rest: the list lets its picture go a second and a half after its last drawing (the last
+    // thumbnail), and the heap returns what the thumbnails' making freed.
+    Pause(2000);
+    figures.Rested = ResidentMegabytes(child.Pid);
     return figures;
 }
 
@@ -369,9 +392,10 @@ void LargeLibraryMemory(benchmark::State& state) {
     state.counters["running_rss_mb"] = figures.Running;
     state.counters["asset_page_rss_mb"] = figures.AssetPage;
     state.counters["scrolled_rss_mb"] = figures.Scrolled;
+    state.counters["rested_rss_mb"] = figures.Rested;
     std::printf("resident memory with 20,000 assets: running %.1f MB, asset page shown %.1f MB, after "
-                "scrolling %.1f MB (goal <= 35)\n",
-                figures.Running, figures.AssetPage, figures.Scrolled);
+                "scrolling %.1f MB (2 s), %.1f MB at rest (4 s) (goal <= 35)\n",
+                figures.Running, figures.AssetPage, figures.Scrolled, figures.Rested);
 }
 BENCHMARK(LargeLibraryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
