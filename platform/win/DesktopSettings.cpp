@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 namespace winapi {
@@ -18,28 +19,46 @@ namespace {
 std::mutex ReaderLock;
 TDesktopSettingReader CustomReader;
 
+// The settings object of a schema, made at its first read and kept: each new one subscribes to its
+// changes over the session bus (dconf) and each one let go unsubscribes again, where a kept one
+// answers every later read from the settings database at once. Nullptr for a schema not installed.
+GSettings* SchemaSettings(const std::string& schemaId) {
+    static std::mutex lock;
+    static std::map<std::string, GSettings*> made;
+    std::lock_guard<std::mutex> guard(lock);
+    if (const auto found = made.find(schemaId); found != made.end())
+        return found->second;
+    GSettings* settings = nullptr;
+    if (GSettingsSchemaSource* source = g_settings_schema_source_get_default())
+        if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId.c_str(), TRUE)) {
+            settings = g_settings_new_full(schema, nullptr, nullptr);
+            g_settings_schema_unref(schema);
+        }
+    made.emplace(schemaId, settings);
+    return settings;
+}
+
 std::optional<std::string> ReadGSetting(const std::string& schemaId, const std::string& key) {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source)
+    GSettings* settings = SchemaSettings(schemaId);
+    if (!settings)
         return std::nullopt;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId.c_str(), TRUE);
-    if (!schema)
+    GSettingsSchema* schema = nullptr;
+    g_object_get(settings, "settings-schema", &schema, nullptr);
+    const bool known = schema && g_settings_schema_has_key(schema, key.c_str());
+    if (schema)
+        g_settings_schema_unref(schema);
+    if (!known)
         return std::nullopt;
     std::optional<std::string> result;
-    if (g_settings_schema_has_key(schema, key.c_str())) {
-        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
-        GVariant* value = g_settings_get_value(settings, key.c_str());
-        if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
-            result = g_variant_get_string(value, nullptr);
-        } else {
-            gchar* text = g_variant_print(value, FALSE);
-            result = text;
-            g_free(text);
-        }
-        g_variant_unref(value);
-        g_object_unref(settings);
+    GVariant* value = g_settings_get_value(settings, key.c_str());
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+        result = g_variant_get_string(value, nullptr);
+    } else {
+        gchar* text = g_variant_print(value, FALSE);
+        result = text;
+        g_free(text);
     }
-    g_settings_schema_unref(schema);
+    g_variant_unref(value);
     return result;
 }
 
