@@ -17,14 +17,22 @@ function(quellora_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# quellora_test(<name> <dir> [THREADS | SCREEN] [LOCK <resource>] [DEPS <targets...>])
+# The window managers the on-screen tests run under (TXServer::WindowManagers in
+# tests/support/XServer.cpp).
+set(QUELLORA_TEST_WINDOW_MANAGERS openbox fluxbox xfwm4)
+
+# quellora_test(<name> <dir> [THREADS] [SCREEN | ON_X] [LOCK <resource>] [DEPS <targets...>])
 # One GoogleTest executable of every *.test.cpp in <dir>, registered with CTest.
 # THREADS labels its tests "threads" (else "unit") so that `./dev test --tsan` runs them.
-# SCREEN labels them "screen" and adds the executable to the screen_tests target: they run on a
-# private X server, and `./dev test` also runs them in an optimized build.
+# SCREEN: its tests run on a private X server: labelled "screen", and the executable joins the
+# screen_tests target (`./dev test` also runs them in an optimized build).
+# ON_X: as SCREEN for its suites named ...OnX only; its other tests keep the label above.
+# In both, the suites named ...OnX run once under each window manager, named with it as a suffix
+# ("Suite.Name/fluxbox"); the other tests of a SCREEN program run once (they choose their window
+# managers themselves or use none).
 # LOCK keeps its tests from running at the same time as other tests holding the same resource.
 function(quellora_test name dir)
-    cmake_parse_arguments(ARG "THREADS;SCREEN" "LOCK" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;SCREEN;ON_X" "LOCK" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.test.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest GTest::gmock)
@@ -35,7 +43,6 @@ function(quellora_test name dir)
         set(label threads)
     elseif(ARG_SCREEN)
         set(label screen)
-        add_dependencies(screen_tests ${name})
     endif()
     set(lock)
     if(ARG_LOCK)
@@ -43,7 +50,17 @@ function(quellora_test name dir)
     endif()
     # CTest names the cases of parameterised tests as the test program does (see
     # tests/support/ParamName.h), never by the bytes of their values.
-    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${label} ${lock} DISCOVERY_TIMEOUT 60)
+    set(discover ${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
+    if(NOT ARG_SCREEN AND NOT ARG_ON_X)
+        gtest_discover_tests(${discover} PROPERTIES LABELS ${label} ${lock})
+        return()
+    endif()
+    add_dependencies(screen_tests ${name})
+    gtest_discover_tests(${discover} TEST_FILTER "-*OnX.*" PROPERTIES LABELS ${label} ${lock})
+    foreach(manager ${QUELLORA_TEST_WINDOW_MANAGERS})
+        gtest_discover_tests(${discover} TEST_FILTER "*OnX.*" TEST_SUFFIX /${manager}
+            PROPERTIES LABELS screen ENVIRONMENT QUELLORA_TEST_WINDOW_MANAGER=${manager} ${lock})
+    endforeach()
 endfunction()
 
 # quellora_bench(<name> <source> [DEPS <targets...>]): a Google Benchmark executable <name>.bench

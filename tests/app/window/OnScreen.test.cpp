@@ -58,11 +58,11 @@ bool SaveShot(const vcl::TCustomForm& form, const std::string& name) {
     return saved;
 }
 
-class OnScreen : public RegistryFixture {};
+class MainWindowOnX : public RegistryFixture {};
 
 } // namespace
 
-TEST_F(OnScreen, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
+TEST_F(MainWindowOnX, TheLicenceDialogAndThePagesInBothThemesAndLanguages) {
     TXServer x;
     std::string why;
     if (!x.Start(ScreenWidth, ScreenHeight, why))

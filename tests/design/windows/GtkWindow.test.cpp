@@ -17,7 +17,7 @@
 
 namespace {
 
-class GtkWindowTest : public testing::Test {
+class GtkWindowOnX : public testing::Test {
 protected:
     void TearDown() override {
         App.reset();
@@ -46,7 +46,7 @@ protected:
     vcl::TOwned<vcl::TApplication> App;
 };
 
-TEST_F(GtkWindowTest, TheScreenShowsThePictureAndEachPartThatChanges) {
+TEST_F(GtkWindowOnX, TheScreenShowsThePictureAndEachPartThatChanges) {
     setenv("GTK_THEME", "Adwaita:dark", 1);
     std::string why;
     if (!X.Start(640, 480, why))
@@ -74,7 +74,7 @@ TEST_F(GtkWindowTest, TheScreenShowsThePictureAndEachPartThatChanges) {
     EXPECT_EQ(X.PixelAt(100 + 200, 80 + 151), 0xFF0000u);
 }
 
-TEST_F(GtkWindowTest, AnAreaOfTheScreenIsReadAsItShowsAndBlackBeyondTheScreen) {
+TEST_F(GtkWindowOnX, AnAreaOfTheScreenIsReadAsItShowsAndBlackBeyondTheScreen) {
     std::string why;
     if (!X.Start(640, 480, why))
         GTEST_SKIP() << why;

@@ -348,7 +348,7 @@ private:
     int FExitCode = -1;
 };
 
-class QuelloraProgram : public testing::Test {
+class QuelloraProgramOnX : public testing::Test {
 protected:
     void SetUp() override {
         std::string why;
@@ -452,7 +452,7 @@ protected:
     fs::path Data;
 };
 
-TEST_F(QuelloraProgram, LicenceAnsweredByTheKeyboardOnAFreshStart) {
+TEST_F(QuelloraProgramOnX, LicenceAnsweredByTheKeyboardOnAFreshStart) {
     // Escape presses the cancel button (Disagree): the program ends without its main window;
     // Return presses the default button (Agree) on the next fresh start: the main window follows.
     struct Case {
@@ -488,7 +488,7 @@ TEST_F(QuelloraProgram, LicenceAnsweredByTheKeyboardOnAFreshStart) {
     }
 }
 
-TEST_F(QuelloraProgram, LicenceActionSessionAndRestart) {
+TEST_F(QuelloraProgramOnX, LicenceActionSessionAndRestart) {
     // Light for the first start; nothing else is set, so the licence shows.
     fs::create_directories(Data);
     WriteTheme(Data / "settings.ini", 2);

@@ -209,6 +209,9 @@ protected:
     std::vector<std::pair<std::string, std::optional<std::string>>> Saved;
 };
 
+// The cases that start a program on a private X server.
+class SetupProgramOnX : public SetupProgramTest {};
+
 // The window ids xdotool finds shown with a title matching pattern.
 std::vector<std::string> ShownWindows(const std::string& pattern) {
     std::vector<std::string> ids;
@@ -248,7 +251,7 @@ TGeometry GeometryOf(unsigned long window) {
     return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
-TEST_F(SetupProgramTest, ALanguageChosenInTheWizardEndsTheFirstProcessWithFourAndLeavesOneWindow) {
+TEST_F(SetupProgramOnX, ALanguageChosenInTheWizardEndsTheFirstProcessWithFourAndLeavesOneWindow) {
     testing_support::TXServer x;
     std::string why;
     if (!x.Start(1024, 700, why)) {
@@ -318,7 +321,7 @@ TEST_F(SetupProgramTest, ALanguageChosenInTheWizardEndsTheFirstProcessWithFourAn
     x.Stop();
 }
 
-TEST_F(SetupProgramTest, SilentInstallForTheUserInstallsAProgramThatStarts) {
+TEST_F(SetupProgramOnX, SilentInstallForTheUserInstallsAProgramThatStarts) {
     const TProgramRun run = RunSetup({"-silent", "-user"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(Has(run, "(!) Installation type: silent"));
