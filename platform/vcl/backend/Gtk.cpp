@@ -762,7 +762,7 @@ private:
         int x = self->FOptions.Bounds.Left, y = self->FOptions.Bounds.Top;
         if (GdkWindow* g = gtk_widget_get_window(w); g && self->FMapped) {
             gdk_window_get_origin(g, &x, &y);
-            if (self->PutBackWhereShown({x, y})) {
+            if (self->PutBackWhereShown({x, y}) || self->OnItsWayBack({x, y})) {
                 x = self->FOptions.Bounds.Left;
                 y = self->FOptions.Bounds.Top;
             }
@@ -781,6 +781,7 @@ private:
         if (!self->FMapped) {
             // Shown again, placed again.
             self->FPlacedAgain = false;
+            self->FPutBackAt = 0;
             self->FSettled = false;
         }
         if (self->FMapped) {
@@ -811,8 +812,20 @@ private:
         if (Unmanaged() || FSettled || FPlacedAgain || FState != TNativeState::Normal || at == asked)
             return false;
         FPlacedAgain = true;
+        FPutBackAt = g_get_monotonic_time();
         gtk_window_move(Gtk(), asked.X, asked.Y);
         return true;
+    }
+    // Whether a window put back is not there yet: until the window manager has moved it, its
+    // configures still show the place it chose (fluxbox puts a frameless window at the screen's top
+    // left corner, and activates it there). The window is on its way until it is where it was
+    // shown, its state changes, or a few seconds have passed (the manager may keep its own place).
+    bool OnItsWayBack(const TPoint& at) {
+        constexpr gint64 AnswerMicroseconds = 3000000;
+        if (FPutBackAt && (at == FOptions.Bounds.TopLeft() || FState != TNativeState::Normal ||
+                           g_get_monotonic_time() - FPutBackAt > AnswerMicroseconds))
+            FPutBackAt = 0;
+        return FPutBackAt != 0;
     }
     static void OnImCommit(GtkIMContext*, const gchar* text, TGtkWindow* self) {
         if (!text || !*text)
@@ -871,6 +884,7 @@ private:
     // manager placed it; it is settled (it was activated, the user pressed a button or a key in it,
     // or its state changed), and every move from then on is followed.
     bool FPlacedAgain = false;
+    gint64 FPutBackAt = 0; // when it was moved back, while it is not there yet (OnItsWayBack)
     bool FSettled = false;
     // The radii of the rounded corners (0: none).
     TSize FRound;

@@ -1,7 +1,8 @@
-// Popups near the screen's corners on a real X server (Xvfb with openbox), through the GTK backend:
-// the tool tip of a control in the bottom right corner, a popup menu opened there, and the position
-// hint of a slider in the top right corner lie wholly on the screen, as the X server has them.
-// Skipped when Xvfb or openbox cannot start.
+// Popups near the screen's corners on a real X server (Xvfb with a window manager), through the GTK
+// backend: the tool tip of a control in the bottom right corner of the work area (a window manager's
+// panel may take the screen's), a popup menu opened there, and the position hint of a slider in the
+// top right corner lie wholly on the screen, as the X server has them. Skipped when Xvfb or the
+// window manager cannot start.
 
 #include "design/controls/Lumo.Hint.h"
 #include "design/controls/Lumo.PopupMenu.h"
@@ -63,10 +64,11 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         auto app = vcl::Make<vcl::TApplication>();
         Lumo::InitializeThemeManager();
         Lumo::InitializePopupMenu();
+        const vcl::TRect work = vcl::Screen->WorkAreaRect();
         auto* form = vcl::Create<vcl::TForm>(app.get());
         form->SetPosition(vcl::poDesigned);
         form->SetBorderStyle(vcl::bsNone);
-        form->SetBounds(ScreenWidth - 300, ScreenHeight - 200, 300, 200);
+        form->SetBounds(work.Right - 300, work.Bottom - 200, 300, 200);
         auto* panel = vcl::Create<vcl::TPanel>(form);
         panel->SetParent(form);
         panel->SetAlign(vcl::alClient);
@@ -77,8 +79,8 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return !OnScreen(x, *form).IsEmpty(); }, 10000))
             << "the form is not shown";
 
-        // The pointer rests in the corner: below and right of it there is no room.
-        ASSERT_TRUE(x.MoveMouse(ScreenWidth - 3, ScreenHeight - 3)) << "xdotool failed";
+        // The pointer rests in the corner: below and right of it there is no room for the tool tip.
+        ASSERT_TRUE(x.MoveMouse(work.Right - 3, work.Bottom - 3)) << "xdotool failed";
         auto shown = [&] { return app->HintController().ShownWindow(); };
         ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return shown() != nullptr; }, 5000)) << "no tool tip";
         vcl::THintWindow* tip = shown();
@@ -90,7 +92,7 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         menu->SetAnimationType(Lumo::FXAnimateSelection::Instant);
         for (const char* text : {"Open", "Rename", "Duplicate", "Export", "Properties", "Delete"})
             menu->Items()->AddNew()->SetText(text);
-        menu->PopupAtPoint({ScreenWidth - 3, ScreenHeight - 3});
+        menu->PopupAtPoint({work.Right - 3, work.Bottom - 3});
         ASSERT_NE(menu->Window(), nullptr);
         ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return !OnScreen(x, *menu->Window()).IsEmpty(); }, 5000))
             << "the menu is not shown";
@@ -103,13 +105,15 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         auto* top = vcl::Create<vcl::TForm>(app.get());
         top->SetPosition(vcl::poDesigned);
         top->SetBorderStyle(vcl::bsNone);
-        top->SetBounds(ScreenWidth - 260, 0, 260, 60);
+        const vcl::TRect placed = vcl::Bounds(ScreenWidth - 260, 0, 260, 60);
+        top->SetBounds(placed.Left, placed.Top, placed.Width(), placed.Height());
         auto* slider = vcl::Create<Lumo::FXSlider>(top);
         slider->SetBounds(0, 0, 260, 40);
         slider->SetParent(top);
         slider->SetPosition(100);
         top->Show();
-        ASSERT_TRUE(rtl::MainLoop::RunUntil([&] { return OnScreen(x, *top) == top->BoundsRect(); }, 10000))
+        ASSERT_TRUE(rtl::MainLoop::RunUntil(
+            [&] { return OnScreen(x, *top) == placed && top->BoundsRect() == placed; }, 10000))
             << "the slider's form is not where it was placed";
         const vcl::TRect thumb = slider->IconRect();
         const vcl::TPoint centre =
