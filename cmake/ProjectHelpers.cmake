@@ -21,7 +21,7 @@ endfunction()
 # tests/support/XServer.cpp).
 set(QUELLORA_TEST_WINDOW_MANAGERS openbox fluxbox xfwm4)
 
-# quellora_test(<name> <dir> [THREADS] [SCREEN | ON_X] [LOCK <resource>] [DEPS <targets...>])
+# quellora_test(<name> <dir> [THREADS] [SCREEN | ON_X] [LOCK <resource>] [COST <n>] [DEPS <targets...>])
 # One GoogleTest executable of every *.test.cpp in <dir>, registered with CTest.
 # THREADS labels its tests "threads" (else "unit") so that `./dev test --tsan` runs them.
 # SCREEN: its tests run on a private X server: labelled "screen", and the executable joins the
@@ -31,8 +31,10 @@ set(QUELLORA_TEST_WINDOW_MANAGERS openbox fluxbox xfwm4)
 # ("Suite.Name/fluxbox"); the other tests of a SCREEN program run once (they choose their window
 # managers themselves or use none).
 # LOCK keeps its tests from running at the same time as other tests holding the same resource.
+# COST starts its tests before cheaper ones when CTest runs several at once and has not timed them
+# yet (a fresh build folder): a long test that holds a lock does not end the run alone.
 function(quellora_test name dir)
-    cmake_parse_arguments(ARG "THREADS;SCREEN;ON_X" "LOCK" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;SCREEN;ON_X" "LOCK;COST" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.test.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quellora_test_support GTest::gtest GTest::gmock)
@@ -44,22 +46,25 @@ function(quellora_test name dir)
     elseif(ARG_SCREEN)
         set(label screen)
     endif()
-    set(lock)
+    set(properties)
     if(ARG_LOCK)
-        set(lock RESOURCE_LOCK ${ARG_LOCK})
+        set(properties RESOURCE_LOCK ${ARG_LOCK})
+    endif()
+    if(ARG_COST)
+        list(APPEND properties COST ${ARG_COST})
     endif()
     # CTest names the cases of parameterised tests as the test program does (see
     # tests/support/ParamName.h), never by the bytes of their values.
     set(discover ${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
     if(NOT ARG_SCREEN AND NOT ARG_ON_X)
-        gtest_discover_tests(${discover} PROPERTIES LABELS ${label} ${lock})
+        gtest_discover_tests(${discover} PROPERTIES LABELS ${label} ${properties})
         return()
     endif()
     add_dependencies(screen_tests ${name})
-    gtest_discover_tests(${discover} TEST_FILTER "-*OnX.*" PROPERTIES LABELS ${label} ${lock})
+    gtest_discover_tests(${discover} TEST_FILTER "-*OnX.*" PROPERTIES LABELS ${label} ${properties})
     foreach(manager ${QUELLORA_TEST_WINDOW_MANAGERS})
         gtest_discover_tests(${discover} TEST_FILTER "*OnX.*" TEST_SUFFIX /${manager}
-            PROPERTIES LABELS screen ENVIRONMENT QUELLORA_TEST_WINDOW_MANAGER=${manager} ${lock})
+            PROPERTIES LABELS screen ENVIRONMENT QUELLORA_TEST_WINDOW_MANAGER=${manager} ${properties})
     endforeach()
 endfunction()
 

@@ -112,9 +112,17 @@ TEST(ScreenEdgesOnX, ToolTipsMenusAndHintsInTheScreensCornersStayOnIt) {
         slider->SetParent(top);
         slider->SetPosition(100);
         top->Show();
+        // A window manager may show it elsewhere for a moment (fluxbox: in the top left corner)
+        // before it is moved back: the form keeps the place it was shown at meanwhile.
+        bool strayed = false;
         ASSERT_TRUE(rtl::MainLoop::RunUntil(
-            [&] { return OnScreen(x, *top) == placed && top->BoundsRect() == placed; }, 10000))
+            [&] {
+                strayed = strayed || top->BoundsRect() != placed;
+                return OnScreen(x, *top) == placed && top->BoundsRect() == placed;
+            },
+            10000))
             << "the slider's form is not where it was placed";
+        EXPECT_FALSE(strayed) << "the form had another place for a moment";
         const vcl::TRect thumb = slider->IconRect();
         const vcl::TPoint centre =
             slider->ClientToScreen({(thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2});

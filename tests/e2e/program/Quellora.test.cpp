@@ -41,7 +41,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ScreenWidth = 1600, ScreenHeight = 1000;
-const fs::path ShotFolder = QUELLORA_E2E_SCREENSHOTS;
+// A folder for each window manager: the program's logs of a failed run stay beside its pictures.
+const fs::path ShotFolder = fs::path(QUELLORA_E2E_SCREENSHOTS) / TXServer::DefaultWindowManager();
 
 // Where a window is on the screen.
 struct TPlace {
