@@ -28,6 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long Xvfb, the window manager and the compositing manager may each take to come up (and the
+// window manager to manage a first window): on a loaded machine one once took over fifteen seconds.
+constexpr auto StartLimit = std::chrono::seconds(60);
+
 // Starts a program found on $PATH with its output discarded; extraFd (if any) stays open in the
 // child as descriptor 3; environment (if any) replaces the test's. Returns 0 when it cannot be started.
 pid_t Spawn(std::vector<std::string> args, int extraFd = -1, char** environment = environ) {
@@ -71,7 +75,7 @@ bool Exited(pid_t pid) {
 // Reads the display number that Xvfb writes to its -displayfd pipe.
 std::string ReadDisplayNumber(int fd, pid_t server) {
     std::string text;
-    const auto limit = Clock::now() + std::chrono::seconds(15);
+    const auto limit = Clock::now() + StartLimit;
     while (Clock::now() < limit) {
         pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, 100);
@@ -132,7 +136,7 @@ bool WindowManagerRunning(Display* display) {
 // starting, and a window mapped in between may never be managed. A probe window is mapped (again
 // every so often, in case the request was dropped) until the manager marks it with WM_STATE.
 bool WindowManagerManages(Display* display) {
-    const auto limit = Clock::now() + std::chrono::seconds(15);
+    const auto limit = Clock::now() + StartLimit;
     const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom state = XInternAtom(display, "WM_STATE", False);
     bool managed = false;
@@ -276,7 +280,7 @@ bool TXServer::Start(int width, int height, std::string& why, const std::string&
     FDisplayName = ":" + number;
     setenv("DISPLAY", FDisplayName.c_str(), 1);
 
-    for (auto limit = Clock::now() + std::chrono::seconds(10); !FConnection && Clock::now() < limit;) {
+    for (auto limit = Clock::now() + StartLimit; !FConnection && Clock::now() < limit;) {
         FConnection = XOpenDisplay(FDisplayName.c_str());
         if (!FConnection)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -293,7 +297,7 @@ bool TXServer::Start(int width, int height, std::string& why, const std::string&
         Stop();
         return false;
     }
-    const auto limit = Clock::now() + std::chrono::seconds(15);
+    const auto limit = Clock::now() + StartLimit;
     while (!WindowManagerRunning(FConnection)) {
         if (Clock::now() > limit || Exited(FWindowManager)) {
             FWindowManager = 0;
@@ -354,7 +358,7 @@ bool TXServer::StartCompositor(std::string& why) {
         why = "xcompmgr is not installed";
         return false;
     }
-    const auto limit = Clock::now() + std::chrono::seconds(15);
+    const auto limit = Clock::now() + StartLimit;
     while (!Composited()) {
         if (Exited(FCompositor))
             FCompositor = 0; // reaped already
