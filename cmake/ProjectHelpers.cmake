@@ -62,9 +62,15 @@ function(quellora_test name dir)
     endif()
     add_dependencies(screen_tests ${name})
     gtest_discover_tests(${discover} TEST_FILTER "-*OnX.*" PROPERTIES LABELS ${label} ${properties})
+    # One label that both `-L screen` and `-L threads` match (CTest's -L is a regular expression):
+    # the on-screen suites of a threaded program also run under the race checker.
+    set(screen_label screen)
+    if(ARG_THREADS)
+        set(screen_label screen-threads)
+    endif()
     foreach(manager ${QUELLORA_TEST_WINDOW_MANAGERS})
         gtest_discover_tests(${discover} TEST_FILTER "*OnX.*" TEST_SUFFIX /${manager}
-            PROPERTIES LABELS screen ENVIRONMENT QUELLORA_TEST_WINDOW_MANAGER=${manager} ${properties})
+            PROPERTIES LABELS ${screen_label} ENVIRONMENT QUELLORA_TEST_WINDOW_MANAGER=${manager} ${properties})
     endforeach()
 endfunction()
 
