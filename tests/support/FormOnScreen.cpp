@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <string>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -65,24 +63,6 @@ bool WaitUntilScreenShows(vcl::TCustomForm& form, int limitMs) {
     TDifference last;
     if (rtl::MainLoop::RunUntil([&] { return (last = ScreenDifference(form)).Points == 0; }, limitMs))
         return true;
-    {
-        static int n = 0;
-        ++n;
-        cairo_surface_t* shot = vcl::backend::CurrentBackend().CaptureScreen(form.BoundsRect());
-        if (shot) {
-            cairo_surface_write_to_png(shot, ("/tmp/lead/diff-screen-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".png").c_str());
-            cairo_surface_destroy(shot);
-        }
-        const int w = form.Width(), h = form.Height();
-        cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        cairo_surface_flush(pic);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pic) + y * cairo_image_surface_get_stride(pic))[x] = Rgb(form.PresentedPixel(x, y));
-        cairo_surface_mark_dirty(pic);
-        cairo_surface_write_to_png(pic, ("/tmp/lead/diff-form-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".png").c_str());
-        cairo_surface_destroy(pic);
-    }
     // Where the screen still differed, for the reader of the failed test.
     std::fprintf(stderr, "the screen differs from %s's picture at %d points within (%d,%d)-(%d,%d)\n",
                  form.Name().c_str(), last.Points, last.Left, last.Top, last.Right, last.Bottom);
