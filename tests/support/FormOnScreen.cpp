@@ -60,8 +60,21 @@ TDifference ScreenDifference(vcl::TCustomForm& form) {
 } // namespace
 
 bool WaitUntilScreenShows(vcl::TCustomForm& form, int limitMs) {
+    // A look at the screen takes long on a loaded machine: it is taken only once the loop has
+    // nothing ready to run. Otherwise a timer of the program's, due again after every look, would
+    // run in every turn of the loop ahead of the toolkit's drawing (of a lower priority), and the
+    // window would not show the form's picture for as long as the timer went on. At most a few
+    // turns are skipped, should something be ready all the time.
+    constexpr int MostSkipped = 10;
+    int skipped = 0;
     TDifference last;
-    if (rtl::MainLoop::RunUntil([&] { return (last = ScreenDifference(form)).Points == 0; }, limitMs))
+    const auto shown = [&] {
+        if (g_main_context_pending(nullptr) && ++skipped < MostSkipped)
+            return false;
+        skipped = 0;
+        return (last = ScreenDifference(form)).Points == 0;
+    };
+    if (rtl::MainLoop::RunUntil(shown, limitMs))
         return true;
     // Where the screen still differed, for the reader of the failed test.
     std::fprintf(stderr, "the screen differs from %s's picture at %d points within (%d,%d)-(%d,%d)\n",
