@@ -238,21 +238,18 @@ void FXWindowsControl::ResizeBuffer() {
     drawing.SetSize(w, h);
 }
 
-vcl::TBitmap& FXWindowsControl::PresentedBuffer() {
-    if (FPictureReleased) {
-        FPictureReleased = false;
-        ResizeBuffer();
-        FillWhole(DrawingBuffer().Canvas(), Color());
-        PaintContent();
-        RestartIdleRelease();
-    }
-    return *FBuffer;
+void FXWindowsControl::DrawPicture() {
+    FPictureReleased = false;
+    ResizeBuffer();
+    FillWhole(DrawingBuffer().Canvas(), Color());
+    PaintContent();
+    RestartIdleRelease();
 }
 
-// A picture is let go as a window's is (see TCustomForm::RestartPictureRelease): a second and a
-// half after it was last drawn, so that a control drawn every second keeps it.
-namespace {
-constexpr uint32_t PictureIdleMs = 1500;
+vcl::TBitmap& FXWindowsControl::PresentedBuffer() {
+    if (FPictureReleased)
+        DrawPicture();
+    return *FBuffer;
 }
 
 void FXWindowsControl::SetReleasesIdlePicture(bool Value) {
@@ -272,7 +269,7 @@ void FXWindowsControl::StopIdleRelease() {
 void FXWindowsControl::RestartIdleRelease() {
     StopIdleRelease();
     if (FReleasesIdlePicture && !IsDestroying() && FBuffer->Width() > 0)
-        FIdleRelease = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
+        FIdleRelease = rtl::CurrentTimerService().Add(vcl::IdlePictureMs, [this] { ReleaseIdlePicture(); });
 }
 
 void FXWindowsControl::ReleaseIdlePicture() {
@@ -315,14 +312,8 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
                 AddThemePending(static_cast<FXWindowsControl*>(c));
         return;
     }
-    if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
-        FPictureReleased = false;
-        ResizeBuffer();
-        FillWhole(DrawingBuffer().Canvas(), Color());
-        PaintContent();
-        if (FReleasesIdlePicture)
-            RestartIdleRelease();
-    }
+    if (Flags.Contains(FXRedrawFlag::RedrawBuffer))
+        DrawPicture();
     if (Flags.Contains(FXRedrawFlag::Paint))
         PresentBuffer();
     if (Flags.Contains(FXRedrawFlag::Invalidate))

@@ -283,7 +283,9 @@ protected:
 
 private:
     void ResizeBuffer();
-    // Starts the second and a half after which an idle picture goes again (see
+    // Draws the control's picture whole: its background, then its content.
+    void DrawPicture();
+    // Starts the time after which an idle picture goes again (see
     // SetReleasesIdlePicture); ReleaseIdlePicture lets it go.
     void RestartIdleRelease();
     void StopIdleRelease();

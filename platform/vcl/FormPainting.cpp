@@ -118,9 +118,6 @@ void TCustomForm::MakePictureWhole() {
 // starts again at every drawing, so a window that changes every second never wakes the loop for
 // it, and the half second over the second keeps such a window's picture even when its drawing
 // comes a little late (a picture made again is painted and sent to the window whole).
-namespace {
-constexpr uint32_t PictureIdleMs = 1500;
-}
 
 void TCustomForm::RestartPictureRelease() {
     if (FReleaseTimer)
@@ -128,7 +125,7 @@ void TCustomForm::RestartPictureRelease() {
     FReleaseTimer = 0;
     if (!FBacking || SeeThrough() || IsDestroying())
         return;
-    FReleaseTimer = rtl::CurrentTimerService().Add(PictureIdleMs, [this] { ReleaseIdlePicture(); });
+    FReleaseTimer = rtl::CurrentTimerService().Add(IdlePictureMs, [this] { ReleaseIdlePicture(); });
 }
 
 void TCustomForm::ReleaseIdlePicture() {

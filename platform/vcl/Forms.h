@@ -81,6 +81,10 @@ class TScreen;
 class THintController;
 class TCustomTitleBarPanel;
 
+// How long a picture kept only for drawing (a window's, a large control's) rests undrawn before it
+// is let go (see FormPainting.cpp).
+constexpr uint32_t IdlePictureMs = 1500;
+
 class TCustomForm : public TWinControl, private backend::IWindowHost {
 public:
     explicit TCustomForm(TComponent* owner);

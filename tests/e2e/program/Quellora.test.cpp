@@ -225,7 +225,6 @@ private:
     XErrorHandler FPrevious;
 };
 
-// The number of rectangles of a window's input shape (-1 when it cannot be read, e.g. it is gone).
 // What a window is, for a failure's message: its class, name, parent and whether it is managed.
 std::string DescribeWindow(const TXServer& x, unsigned long window) {
     const TXErrorTrap trap(x.Connection());
@@ -257,18 +256,7 @@ std::string DescribeWindow(const TXServer& x, unsigned long window) {
     return text.str();
 }
 
-// Whether a window is a child of the root window (an unmanaged window, or a managed one's frame).
-bool IsTopLevel(const TXServer& x, unsigned long window) {
-    const TXErrorTrap trap(x.Connection());
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(x.Connection(), window, &root, &parent, &children, &count))
-        return false;
-    if (children)
-        XFree(children);
-    return parent == root && !trap.Failed();
-}
-
+// The number of rectangles of a window's input shape (-1 when it cannot be read, e.g. it is gone).
 int InputShapeRectangles(const TXServer& x, unsigned long window) {
     const TXErrorTrap trap(x.Connection());
     int count = 0, ordering = 0;
@@ -593,7 +581,7 @@ TEST_F(QuelloraProgramOnX, LicenceActionSessionAndRestart) {
                             const TXErrorTrap trap(X.Connection());
                             // xdotool lists child windows too, such as the 1-pixel input-only
                             // window inside every top-level that GDK gives the keyboard focus to.
-                            if (!IsTopLevel(X, window) ||
+                            if (X.TopLevelOf(window) != window ||
                                 !XGetWindowAttributes(X.Connection(), window, &attributes) ||
                                 attributes.map_state != IsViewable ||
                                 !XTranslateCoordinates(X.Connection(), window,
