@@ -15,6 +15,7 @@
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
 #include "installer/shared/PageFit.h"
+#include "installer/shared/ProgramSteps.h"
 #include "installer/shared/Tarn.Files.h"
 #include "installer/shared/Tarn.Instances.h"
 #include "installer/shared/Tarn.SysUtils.h"
@@ -45,27 +46,6 @@ using InstallerShared::TStartMode;
 using Lumo::HasParameter;
 using Tarn::GetParameterValue;
 
-const char* const HelpText =
-    "Avalabile Parameters:\r"
-    "\r"
-    "------------------------\r"
-    "-help -- Shows this information\r"
-    "-language <id> -- Select language\r"
-    "-silent -- Installs the program in the background with no GUI\r"
-    "-start -- Starts the GUI install immediately\r"
-    "-force -- Permit multiple instances of the installer and bypass dialog confirmations\r"
-    "-auto-delete -- Auto-delete installer when closed\r"
-    "\r"
-    "-auto-execute -- Close installer and execute the app after installation\r"
-    "-auto-close -- Close the installer after installation\r"
-    "\r"
-    "-user -- Install application for this user\r"
-    "-alluser -- Install application for all users\r"
-    "-installpath <PATH> -- Set the install path\r"
-    "-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r"
-    "\r"
-    "Exit code 6 -- Administrator rights are needed but cannot be asked for (no pkexec)\r";
-
 namespace {
 
 // The processes of the installation's program (none when the package's program is not one that runs).
@@ -92,6 +72,12 @@ bool InstallParentExists(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
     std::error_code error;
     return std::filesystem::is_directory(parent, error);
+}
+
+// The installation's steps. A failed step has set InstallFailed and taken back what the run made; the
+// steps after it do nothing.
+InstallerShared::TProgramSteps ProgramSteps() {
+    return {5, DoInstallStep, &InstallFailed};
 }
 
 } // namespace
@@ -223,14 +209,7 @@ void ParseCommandLine() {
         ConsoleOutput("Waiting for program to quit (" + std::to_string(count) + ")...");
         rtl::Sleep(1000);
     }
-    // The steps stop at the first failure and take back what the run made.
-    for (int step = 1; step <= 5; ++step) {
-        try {
-            DoInstallStep(step);
-        } catch (const std::exception& error) {
-            ConsoleOutput(error.what());
-        }
-    }
+    InstallerShared::RunProgramSteps(ProgramSteps());
     if (!InstallSuccess && !FailureText.empty())
         ConsoleOutput("(!) " + FailureText);
     ConsoleOutput(InstallSuccess ? "(!) Installation successfull" : "(!) Installation has failed");
@@ -305,19 +284,14 @@ Lumo::FXCheckBox* MakeCheck(TInstaller* form, vcl::TWinControl* parent, const ch
 
 } // namespace
 
-TInstaller::TInstaller(vcl::TComponent* AOwner) : InstallerShared::TWizardForm(AOwner) {
-    Installer = this;
+TInstaller::TInstaller(vcl::TComponent* AOwner)
+    : InstallerShared::TWizardForm(
+          AOwner, {&Quitting, QuitInstaller, FindRunningProgram, ProgramSteps(), &FailureText}) {
     vcl::ReadComponent(this, [this] { Build(); });
-}
-
-TInstaller::~TInstaller() {
-    if (Installer == this)
-        Installer = nullptr;
 }
 
 void TInstaller::Build() {
     BuildFrame("Installer");
-    OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
 
     Navigation_Info = MakeButton(Buttons_Container, "Navigation_Info", "", 16, 14, 38, 36, GlyphInformation);
     Navigation_Info->SetShowText(false);
@@ -402,17 +376,12 @@ void TInstaller::BuildPages() {
         Installing_Steps[i]->SetLayoutHorizontal(Lumo::TLayout::Center);
     }
 
-    Page_Success = MakePage(this, c, "Page_Success", 8);
-    Success_Title =
-        MakeText(this, Page_Success, "Success_Title", Mainui("success_title"), 20, 20, 460, 36, 15);
-    Success_Text = MakeText(this, Page_Success, "Success_Text", Mainui("success_text"), 20, 64, 460, 60);
+    BuildSuccessPage(8, 36, 64);
     Navigation_Run =
         MakeButton(Page_Success, "Navigation_Run", Mainui("success_openapp"), 20, 140, 210, 38, GlyphPlay);
     Navigation_Run->OnClick = [this](vcl::TObject* Sender) { Navigation_RunClick(Sender); };
 
-    Page_Error = MakePage(this, c, "Page_Error", 9);
-    Error_Title = MakeText(this, Page_Error, "Error_Title", Mainui("error_title"), 20, 20, 460, 36, 15);
-    Error_Text = MakeText(this, Page_Error, "Error_Text", Mainui("error_text"), 20, 64, 460, 80);
+    BuildErrorPage(9, 36, 64);
     FXButton1 =
         MakeButton(Page_Error, "FXButton1", Mainui("success_deletetemp"), 20, 160, 230, 38, GlyphDelete);
     FXButton1->OnClick = [this](vcl::TObject* Sender) { FXButton1Click(Sender); };
@@ -497,32 +466,6 @@ void TInstaller::FormCreate(vcl::TObject*) {
         InstallOptions.InstallPick == TInstallPick::Unset)
         StartPage = 1;
     GoToPage(StartPage);
-}
-
-bool TInstaller::IsQuitting() const {
-    return Quitting;
-}
-
-void TInstaller::QuitProgram() {
-    QuitInstaller();
-}
-
-std::vector<Tarn::TProcess> TInstaller::ProgramProcesses() {
-    return FindRunningProgram();
-}
-
-bool TInstaller::StepsFailed() const {
-    return InstallFailed;
-}
-
-void TInstaller::RunStep(int step) {
-    try {
-        DoInstallStep(step);
-    } catch (const std::exception& error) {
-        // The step has set InstallFailed and taken back what the run made: the next tick ends on the
-        // error page.
-        ConsoleOutput(error.what());
-    }
 }
 
 int TInstaller::NextPage(int Page) {
@@ -708,11 +651,7 @@ void TInstaller::StepsCancelled() {
 }
 
 void TInstaller::InstallDone() {
-    InstallTick->SetEnabled(false);
-    if (InstallFailed && !FailureText.empty())
-        Error_Text->SetText(InstallerShared::PathsOnLines(FailureText));
-    if (Visible())
-        GoToPage(InstallFailed ? 9 : 8);
+    ShowStepsOutcome();
     RunFinishAction();
 }
 

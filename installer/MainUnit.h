@@ -35,7 +35,26 @@ namespace VarnelSetup {
 // (Installer) are the program's (installer/SetupProgram.h).
 
 // The text "-help" shows; lines end with a carriage return.
-extern const char* const HelpText;
+inline constexpr const char* HelpText =
+    "Avalabile Parameters:\r"
+    "\r"
+    "------------------------\r"
+    "-help -- Shows this information\r"
+    "-language <id> -- Select language\r"
+    "-silent -- Installs the program in the background with no GUI\r"
+    "-start -- Starts the GUI install immediately\r"
+    "-force -- Permit multiple instances of the installer and bypass dialog confirmations\r"
+    "-auto-delete -- Auto-delete installer when closed\r"
+    "\r"
+    "-auto-execute -- Close installer and execute the app after installation\r"
+    "-auto-close -- Close the installer after installation\r"
+    "\r"
+    "-user -- Install application for this user\r"
+    "-alluser -- Install application for all users\r"
+    "-installpath <PATH> -- Set the install path\r"
+    "-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r"
+    "\r"
+    "Exit code 6 -- Administrator rights are needed but cannot be asked for (no pkexec)\r";
 
 // The language setup: the languages of the embedded archive, the user's or "-language"'s choice
 // among them (English otherwise) and the global language manager over the archive.
@@ -70,7 +89,6 @@ int RunInstaller();
 class TInstaller : public InstallerShared::TWizardForm {
 public:
     explicit TInstaller(vcl::TComponent* AOwner);
-    ~TInstaller() override;
 
     Lumo::FXButton* Navigation_Info = nullptr;
     Lumo::FXButton* Navigation_Previous = nullptr;
@@ -120,14 +138,7 @@ public:
     Lumo::FXProgress* Install_Progress = nullptr;
     Lumo::FXTextBox* Installing_Steps[5] = {};
 
-    Lumo::FXLayout* Page_Success = nullptr;
-    Lumo::FXTextBox* Success_Title = nullptr;
-    Lumo::FXTextBox* Success_Text = nullptr;
     Lumo::FXButton* Navigation_Run = nullptr;
-
-    Lumo::FXLayout* Page_Error = nullptr;
-    Lumo::FXTextBox* Error_Title = nullptr;
-    Lumo::FXTextBox* Error_Text = nullptr;
     Lumo::FXButton* FXButton1 = nullptr;
 
     // The page Next leads to from Page (0: stay); may ask the user or start the installer again.
@@ -135,14 +146,16 @@ public:
     // The page Previous leads to from Page (0: stay).
     int PreviousPage(int Page) const;
     bool PageAllowed(int Page) const;
-    void GoToPage(int Page);
+    void GoToPage(int Page) override;
 
 private:
+    InstallerShared::TWindowName<TInstaller> FWindowName{Installer, this};
+
     void Build();
     void BuildPages();
     void BuildSettingsPage();
 
-    void FormCreate(vcl::TObject* Sender);
+    void FormCreate(vcl::TObject* Sender) override;
     void NavClicker(vcl::TObject* Sender) override;
     void Navigation_InfoClick(vcl::TObject* Sender);
     void Navigation_RunClick(vcl::TObject* Sender);
@@ -155,12 +168,6 @@ private:
     void StartInstall();
     void InstallDone();
 
-    bool IsQuitting() const override;
-    void QuitProgram() override;
-    std::vector<Tarn::TProcess> ProgramProcesses() override;
-    int StepTotal() const override { return 5; }
-    bool StepsFailed() const override;
-    void RunStep(int step) override;
     void StepsDone() override { InstallDone(); }
     void StepsCancelled() override;
     void ShowButtonsFor(int Page) override;

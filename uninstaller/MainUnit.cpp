@@ -9,6 +9,7 @@
 #include "installer/shared/Lumo.Checkbox.h"
 #include "installer/shared/Lumo.Lists.Strings.h"
 #include "installer/shared/PageFit.h"
+#include "installer/shared/ProgramSteps.h"
 #include "installer/shared/Tarn.Registry.h"
 #include "installer/shared/Tarn.SysUtils.h"
 #include "installer/shared/Tarn.Windows.h"
@@ -238,6 +239,12 @@ std::vector<Tarn::TProcess> FindRunningProgram() {
     return InstallerShared::FindProgram({AppInfo.InstallPath, AppInfo.ExeOfPath, AppInfo.UserInstall});
 }
 
+// The removal's steps. Only the preparing step lets a failure through: a link may be left, so the
+// record stays for another attempt.
+InstallerShared::TProgramSteps ProgramSteps() {
+    return {3, DoUninstallStep, &UninstallFailed};
+}
+
 // The end of every run: a temporary copy deletes its own file (and its private folder) now; a
 // running program's file can go, so no process has to wait for this one to end.
 int EndRun() {
@@ -331,16 +338,7 @@ void ParseCommandLine() {
         return;
     }
     ConsoleOutput("(!) Uninstall type: silent");
-    for (int step = 1; step <= 3; ++step) {
-        try {
-            DoUninstallStep(step);
-        } catch (const std::exception& error) {
-            // Only the preparing step lets a failure through: a link may be left, so the record stays
-            // for another attempt.
-            UninstallFailed = true;
-            ConsoleOutput(error.what());
-        }
-    }
+    InstallerShared::RunProgramSteps(ProgramSteps());
     if (!UninstallSuccess && !FailureText.empty())
         ConsoleOutput("<!> " + FailureText);
     ConsoleOutput(UninstallSuccess ? "(!) Successfully uninstalled!" : "<!> Error: an error occured");
@@ -386,19 +384,14 @@ void SetOwnProgramFile(const std::string& path) {
 
 // ---- the wizard window ----
 
-TUninstaller::TUninstaller(vcl::TComponent* AOwner) : InstallerShared::TWizardForm(AOwner) {
-    Uninstaller = this;
+TUninstaller::TUninstaller(vcl::TComponent* AOwner)
+    : InstallerShared::TWizardForm(
+          AOwner, {&Quitting, QuitUninstaller, FindRunningProgram, ProgramSteps(), &FailureText}) {
     vcl::ReadComponent(this, [this] { Build(); });
-}
-
-TUninstaller::~TUninstaller() {
-    if (Uninstaller == this)
-        Uninstaller = nullptr;
 }
 
 void TUninstaller::Build() {
     BuildFrame("Uninstaller");
-    OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
     BuildLanguageButton(16, LanguageList, CurrentLanguage);
     BuildNextButton();
     UninstallTick = BuildStepTimer("UninstallTick");
@@ -432,13 +425,8 @@ void TUninstaller::Build() {
         Uninstall_Steps[i]->SetLayoutHorizontal(Lumo::TLayout::Center);
     }
 
-    Page_Success = MakePage(this, c, "Page_Success", 4);
-    Success_Title =
-        MakeText(this, Page_Success, "Success_Title", Mainui("success_title"), 20, 20, 460, 60, 15);
-    Success_Text = MakeText(this, Page_Success, "Success_Text", Mainui("success_text"), 20, 84, 460, 60);
-    Page_Error = MakePage(this, c, "Page_Error", 5);
-    Error_Title = MakeText(this, Page_Error, "Error_Title", Mainui("error_title"), 20, 20, 460, 60, 15);
-    Error_Text = MakeText(this, Page_Error, "Error_Text", Mainui("error_text"), 20, 84, 460, 80);
+    BuildSuccessPage(4, 60, 84);
+    BuildErrorPage(5, 60, 84);
 }
 
 void TUninstaller::FormCreate(vcl::TObject*) {
@@ -453,32 +441,6 @@ void TUninstaller::FormCreate(vcl::TObject*) {
     Option_RemoveProgramData->SetVisible(rtl::DirectoryExists(AppInfo.AppDataPath));
     ShowPicturesAndTheme();
     GoToPage(StartPage);
-}
-
-bool TUninstaller::IsQuitting() const {
-    return Quitting;
-}
-
-void TUninstaller::QuitProgram() {
-    QuitUninstaller();
-}
-
-std::vector<Tarn::TProcess> TUninstaller::ProgramProcesses() {
-    return FindRunningProgram();
-}
-
-bool TUninstaller::StepsFailed() const {
-    return UninstallFailed;
-}
-
-void TUninstaller::RunStep(int step) {
-    try {
-        DoUninstallStep(step);
-    } catch (const std::exception& error) {
-        // Only the preparing step lets a failure through: the record stays for another attempt.
-        UninstallFailed = true;
-        ConsoleOutput(error.what());
-    }
 }
 
 int TUninstaller::NextPage(int Page) {
@@ -535,12 +497,7 @@ void TUninstaller::StepsCancelled() {
 }
 
 void TUninstaller::UninstallDone() {
-    UninstallTick->SetEnabled(false);
-    // A refusal says why instead of asking to close open files.
-    if (UninstallFailed && !FailureText.empty())
-        Error_Text->SetText(InstallerShared::PathsOnLines(FailureText));
-    if (Visible())
-        GoToPage(UninstallFailed ? 5 : 4);
+    ShowStepsOutcome();
     if (FinishAction == 1)
         QuitUninstaller();
 }

@@ -86,7 +86,6 @@ int RunUninstaller();
 class TUninstaller : public InstallerShared::TWizardForm {
 public:
     explicit TUninstaller(vcl::TComponent* AOwner);
-    ~TUninstaller() override;
 
     vcl::TTimer* UninstallTick = nullptr;
 
@@ -97,29 +96,19 @@ public:
     Lumo::FXLayout* Page_Uninstall = nullptr;
     Lumo::FXProgress* Uninstall_Progress = nullptr;
     Lumo::FXTextBox* Uninstall_Steps[3] = {};
-    Lumo::FXLayout* Page_Success = nullptr;
-    Lumo::FXTextBox* Success_Title = nullptr;
-    Lumo::FXTextBox* Success_Text = nullptr;
-    Lumo::FXLayout* Page_Error = nullptr;
-    Lumo::FXTextBox* Error_Title = nullptr;
-    Lumo::FXTextBox* Error_Text = nullptr;
 
     // The page Next leads to from Page (0: stay); pages 4 and 5 quit.
     int NextPage(int Page);
-    void GoToPage(int Page);
+    void GoToPage(int Page) override;
 
 private:
+    InstallerShared::TWindowName<TUninstaller> FWindowName{Uninstaller, this};
+
     void Build();
-    void FormCreate(vcl::TObject* Sender);
+    void FormCreate(vcl::TObject* Sender) override;
     void NavClicker(vcl::TObject* Sender) override;
     void UninstallDone();
 
-    bool IsQuitting() const override;
-    void QuitProgram() override;
-    std::vector<Tarn::TProcess> ProgramProcesses() override;
-    int StepTotal() const override { return 3; }
-    bool StepsFailed() const override;
-    void RunStep(int step) override;
     void StepsDone() override { UninstallDone(); }
     void StepsCancelled() override;
     void ShowButtonsFor(int Page) override;

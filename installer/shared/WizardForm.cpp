@@ -29,7 +29,8 @@ constexpr const char* GlyphStop = "\xEE\x9C\x9A";     // U+E71A
 
 } // namespace
 
-TWizardForm::TWizardForm(vcl::TComponent* AOwner) : Lumo::FXForm(AOwner) {}
+TWizardForm::TWizardForm(vcl::TComponent* AOwner, const TWizardProgram& program)
+    : Lumo::FXForm(AOwner), FProgram(program) {}
 
 TWizardForm::~TWizardForm() {
     if (FStepTimer)
@@ -46,6 +47,7 @@ void TWizardForm::BuildFrame(const char* formName) {
     SetClientHeight(461);
     Font().SetName("Segoe UI");
     OnCloseQuery = [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+    OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
 
     // The cover: the program's logo on a band of the theme's inner background.
     Cover_Panel = vcl::Create<vcl::TPanel>(this);
@@ -143,6 +145,20 @@ void TWizardForm::BuildProcessesPage(int tag, bool wrapNames) {
 void TWizardForm::BuildLogo(vcl::TWinControl* page) {
     Installer_Logo = Place<Tarn::CImage>(this, page, "Installer_Logo", 20, 24, 80, 80);
     Installer_Logo->SetDrawMode(Tarn::TDrawMode::Fit);
+}
+
+void TWizardForm::BuildSuccessPage(int tag, int titleHeight, int textTop) {
+    Page_Success = MakePage(this, Panels_Container, "Page_Success", tag);
+    Success_Title =
+        MakeText(this, Page_Success, "Success_Title", Mainui("success_title"), 20, 20, 460, titleHeight, 15);
+    Success_Text = MakeText(this, Page_Success, "Success_Text", Mainui("success_text"), 20, textTop, 460, 60);
+}
+
+void TWizardForm::BuildErrorPage(int tag, int titleHeight, int textTop) {
+    Page_Error = MakePage(this, Panels_Container, "Page_Error", tag);
+    Error_Title =
+        MakeText(this, Page_Error, "Error_Title", Mainui("error_title"), 20, 20, 460, titleHeight, 15);
+    Error_Text = MakeText(this, Page_Error, "Error_Text", Mainui("error_text"), 20, textTop, 460, 80);
 }
 
 Lumo::FXButton* TWizardForm::MakeButton(vcl::TWinControl* parent, const char* name, const std::string& text,
@@ -271,8 +287,8 @@ void TWizardForm::ThemeChange(vcl::TObject*, Lumo::FXThemeType, bool DarkTheme, 
 }
 
 void TWizardForm::FormCloseQuery(vcl::TObject*, bool&) {
-    if (!IsQuitting())
-        QuitProgram();
+    if (!*FProgram.Quitting)
+        FProgram.Quit();
 }
 
 void TWizardForm::Navigation_TerminateClick(vcl::TObject*) {
@@ -280,11 +296,11 @@ void TWizardForm::Navigation_TerminateClick(vcl::TObject*) {
 }
 
 bool TWizardForm::ProgramRunning() {
-    return !ProgramProcesses().empty();
+    return !FProgram.Processes().empty();
 }
 
 void TWizardForm::TerminateProgram() {
-    for (const Tarn::TProcess& process : ProgramProcesses())
+    for (const Tarn::TProcess& process : FProgram.Processes())
         process.KillProcess();
 }
 
@@ -298,12 +314,12 @@ void TWizardForm::StepTick() {
         return;
     }
     FXTextBox2->SetText(Tarn::LangStr("installing_title", "mainui"));
-    const int total = StepTotal();
+    const int total = FProgram.Steps.Total;
     FStepProgress->SetValue(Lumo::FXPercent(std::nearbyint(FStepCounter / double(total) * 100)));
     ++FStepCounter;
-    if (FStepCounter > total || StepsFailed())
+    if (FStepCounter > total || *FProgram.Steps.Failed)
         StepsDone();
-    RunStep(FStepCounter);
+    RunProgramStep(FProgram.Steps, FStepCounter);
 }
 
 void TWizardForm::Navigation_CancelClick(vcl::TObject*) {
@@ -312,6 +328,16 @@ void TWizardForm::Navigation_CancelClick(vcl::TObject*) {
     FStepTimer->SetEnabled(false);
     Navigation_Cancel->SetVisible(false);
     StepsCancelled();
+}
+
+void TWizardForm::ShowStepsOutcome() {
+    FStepTimer->SetEnabled(false);
+    const bool failed = *FProgram.Steps.Failed;
+    // A refusal says why instead of asking to close open files.
+    if (failed && !FProgram.FailureText->empty())
+        Error_Text->SetText(PathsOnLines(*FProgram.FailureText));
+    if (Visible())
+        GoToPage(failed ? Page_Error->Tag() : Page_Success->Tag());
 }
 
 } // namespace InstallerShared

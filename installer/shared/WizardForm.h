@@ -5,6 +5,7 @@
 // program has ended. Each program fills it with its own pages, steps and start-up state.
 
 #include "design/core/Lumo.Forms.h"
+#include "installer/shared/ProgramSteps.h"
 #include "utility/Tarn.Languages.h"
 
 #include <string>
@@ -32,9 +33,38 @@ class TTimer;
 
 namespace InstallerShared {
 
+// What the wizard asks of its program.
+struct TWizardProgram {
+    // The program's quit routine has run: closing the window asks for nothing more.
+    bool* Quitting = nullptr;
+    // The program's quit routine.
+    void (*Quit)() = nullptr;
+    // The processes of the program the steps wait for (none when it is not one that runs).
+    std::vector<Tarn::TProcess> (*Processes)() = nullptr;
+    TProgramSteps Steps;
+    // Why the steps failed, when they know (shown on the error page).
+    const std::string* FailureText = nullptr;
+};
+
+// A program's name for its wizard window (Installer, Uninstaller): the window while it exists.
+template <class TWindow> class TWindowName {
+public:
+    TWindowName(TWindow*& name, TWindow* window) : FName(name), FWindow(window) { name = window; }
+    ~TWindowName() {
+        if (FName == FWindow)
+            FName = nullptr;
+    }
+    TWindowName(const TWindowName&) = delete;
+    TWindowName& operator=(const TWindowName&) = delete;
+
+private:
+    TWindow*& FName;
+    TWindow* FWindow;
+};
+
 class TWizardForm : public Lumo::FXForm {
 public:
-    explicit TWizardForm(vcl::TComponent* AOwner);
+    TWizardForm(vcl::TComponent* AOwner, const TWizardProgram& program);
     ~TWizardForm() override;
 
     vcl::TPanel* Cover_Panel = nullptr;
@@ -60,6 +90,14 @@ public:
     // The title of the page the steps run on.
     Lumo::FXTextBox* FXTextBox2 = nullptr;
 
+    // The pages the steps end on.
+    Lumo::FXLayout* Page_Success = nullptr;
+    Lumo::FXTextBox* Success_Title = nullptr;
+    Lumo::FXTextBox* Success_Text = nullptr;
+    Lumo::FXLayout* Page_Error = nullptr;
+    Lumo::FXTextBox* Error_Title = nullptr;
+    Lumo::FXTextBox* Error_Text = nullptr;
+
     // The page shown (0 before the first).
     int CurrentPage() const { return FPage; }
     int StepCounter() const { return FStepCounter; }
@@ -69,7 +107,8 @@ public:
     bool Animating() const;
 
 protected:
-    // The window, the cover and the containers of the pages and of the bottom row.
+    // The window, the cover and the containers of the pages and of the bottom row; OnCreate runs
+    // FormCreate.
     void BuildFrame(const char* formName);
     // The language menu's drop-down button at left in the bottom row, over these languages.
     void BuildLanguageButton(int left, const std::vector<Tarn::TLanguageISO639>& languages,
@@ -82,6 +121,9 @@ protected:
     void BuildProcessesPage(int tag, bool wrapNames);
     // The logo at the top of a welcome page.
     void BuildLogo(vcl::TWinControl* page);
+    // The success and the error page: a title titleHeight high and below it, at textTop, the text.
+    void BuildSuccessPage(int tag, int titleHeight, int textTop);
+    void BuildErrorPage(int tag, int titleHeight, int textTop);
     // A button of the bottom row or of a page, with an icon-font glyph when given.
     Lumo::FXButton* MakeButton(vcl::TWinControl* parent, const char* name, const std::string& text, int left,
                                int top, int width, int height, const char* glyph = nullptr);
@@ -111,17 +153,15 @@ protected:
     void StepTick();
     // Stops waiting for the program before the first step and goes back (StepsCancelled).
     void Navigation_CancelClick(vcl::TObject* Sender);
+    // The steps are over: the step timer stops; a failure's reason goes on the error page (paths on
+    // lines of their own), and a shown window goes to the error or the success page.
+    void ShowStepsOutcome();
 
     // The program's part.
+    virtual void FormCreate(vcl::TObject* Sender) = 0;
+    virtual void GoToPage(int Page) = 0;
     virtual void NavClicker(vcl::TObject* Sender) = 0;
-    virtual bool IsQuitting() const = 0;
-    virtual void QuitProgram() = 0;
-    // The processes of the program the steps wait for (none when it is not one that runs).
-    virtual std::vector<Tarn::TProcess> ProgramProcesses() = 0;
-    virtual int StepTotal() const = 0;
-    virtual bool StepsFailed() const = 0;
-    // Runs one step; a failure is told and recorded by the program.
-    virtual void RunStep(int step) = 0;
+    // The last step has run or one has failed.
     virtual void StepsDone() = 0;
     // The user gave up waiting for the program: nothing was changed yet.
     virtual void StepsCancelled() = 0;
@@ -136,6 +176,7 @@ protected:
     int FStepCounter = 0;
 
 private:
+    TWizardProgram FProgram;
     const std::vector<Tarn::TLanguageISO639>* FLanguages = nullptr;
     const Tarn::TLanguageISO639* FCurrentLanguage = nullptr;
     int FPage = 0;
