@@ -542,8 +542,9 @@ void TAssetPage::Build() {
     FXLinearControlList1->SetSpacingRow(8);
     FXLinearControlList1->SetSpacingColumn(8);
     FXLinearControlList1->SetNoItemsOutputText("[[assets@list_noitems]]");
-    // A page-sized picture of tiles: let go while the list rests, drawn again when next needed.
-    FXLinearControlList1->SetReleasesIdlePicture(true);
+    // A page-sized picture of tiles, drawn in bursts (scrolling, the thumbnails coming): let go soon
+    // after the list comes to rest, drawn again when next needed.
+    FXLinearControlList1->SetReleasesIdlePicture(true, vcl::BriefPictureMs);
     FXLinearControlList1->OnBeforeDrawItem = [this](vcl::TObject* Sender, int AIndex, const vcl::TRect&,
                                                     vcl::TCanvas&) {
         FXLinearControlList1BeforeDrawItem(Sender, AIndex);

@@ -333,8 +333,8 @@ TResidentMemory MeasureResidentMemory(const std::string& program, bool scroll) {
     }
     Pause(2000);
     figures.Scrolled = ResidentMegabytes(child.Pid);
-    // At rest: the list lets its picture go a second and a half after its last drawing (the last
-    // thumbnail), and the heap returns what the thumbnails' making freed.
+    // At rest: the list and the window let their pictures go half a second after their last drawing
+    // (the last thumbnail), and the heap returns what the thumbnails' making freed.
     Pause(2000);
     figures.Rested = ResidentMegabytes(child.Pid);
     return figures;

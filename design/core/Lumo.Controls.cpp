@@ -249,11 +249,14 @@ void FXWindowsControl::DrawPicture() {
 vcl::TBitmap& FXWindowsControl::PresentedBuffer() {
     if (FPictureReleased)
         DrawPicture();
+    else if (FIdleRelease)
+        RestartIdleRelease(); // a picture still read is not idle
     return *FBuffer;
 }
 
-void FXWindowsControl::SetReleasesIdlePicture(bool Value) {
+void FXWindowsControl::SetReleasesIdlePicture(bool Value, uint32_t AfterMs) {
     FReleasesIdlePicture = Value;
+    FIdleReleaseMs = AfterMs;
     if (Value)
         RestartIdleRelease();
     else
@@ -269,7 +272,7 @@ void FXWindowsControl::StopIdleRelease() {
 void FXWindowsControl::RestartIdleRelease() {
     StopIdleRelease();
     if (FReleasesIdlePicture && !IsDestroying() && FBuffer->Width() > 0)
-        FIdleRelease = rtl::CurrentTimerService().Add(vcl::IdlePictureMs, [this] { ReleaseIdlePicture(); });
+        FIdleRelease = rtl::CurrentTimerService().Add(FIdleReleaseMs, [this] { ReleaseIdlePicture(); });
 }
 
 void FXWindowsControl::ReleaseIdlePicture() {

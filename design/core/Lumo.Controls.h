@@ -162,11 +162,11 @@ public:
     vcl::TRect ContentRect() const { return GetContentRect(); }
     // The drawing buffer's canvas.
     vcl::TCanvas& Buffer();
-    // Whether the control lets its picture go once nothing has drawn it for a second and a half,
-    // as a window does with its own (a large list at rest): the picture is drawn again when it is
-    // next presented or read. Off by default.
+    // Whether the control lets its picture go once nothing has drawn or read it for AfterMs (a
+    // large list at rest; by default a second and a half, as a window does with its own): the
+    // picture is drawn again when it is next presented or read. Off by default.
     bool ReleasesIdlePicture() const { return FReleasesIdlePicture; }
-    void SetReleasesIdlePicture(bool Value);
+    void SetReleasesIdlePicture(bool Value, uint32_t AfterMs = vcl::IdlePictureMs);
     // Whether the control holds its picture now (it is let go while idle), for tests.
     bool HoldsPicture() const { return !FPictureReleased; }
     // The effective opacity in per cent: Opacity times the factors of the design-system parents.
@@ -322,6 +322,7 @@ private:
     // The buffer holds a solid picture as one pixel.
     bool FSolidBuffer = false;
     bool FReleasesIdlePicture = false;
+    uint32_t FIdleReleaseMs = vcl::IdlePictureMs;
     // The picture was let go while idle: the next presenting or reading draws it again.
     bool FPictureReleased = false;
     uint64_t FIdleRelease = 0; // the timer that lets the picture go

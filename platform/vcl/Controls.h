@@ -68,6 +68,13 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 using enum TMouseButton;
 
 using TCursor = int;
+// How long a picture kept only for drawing (a window's, a large control's) rests undrawn before it
+// is let go (see FormPainting.cpp): a picture drawn once a second is kept.
+constexpr uint32_t IdlePictureMs = 1500;
+// The same for a picture that only bursts of drawing need (a list scrolled through): it goes soon
+// after the burst.
+constexpr uint32_t BriefPictureMs = 500;
+
 constexpr TCursor crDefault = 0;
 constexpr TCursor crNone = -1;
 constexpr TCursor crArrow = -2;

@@ -119,13 +119,13 @@ void TCustomForm::MakePictureWhole() {
 // it, and the half second over the second keeps such a window's picture even when its drawing
 // comes a little late (a picture made again is painted and sent to the window whole).
 
-void TCustomForm::RestartPictureRelease() {
+void TCustomForm::RestartPictureRelease(uint32_t afterMs) {
     if (FReleaseTimer)
         rtl::CurrentTimerService().Remove(FReleaseTimer);
     FReleaseTimer = 0;
     if (!FBacking || SeeThrough() || IsDestroying())
         return;
-    FReleaseTimer = rtl::CurrentTimerService().Add(IdlePictureMs, [this] { ReleaseIdlePicture(); });
+    FReleaseTimer = rtl::CurrentTimerService().Add(afterMs, [this] { ReleaseIdlePicture(); });
 }
 
 void TCustomForm::ReleaseIdlePicture() {
@@ -316,12 +316,12 @@ void TCustomForm::FlushRect(const TRect& rect) {
     if (FPictureStale && FWindow && FDrawLock == 0) {
         if (FWindow->PresentPart(FBacking, IntersectRect(rect, Rect(0, 0, FWidth, FHeight)))) {
             // Such a picture holds memory for the rows of its parts alone: while they are few, it
-            // is kept as long as the drawings go on; one that took many is let go and made anew.
+            // is kept as long as the drawings go on; one that took many (a list scrolled through)
+            // is let go soon after its drawings stop, and made anew for the next.
             int rows = 0;
             for (const TRect& part : FValidParts)
                 rows += part.Height();
-            if (rows * 8 <= FHeight)
-                RestartPictureRelease();
+            RestartPictureRelease(rows * 8 <= FHeight ? IdlePictureMs : BriefPictureMs);
             return;
         }
         // The window cannot take a part at once: the picture is painted whole and shown as usual.

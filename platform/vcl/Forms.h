@@ -81,10 +81,6 @@ class TScreen;
 class THintController;
 class TCustomTitleBarPanel;
 
-// How long a picture kept only for drawing (a window's, a large control's) rests undrawn before it
-// is let go (see FormPainting.cpp).
-constexpr uint32_t IdlePictureMs = 1500;
-
 class TCustomForm : public TWinControl, private backend::IWindowHost {
 public:
     explicit TCustomForm(TComponent* owner);
@@ -298,8 +294,8 @@ private:
     void KeepInWorkArea();
     void UpdateWindowOptions();
     void SchedulePaint();
-    // The window picture is let go a while after the last drawing (see FormPainting.cpp).
-    void RestartPictureRelease();
+    // The window picture is let go afterMs after the last drawing (see FormPainting.cpp).
+    void RestartPictureRelease(uint32_t afterMs = IdlePictureMs);
     void ReleaseIdlePicture();
     void FlushRect(const TRect& rect);
     // A stale picture's part that was painted; the picture is made whole when they grow many.

@@ -272,6 +272,20 @@ TEST_F(WindowsControlTest, AnIdlePictureIsLetGoAndDrawnAgainWhenPresentedOrRead)
     Timers.Advance(3000);
     EXPECT_TRUE(list->HoldsPicture());
     EXPECT_FALSE(list->PresentedBuffer().Empty());
+
+    // With a brief delay (a list drawn in bursts), reading the picture keeps it as drawing does.
+    list->SetReleasesIdlePicture(true, vcl::BriefPictureMs);
+    list->Redraw();
+    for (int i = 0; i < 3; ++i) {
+        Timers.Advance(400);
+        EXPECT_FALSE(list->PresentedBuffer().Empty());
+    }
+    const int paintsWhileRead = list->Paints;
+    Timers.Advance(400);
+    EXPECT_TRUE(list->HoldsPicture());
+    EXPECT_EQ(list->Paints, paintsWhileRead) << "read, not drawn again";
+    Timers.Advance(100);
+    EXPECT_FALSE(list->HoldsPicture()) << "half a second after the last reading";
 }
 
 TEST_F(WindowsControlTest, PropertiesKeepTheirRulesAndSizeCopiesWidthThenHeight) {

@@ -375,6 +375,40 @@ TEST_F(FormTest, AControlDrawingAfterThePictureWentPaintsItsPartAloneAndSendsItA
     }
 }
 
+TEST_F(FormTest, APictureOfPartsThatTakeMostRowsGoesSoonAfterItsDrawingsStop) {
+    Backend->WindowsTakeParts = true;
+    TForm* form = ShowForm(); // 400 x 300
+    auto* list = Create<TPanel>(form);
+    list->SetParent(form);
+    list->SetBevelOuter(bvNone);
+    list->SetParentBackground(false);
+    list->SetBounds(10, 20, 380, 260);
+    App->ProcessMessages();
+    Timers.Advance(2000);
+    ASSERT_FALSE(form->HoldsPicture());
+    const auto scroll = [&] {
+        list->Canvas().Brush().SetColor(clRed);
+        list->Canvas().FillRect(Rect(0, 0, 380, 260));
+        App->ProcessMessages();
+    };
+    // Scrolled through, a drawing every 400 ms: the picture is kept while the drawings go on and
+    // goes half a second after the last.
+    for (int i = 0; i < 5; ++i) {
+        scroll();
+        EXPECT_TRUE(form->HoldsPicture()) << "drawing " << i;
+        Timers.Advance(400);
+    }
+    EXPECT_TRUE(form->HoldsPicture());
+    Timers.Advance(100);
+    EXPECT_FALSE(form->HoldsPicture());
+    // Made anew for the next drawing, which reaches the window.
+    auto* window = Backend->Windows().back();
+    const size_t parts = window->PresentedParts().size();
+    scroll();
+    EXPECT_TRUE(form->HoldsPicture());
+    EXPECT_EQ(window->PresentedParts().size(), parts + 1);
+}
+
 TEST_F(FormTest, PositionsOnTheFakeScreen) {
     Backend->SetMonitors({{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), true},
                           {Rect(1920, 0, 3200, 1024), Rect(1920, 0, 3200, 1024), false}});
