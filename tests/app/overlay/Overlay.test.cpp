@@ -101,6 +101,9 @@ TEST(OverlayOnX, FiringSessionShowsAClickThroughOverlayAboveWithoutTakingTheFocu
         action.Duration = 2;
         action.AssetId = ImageId;
         SessionActions = {action};
+        // The overlay's two seconds count from when the program shows it, which is after this; on a
+        // loaded machine the test may see it on the screen a good while later.
+        const int64_t startedAt = rtl::MonotonicMs();
         ASSERT_EQ(StartSession(), TStartResult::Started);
 
         // Bottom-right box of 250 pushed 25 from both edges; 251 wide, half as high.
@@ -115,7 +118,6 @@ TEST(OverlayOnX, FiringSessionShowsAClickThroughOverlayAboveWithoutTakingTheFocu
             },
             10000))
             << "no overlay on the screen";
-        const int64_t shownAt = rtl::MonotonicMs();
         EXPECT_EQ(overlay->BoundsRect(), place);
 
         // Its pixels at the computed place: the picture from its second column on, the window
@@ -168,7 +170,7 @@ TEST(OverlayOnX, FiringSessionShowsAClickThroughOverlayAboveWithoutTakingTheFocu
         // It closes after its duration and the window below shows again.
         ASSERT_TRUE(rtl::MainLoop::RunUntil([] { return FindOverlay() == nullptr; }, 10000))
             << "the overlay did not close";
-        EXPECT_GE(rtl::MonotonicMs() - shownAt, 1500);
+        EXPECT_GE(rtl::MonotonicMs() - startedAt, 1900);
         EXPECT_TRUE(rtl::MainLoop::RunUntil([&] { return x.PixelAt(centre.X, centre.Y) == Green; }, 5000));
 
         ShutdownExecutor();

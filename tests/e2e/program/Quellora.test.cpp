@@ -563,9 +563,12 @@ TEST_F(QuelloraProgramOnX, LicenceActionSessionAndRestart) {
 
         // Start: the overlay shows after the minute's wait, top left (25 from both edges, 251 wide).
         const std::vector<unsigned long> before = ShownWindows();
-        picture = PictureOf(X, main);
+        // The three control buttons only: the session's clock beside them changes every second, so
+        // the whole window never stays still while the session runs.
+        const TPlace controls{main.Window, main.X + PageLeft, main.Y + ControlButtonsY - 20, 3 * 68, 40};
+        picture = PictureOf(X, controls);
         ASSERT_TRUE(X.Click(main.X + ControlButtonX(0), main.Y + ControlButtonsY));
-        EXPECT_TRUE(WaitUntilPainted(X, main, picture)) << "the running session is not painted";
+        EXPECT_TRUE(WaitUntilPainted(X, controls, picture)) << "the running session is not painted";
         EXPECT_TRUE(SaveWindow(X, main, "10-session-running"));
         TPlace overlay;
         int overlayInputShape = -1;
