@@ -243,6 +243,9 @@ TEST(JsonText, ParserErrors) {
         {R"({"a":1}"b":2})", "Expected string key at position 6"},
         {R"({"a":1} , "b":2})", "Expected string key at position 6"},
         {R"({"a":1, x})", "Expected string key at position 8"},
+        // A "}" that closes nothing: a member's value ends there and the "}" is no key (above); an
+        // element runs on to the end of the array and is refused whole.
+        {"[1}, 2]", "Invalid Json format provided."},
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(ParseError(text), message) << text;
