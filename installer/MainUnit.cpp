@@ -36,13 +36,7 @@
 
 namespace VarnelSetup {
 
-using InstallerShared::ConsoleOutput;
-using InstallerShared::FormatName;
-using InstallerShared::Mainui;
-using InstallerShared::MakePage;
-using InstallerShared::MakeText;
-using InstallerShared::Place;
-using InstallerShared::TStartMode;
+using namespace InstallerShared;
 using Lumo::HasParameter;
 using Tarn::GetParameterValue;
 

@@ -39,13 +39,7 @@
 
 namespace Uninstall {
 
-using InstallerShared::ConsoleOutput;
-using InstallerShared::FormatName;
-using InstallerShared::Mainui;
-using InstallerShared::MakePage;
-using InstallerShared::MakeText;
-using InstallerShared::Place;
-using InstallerShared::TStartMode;
+using namespace InstallerShared;
 using Lumo::HasParameter;
 
 namespace {
