@@ -7,8 +7,8 @@ namespace InstallerShared {
 
 struct TProgramSteps {
     int Total = 0;
-    // Runs step 1..Total (any other number does nothing); a step after a failed one does nothing
-    // either. Throws for a failure the step let through.
+    // Runs step 1..Total (any other number does nothing); a step after a failed one looks at the
+    // failure flag itself. Throws for a failure the step let through.
     void (*Run)(int step) = nullptr;
     // The program's failure flag.
     bool* Failed = nullptr;
