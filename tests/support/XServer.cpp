@@ -332,6 +332,7 @@ void TXServer::Stop() {
         XCloseDisplay(FConnection);
         FConnection = nullptr;
     }
+    ResumeWindowManager();
     EndChild(FWindowManager);
     FWindowManager = 0;
     if (FBusDaemon > 0)
@@ -434,6 +435,16 @@ uint32_t TXServer::PixelAt(int x, int y) const {
     const unsigned long pixel = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return static_cast<uint32_t>(pixel & 0xFFFFFF);
+}
+
+void TXServer::PauseWindowManager() const {
+    if (FWindowManager > 0)
+        kill(FWindowManager, SIGSTOP);
+}
+
+void TXServer::ResumeWindowManager() const {
+    if (FWindowManager > 0)
+        kill(FWindowManager, SIGCONT);
 }
 
 unsigned long TXServer::FocusedWindow() const {

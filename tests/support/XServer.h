@@ -47,6 +47,11 @@ public:
     unsigned long AskWindowManager() const;
     bool WindowManagerAnswered(unsigned long question) const;
 
+    // Holds the window manager up (a stopped process) until ResumeWindowManager, as a busy machine
+    // may: the program's requests and the server's events wait for it meanwhile.
+    void PauseWindowManager() const;
+    void ResumeWindowManager() const;
+
     const std::string& DisplayName() const { return FDisplayName; }
     Display* Connection() const { return FConnection; }
 

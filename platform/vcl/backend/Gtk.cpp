@@ -2,6 +2,7 @@
 
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/backend/RootReader.h"
+#include "platform/vcl/backend/Withdrawal.h"
 #include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo-xlib.h>
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The windows' theme, compiled in as a resource (theme/Theme.gresource.xml).
@@ -119,6 +122,10 @@ public:
         FWindow = gtk_window_new(Unmanaged() ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         g_object_ref_sink(FWindow);
         GtkWidget* w = FWindow;
+        FWithdrawal = std::make_unique<TWithdrawal>(w, [this] {
+            if (const std::optional<TLaterShow> later = std::exchange(FShowLater, std::nullopt))
+                ShowNow(later->Activate, later->Time);
+        });
         FGroup = gtk_window_group_new();
         gtk_window_group_add_window(FGroup, GTK_WINDOW(w));
         GdkScreen* screen = gtk_widget_get_screen(w);
@@ -195,6 +202,7 @@ public:
     }
 
     ~TGtkWindow() override {
+        FWithdrawal.reset();
         if (FPresentGC)
             XFreeGC(FPresentDisplay, FPresentGC);
         if (FShape)
@@ -214,6 +222,13 @@ public:
     GtkWindow* Gtk() const { return GTK_WINDOW(FWindow); }
 
     void Show(bool activate) override {
+        if (FWithdrawal->Running())
+            ShowLater(activate);
+        else
+            ShowNow(activate, 0);
+    }
+    // Time: of the user's action the show answers (0: the latest).
+    void ShowNow(bool activate, guint32 time) {
         // An explicit activation gives the focus also to a window that clicks do not activate
         // (it then has the focus already when it is clicked).
         const bool focus = activate && !NeverFocused();
@@ -223,16 +238,20 @@ public:
         FixSize(FOptions.Bounds);
         gtk_window_resize(Gtk(), std::max(1, FOptions.Bounds.Width()), std::max(1, FOptions.Bounds.Height()));
         if (focus)
-            Present();
+            Present(time ? time : ActivationTime());
         else
             gtk_widget_show(FWindow);
         // Sent now, not when the loop next runs: the window manager maps the window while the
         // program goes on drawing it.
         gdk_display_flush(gtk_widget_get_display(FWindow));
     }
-    void Hide() override { gtk_widget_hide(FWindow); }
+    void Hide() override {
+        FShowLater.reset();
+        FWithdrawal->Begin();
+        gtk_widget_hide(FWindow);
+    }
     void Realize() override { gtk_widget_realize(FWindow); }
-    bool Visible() const override { return gtk_widget_get_visible(FWindow); }
+    bool Visible() const override { return FShowLater || gtk_widget_get_visible(FWindow); }
     void SetBounds(const TRect& bounds) override {
         FOptions.Bounds = bounds;
         gtk_window_move(Gtk(), bounds.Left, bounds.Top);
@@ -313,8 +332,10 @@ public:
         return true;
     }
     void Activate() override {
-        if (!NeverFocused())
-            Present();
+        if (FWithdrawal->Running())
+            ShowLater(true);
+        else if (!NeverFocused())
+            Present(ActivationTime());
     }
     void BringToFront() override {
         if (GdkWindow* g = gtk_widget_get_window(FWindow))
@@ -375,9 +396,14 @@ public:
 private:
     // Raises the window and asks for the focus with the time of the user's action it answers, which
     // window managers' focus-stealing prevention compares with the user's latest input.
-    void Present() {
+    void Present(guint32 time) {
         gtk_widget_realize(FWindow);
-        gtk_window_present_with_time(Gtk(), ActivationTime());
+        gtk_window_present_with_time(Gtk(), time);
+    }
+    // Keeps a show for the end of the withdrawal, with the time of the user's action it answers.
+    void ShowLater(bool activate) {
+        const bool focus = activate || (FShowLater && FShowLater->Activate);
+        FShowLater = TLaterShow{focus, focus && !NeverFocused() ? ActivationTime() : 0};
     }
     // The event being handled (a click that opens a dialog), else the user's last input to the
     // program, else the launch that started it (the "_TIME" part of the startup notification id),
@@ -849,7 +875,11 @@ private:
         GdkRectangle area{r.Left, r.Top, r.Width(), r.Height()};
         gtk_im_context_set_cursor_location(FIm, &area);
     }
-    static gboolean OnFocus(GtkWidget*, GdkEventFocus* e, TGtkWindow* self) {
+    static gboolean OnFocus(GtkWidget* w, GdkEventFocus* e, TGtkWindow* self) {
+        // A window manager letting a hidden window go may give it the focus for a moment: a hidden
+        // window is never active.
+        if (e->in && !gtk_widget_get_visible(w))
+            return FALSE;
         if (e->in) {
             self->FSettled = true; // the window manager is done placing it when it activates it
             self->UpdateImCursor();
@@ -869,6 +899,13 @@ private:
     IWindowHost& FHost;
     TWindowOptions FOptions;
     GtkWidget* FWindow = nullptr;
+    // While the window manager lets the window go after a hide, a show waits until it is done.
+    std::unique_ptr<TWithdrawal> FWithdrawal;
+    struct TLaterShow {
+        bool Activate;
+        guint32 Time;
+    };
+    std::optional<TLaterShow> FShowLater;
     // The graphics context of PutPicture and PresentPart, and its display.
     Display* FPresentDisplay = nullptr;
     GC FPresentGC = nullptr;

@@ -764,10 +764,44 @@ TEST_P(WindowBehaviour, APopupMenuShowsFramelessAboveItsFormAndClosesWhenTheActi
     // Clicking the form elsewhere takes the activation away and closes it. (The click waits until
     // the menu knows it is active: on a loaded machine the focus may reach the window first.)
     menu->PopupAtPoint(at);
-    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window) && window->Active(); }));
+    ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window) && window->Active(); }))
+        << "opened again: X focus on the menu " << System->HasFocus(*window) << ", menu active "
+        << window->Active() << ", open " << menu->IsOpen();
     System->Click(main->ClientToScreen({600, 380}));
     EXPECT_TRUE(Eventually([&] { return !menu->IsOpen(); })) << "the menu stayed after losing the focus";
     EXPECT_EQ(clicks, 1);
+}
+
+// Closed and opened again while the window manager is held up (as on a busy machine), so that it
+// lets the closed menu go only after the program has asked to show it again: the manager's late
+// answer to the closing neither takes the focus from the menu nor closes it. Three rounds.
+TEST_P(WindowBehaviour, APopupMenuOpenedAgainBeforeTheWindowManagerLetItGoComesUpWithTheFocus) {
+    if (GetParam() == "offscreen")
+        GTEST_SKIP() << "a window manager held up";
+    TExampleMain* main = ShowMain();
+    auto* menu = vcl::Create<Lumo::FXPopupMenu>(main);
+    menu->SetAnimationType(Lumo::FXAnimateSelection::Instant);
+    menu->Items()->AddNew()->SetText("First");
+    const TPoint at = main->ClientToScreen({100, 80});
+    menu->PopupAtPoint(at);
+    vcl::TForm* window = menu->Window();
+    ASSERT_NE(window, nullptr);
+    const auto describe = [&] {
+        return "X focus on the menu " + std::to_string(System->HasFocus(*window)) + ", menu active " +
+               std::to_string(window->Active()) + ", open " + std::to_string(menu->IsOpen());
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Eventually([&] { return System->HasFocus(*window) && window->Active(); })) << describe();
+        FX.PauseWindowManager();
+        menu->CloseMenu(false);
+        menu->PopupAtPoint(at);
+        ASSERT_TRUE(Eventually([&] { return !System->Mapped(*window); })) << "the menu was not closed";
+        FX.ResumeWindowManager();
+        EXPECT_TRUE(Eventually([&] { return System->HasFocus(*window) && window->Active(); })) << describe();
+        EXPECT_TRUE(System->Sync());
+        EXPECT_TRUE(menu->IsOpen() && window->Active() && System->Mapped(*window)) << describe();
+    }
 }
 
 // A panel along the bottom edge, there before the windows or coming after them: a window shown
