@@ -181,7 +181,7 @@ TEST_F(UrlStream, ABoundedDownloadKeepsAWindowNotTheWholeStream) {
         Server.SendLength = c.Length;
         const size_t before = Server.Sent();
         const HSTREAM stream = BASS_StreamCreateURL(Server.Url("/long.wav"), 0, c.Flags, nullptr, nullptr);
-        ASSERT_NE(stream, 0u) << c.What;
+        ASSERT_NE(stream, 0u) << c.What << ": error " << BASS_ErrorGetCode();
         // Not played: the download goes as far as the stream lets it, until it has not moved
         // for a while. (The limit only stops a hang: a loaded machine may take a minute for the
         // whole download.)
