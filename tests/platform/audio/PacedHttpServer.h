@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,7 +52,7 @@ public:
 
     void Add(const std::string& path, std::string body) {
         std::lock_guard<std::mutex> lock(FLock);
-        FBodies[path] = std::move(body);
+        FBodies[path] = std::make_shared<const std::string>(std::move(body));
     }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(FPort) + path;
@@ -100,16 +101,16 @@ private:
         }
         const size_t start = request.find(' ') + 1;
         const std::string path = request.substr(start, request.find(' ', start) - start);
-        std::string body;
-        bool found = false;
+        // Shared, not copied: a copy of a body of tens of megabytes could take longer under a
+        // race checker on a loaded machine than the client waits for its first byte.
+        std::shared_ptr<const std::string> found;
         {
             std::lock_guard<std::mutex> lock(FLock);
-            auto it = FBodies.find(path);
-            if (it != FBodies.end()) {
-                body = it->second;
-                found = true;
-            }
+            if (auto it = FBodies.find(path); it != FBodies.end())
+                found = it->second;
         }
+        static const std::string none;
+        const std::string& body = found ? *found : none;
         const std::string length =
             SendLength ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "";
         const std::string head =
@@ -143,7 +144,7 @@ private:
     bool FReleased = false;
     std::atomic<bool> FHoldTimedOut{false};
     std::atomic<size_t> FSent{0};
-    std::map<std::string, std::string> FBodies;
+    std::map<std::string, std::shared_ptr<const std::string>> FBodies;
     std::thread FThread;
 };
 
