@@ -238,7 +238,7 @@ public:
         FixSize(FOptions.Bounds);
         gtk_window_resize(Gtk(), std::max(1, FOptions.Bounds.Width()), std::max(1, FOptions.Bounds.Height()));
         if (focus)
-            Present(time ? time : ActivationTime());
+            Present(time);
         else
             gtk_widget_show(FWindow);
         // Sent now, not when the loop next runs: the window manager maps the window while the
@@ -335,7 +335,7 @@ public:
         if (FWithdrawal->Running())
             ShowLater(true);
         else if (!NeverFocused())
-            Present(ActivationTime());
+            Present(0);
     }
     void BringToFront() override {
         if (GdkWindow* g = gtk_widget_get_window(FWindow))
@@ -394,11 +394,11 @@ public:
     }
 
 private:
-    // Raises the window and asks for the focus with the time of the user's action it answers, which
-    // window managers' focus-stealing prevention compares with the user's latest input.
+    // Raises the window and asks for the focus with the time of the user's action it answers (0: the
+    // latest), which window managers' focus-stealing prevention compares with the user's latest input.
     void Present(guint32 time) {
-        gtk_widget_realize(FWindow);
-        gtk_window_present_with_time(Gtk(), time);
+        gtk_widget_realize(FWindow); // before the time: the server's time is asked through the window
+        gtk_window_present_with_time(Gtk(), time ? time : ActivationTime());
     }
     // Keeps a show for the end of the withdrawal, with the time of the user's action it answers.
     void ShowLater(bool activate) {
