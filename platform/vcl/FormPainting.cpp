@@ -34,6 +34,15 @@ void SetCairoColor(cairo_t* cr, TColor color) {
 
 TCustomForm* LockedForm = nullptr;
 
+// An opaque form's picture: one its window shows without copying the pixels where the window has
+// such pictures, else one whose memory goes back to the system when it is freed.
+cairo_surface_t* NewOpaquePicture(backend::INativeWindow* window, int width, int height, bool present) {
+    if (window)
+        if (cairo_surface_t* picture = window->CreatePicture(width, height, present))
+            return picture;
+    return CreateReturnablePictureSurface(width, height, present);
+}
+
 } // namespace
 
 void detail::ForgetLockedForm(const TCustomForm* form) {
@@ -51,7 +60,7 @@ cairo_surface_t* TCustomForm::BackingSurface() {
     if (!FBacking && FWidth > 0 && FHeight > 0) {
         // An opaque form lets its picture go while idle (see RestartPictureRelease).
         FBacking = SeeThrough() ? CreatePictureSurface(FWidth, FHeight)
-                                : CreateReturnablePictureSurface(FWidth, FHeight);
+                                : NewOpaquePicture(FWindow.get(), FWidth, FHeight, true);
         FPictureStale = false;
         FDirty = Rect(0, 0, FWidth, FHeight);
         SchedulePaint();
@@ -71,7 +80,7 @@ cairo_surface_t* TCustomForm::ControlDrawingSurface(const TRect& area) {
         IsDestroying())
         return BackingSurface();
     if (!FBacking && FWidth > 0 && FHeight > 0) {
-        FBacking = CreateReturnablePictureSurface(FWidth, FHeight, false);
+        FBacking = NewOpaquePicture(FWindow.get(), FWidth, FHeight, false);
         FPictureStale = true;
         FValidParts.clear();
     }

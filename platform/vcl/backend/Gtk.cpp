@@ -2,6 +2,7 @@
 
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/backend/RootReader.h"
+#include "platform/vcl/backend/SharedPicture.h"
 #include "platform/vcl/backend/Withdrawal.h"
 #include "platform/vcl/graphics/PixelMemory.h"
 
@@ -326,10 +327,15 @@ public:
             return false;
         Display* display = GDK_WINDOW_XDISPLAY(window);
         const ::Window xid = GDK_WINDOW_XID(window);
-        XPutImage(display, xid, PresentGC(display, xid), &image, rect.Left, rect.Top, rect.Left, rect.Top,
-                  static_cast<unsigned>(rect.Width()), static_cast<unsigned>(rect.Height()));
+        GC gc = PresentGC(display, xid);
+        if (!PutSharedPicture(display, xid, gc, picture, image, rect, {rect.Left, rect.Top}))
+            XPutImage(display, xid, gc, &image, rect.Left, rect.Top, rect.Left, rect.Top,
+                      static_cast<unsigned>(rect.Width()), static_cast<unsigned>(rect.Height()));
         XFlush(display);
         return true;
+    }
+    cairo_surface_t* CreatePicture(int width, int height, bool present) override {
+        return CreateSharedPicture(gtk_widget_get_display(FWindow), width, height, present);
     }
     void Activate() override {
         if (FWithdrawal->Running())
@@ -560,9 +566,11 @@ private:
             return false;
         GC gc = PresentGC(display, drawable);
         for (const TRect& part : parts)
-            XPutImage(display, drawable, gc, &image, part.Left, part.Top, part.Left + shiftX,
-                      part.Top + shiftY, static_cast<unsigned>(part.Width()),
-                      static_cast<unsigned>(part.Height()));
+            if (!PutSharedPicture(display, drawable, gc, picture, image, part,
+                                  {part.Left + shiftX, part.Top + shiftY}))
+                XPutImage(display, drawable, gc, &image, part.Left, part.Top, part.Left + shiftX,
+                          part.Top + shiftY, static_cast<unsigned>(part.Width()),
+                          static_cast<unsigned>(part.Height()));
         cairo_surface_mark_dirty(target);
         return true;
     }

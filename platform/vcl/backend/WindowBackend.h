@@ -119,6 +119,10 @@ public:
     // outside the window system's paint cycle, which asks for the whole picture; false when this
     // window cannot (the part is then shown through Flush).
     virtual bool PresentPart(cairo_surface_t* picture, const TRect& rect) { return false; }
+    // A new opaque picture (premultiplied ARGB32, cleared) that this window shows without copying
+    // its pixels, with its pages present when asked; nullptr when the window has none (the host
+    // then makes its own).
+    virtual cairo_surface_t* CreatePicture(int width, int height, bool present) { return nullptr; }
     // Raises the window and gives it the focus (also a NoActivate window: this is the explicit
     // activation; only click-through windows never take the focus).
     virtual void Activate() = 0;

@@ -1,7 +1,7 @@
 // The GTK backend on a private X server (Xvfb with openbox): the screen shows a window's picture,
-// also where only a part of it changed; an area of the screen reads as it shows; and a theme the
-// user chose for GTK stays in the environment of the programs started from here. Skipped when
-// Xvfb or openbox cannot start.
+// which the server reads from memory shared with it, also where only a part of it changed; an area of the
+// screen reads as it shows; and a theme the user chose for GTK stays in the environment of the programs
+// started from here. Skipped when Xvfb or openbox cannot start.
 
 #include "platform/rtl/MainLoop.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -12,10 +12,25 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
+
+// Whether address lies in a System V shared memory segment attached to this process.
+bool InSharedMemory(const void* address) {
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && at >= from && at < to)
+            return line.find("/SYSV") != std::string::npos;
+    }
+    return false;
+}
 
 class GtkWindowOnX : public testing::Test {
 protected:
@@ -64,6 +79,8 @@ TEST_F(GtkWindowOnX, TheScreenShowsThePictureAndEachPartThatChanges) {
     form->Show();
     ASSERT_TRUE(ScreenShows(110, 90, 0xFF0000)) << std::hex << X.PixelAt(110, 90);
     EXPECT_TRUE(ScreenShows(100 + 200, 80 + 130, 0x0000FF)) << std::hex << X.PixelAt(300, 210);
+    EXPECT_TRUE(InSharedMemory(cairo_image_surface_get_data(form->BackingSurface())))
+        << "the server reads the picture where it is";
 
     // Only the panel's part of the window changes: it reaches the screen at its place, and the
     // rest stays.
