@@ -74,19 +74,18 @@ cairo_surface_t* CreateSharedPicture(GdkDisplay* display, int width, int height,
         shmctl(id, IPC_RMID, nullptr);
         return nullptr;
     }
-    if (sharing.Known) {
-        // The server attaches it in turn; a segment marked for removal can still be attached.
-        XShmAttach(connection, &pixels->Segment);
-    } else {
-        // A server on another machine refuses to attach: asked once, and waited for.
-        gdk_x11_display_error_trap_push(display);
-        XShmAttach(connection, &pixels->Segment);
-        XSync(connection, False);
-        sharing.Works = gdk_x11_display_error_trap_pop(display) == 0;
+    // Waited for: the server cannot attach a segment already marked for removal, and one on another
+    // machine refuses to attach at all.
+    gdk_x11_display_error_trap_push(display);
+    XShmAttach(connection, &pixels->Segment);
+    XSync(connection, False);
+    const bool attached = gdk_x11_display_error_trap_pop(display) == 0;
+    shmctl(id, IPC_RMID, nullptr);
+    if (!sharing.Known) {
+        sharing.Works = attached;
         sharing.Known = true;
     }
-    shmctl(id, IPC_RMID, nullptr);
-    if (!sharing.Works) {
+    if (!attached) {
         shmdt(address);
         return nullptr;
     }
