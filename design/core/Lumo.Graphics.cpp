@@ -6,6 +6,7 @@
 #include "platform/rtl/Utf16.h"
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
+#include "platform/vcl/graphics/TextContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,8 @@ constexpr const char* DefaultIconFont = "Segoe MDL2 Assets";
 // The largest glyph FitFontHeight tries: far beyond any control, and a stop for texts whose
 // measured size never grows.
 constexpr int LargestFontHeight = -4000;
+// The size FitFontHeight's search grows from.
+constexpr int FirstFontHeight = -11;
 
 bool WrapsText(TCanvas& Canvas, const TRect& Rect, const std::string& Text, FXTextFlags Flags) {
     return Flags.Contains(WordWrap) || (Flags.Contains(Auto) && Canvas.TextWidth(Text) > Rect.Width());
@@ -212,6 +215,32 @@ int LineHeight(TCanvas& Canvas, const std::string& Text) {
 
 namespace {
 
+// The fit of a text whose size is whole ems (vcl::WholeEmExtent), as icon glyphs are: computed
+// instead of searched, so that no size is loaded but the one the text is then drawn at. It is the
+// search's answer, the largest size at which the text stays strictly inside Width x Height, when
+// that is at least the size the search grows from; 0 when it is not, or the text not whole ems.
+int FitWholeEmText(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
+    const auto largestInside = [&](TSize ems) {
+        return std::min({(Width - 1) / ems.cx, (Height - 1) / ems.cy, -LargestFontHeight - 1});
+    };
+    // Look at the text first where it fits if it is one em square, as icon glyphs usually are.
+    int size = largestInside({1, 1});
+    if (size < -FirstFontHeight)
+        return 0;
+    TFont& font = Canvas.Font();
+    font.SetHeight(-size);
+    const TSize ems = WholeEmExtent(font, Text);
+    if (ems.cx == 0 || ems.cy == 0)
+        return 0;
+    size = largestInside(ems);
+    if (size < -FirstFontHeight)
+        return 0;
+    font.SetHeight(-size);
+    // The size drawn measures what its ems promise.
+    const TSize measured = Canvas.TextExtent(Text);
+    return measured.cx == ems.cx * size && measured.cy == ems.cy * size ? -size : 0;
+}
+
 // The measuring FitFontHeight does, without a cache.
 int MeasureFittingFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Height) {
     TFont& font = Canvas.Font();
@@ -230,8 +259,8 @@ int MeasureFittingFontHeight(TCanvas& Canvas, const std::string& Text, int Width
         else
             reaching = std::max(reaching, height);
     };
-    probe(-11);
-    if (fitting == -11 && measured.cx > 0 && measured.cy > 0) {
+    probe(FirstFontHeight);
+    if (fitting == FirstFontHeight && measured.cx > 0 && measured.cy > 0) {
         // Text grows about in proportion with the font: start next to where it would reach a side.
         const double scale = std::min(double(Width) / measured.cx, double(Height) / measured.cy);
         const int guess = std::clamp(int(std::lround(-11 * scale)), LargestFontHeight + 1, -12);
@@ -270,7 +299,9 @@ int FitFontHeight(TCanvas& Canvas, const std::string& Text, int Width, int Heigh
         Canvas.Font().SetHeight(found->second);
         return found->second;
     }
-    const int height = MeasureFittingFontHeight(Canvas, Text, Width, Height);
+    int height = FitWholeEmText(Canvas, Text, Width, Height);
+    if (height == 0)
+        height = MeasureFittingFontHeight(Canvas, Text, Width, Height);
     if (fits.size() >= 512)
         fits.clear();
     fits.emplace(key, height);

@@ -4,8 +4,10 @@
 #include "platform/vcl/graphics/FontMapping.h"
 #include "platform/vcl/graphics/TextContext.h"
 
+#include <cairo-ft.h>
 #include <cairo.h>
 #include <glib.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <cstring>
@@ -176,6 +178,62 @@ PangoLayout* CreateTextLayout(const TFont& font, const std::string& text) {
         pango_attr_list_unref(attrs);
     }
     return layout;
+}
+
+namespace {
+
+// The glyph's advance in ems when it is whole ems, else 0. The advance is the one the text is shaped
+// with: the font's own, in font units.
+int WholeEmAdvance(PangoFont* font, PangoGlyph glyph) {
+    hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+    const int unitsPerEm = int(hb_face_get_upem(face));
+    hb_font_t* unscaled = hb_font_create(face);
+    const int advance = hb_font_get_glyph_h_advance(unscaled, glyph);
+    hb_font_destroy(unscaled);
+    return unitsPerEm > 0 && advance > 0 && advance % unitsPerEm == 0 ? advance / unitsPerEm : 0;
+}
+
+// The font's ascent plus descent in ems when both are whole ems, else 0: the line height the text
+// is measured with, from the font the glyphs are drawn from.
+int WholeEmLineHeight(PangoFont* font) {
+    if (!PANGO_IS_CAIRO_FONT(font))
+        return 0;
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    if (!scaled || cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT)
+        return 0;
+    FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+    if (!face)
+        return 0;
+    int ems = 0;
+    const int unitsPerEm = face->units_per_EM;
+    // Outline fonts without variation axes: their whole ems scale to whole pixels exactly.
+    if (FT_IS_SCALABLE(face) && !FT_HAS_MULTIPLE_MASTERS(face) && unitsPerEm > 0 &&
+        face->ascender % unitsPerEm == 0 && face->descender % unitsPerEm == 0)
+        ems = (face->ascender - face->descender) / unitsPerEm;
+    cairo_ft_scaled_font_unlock_face(scaled);
+    return ems;
+}
+
+} // namespace
+
+TSize WholeEmExtent(const TFont& font, const std::string& text) {
+    if (text.empty() || font.Height() >= 0)
+        return {0, 0};
+    PangoLayout* layout = MakeLayout(font, WithoutLineBreaks(text));
+    if (pango_layout_get_line_count(layout) != 1)
+        return {0, 0};
+    const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line->runs || line->runs->next)
+        return {0, 0};
+    const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+    if (run->glyphs->num_glyphs != 1)
+        return {0, 0};
+    const PangoGlyph glyph = run->glyphs->glyphs[0].glyph;
+    if (glyph == PANGO_GLYPH_EMPTY || (glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+        return {0, 0};
+    PangoFont* glyphFont = run->item->analysis.font;
+    const TSize ems{WholeEmAdvance(glyphFont, glyph), WholeEmLineHeight(glyphFont)};
+    return ems.cx > 0 && ems.cy > 0 ? ems : TSize{0, 0};
 }
 
 TSize TCanvas::TextExtent(const std::string& text) {

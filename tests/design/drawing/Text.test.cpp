@@ -25,6 +25,22 @@ protected:
         Canvas().Font().SetColor(vcl::clBlack);
     }
     vcl::TCanvas& Canvas() { return Bitmap.Canvas(); }
+    // The plain fitting search in the canvas font: grow from -11 while the text fits with room to
+    // spare, then shrink until it fits.
+    int SearchFontHeight(const std::string& text, int width, int height) {
+        vcl::TFont& font = Canvas().Font();
+        int size = -10;
+        vcl::TSize measured;
+        do {
+            font.SetHeight(--size);
+            measured = Canvas().TextExtent(text);
+        } while (measured.cx < width && measured.cy < height && size > -4000);
+        do {
+            font.SetHeight(++size);
+            measured = Canvas().TextExtent(text);
+        } while (!((width >= measured.cx && height >= measured.cy) || size == 1));
+        return size;
+    }
     // Rows holding any pixel that is not white.
     std::pair<int, int> InkRows() {
         int first = -1, last = -1;
@@ -176,32 +192,33 @@ TEST_F(LumoText, FitFontHeightFindsTheLargestFittingSize) {
 }
 
 TEST_F(LumoText, FitFontHeightAgreesWithASearchOneSizeAtATime) {
-    // The plain search: grow from -11 while the text fits with room to spare, then shrink until it
-    // fits.
-    const auto reference = [this](const std::string& text, int width, int height) {
-        vcl::TFont& font = Canvas().Font();
-        int size = -10;
-        vcl::TSize measured;
-        do {
-            font.SetHeight(--size);
-            measured = Canvas().TextExtent(text);
-        } while (measured.cx < width && measured.cy < height && size > -4000);
-        do {
-            font.SetHeight(++size);
-            measured = Canvas().TextExtent(text);
-        } while (!((width >= measured.cx && height >= measured.cy) || size == 1));
-        return size;
-    };
     for (const char* name : {"Segoe UI", "Segoe MDL2 Assets"})
         for (const std::string text : {"Ag", "\xEE\x9C\x80", "Wide text"})
             for (const int width : {5, 12, 20, 33, 64, 150})
                 for (const int height : {8, 16, 24, 40, 99}) {
                     Canvas().Font().SetName(name);
-                    const int expected = reference(text, width, height);
+                    const int expected = SearchFontHeight(text, width, height);
                     EXPECT_EQ(FitFontHeight(Canvas(), text, width, height), expected)
                         << name << " \"" << text << "\" in " << width << " x " << height;
                     EXPECT_EQ(Canvas().Font().Height(), expected) << "the canvas is left at the size found";
                 }
+}
+
+// Icon glyphs are fitted by their ems instead of a search: the same sizes, around every edge where
+// a glyph just fits, in square and oblong boxes, and for a glyph the icon font does not draw.
+TEST_F(LumoText, FitFontHeightOfIconGlyphsAgreesWithTheSearch) {
+    Canvas().Font().SetName("Segoe Fluent Icons");
+    for (const std::string glyph :
+         {"\xEE\xB9\x97", "\xEE\xA0\x8F", "\xEE\x9C\xB4", "\xEF\x96\xB0", "\xEE\xA6\x99"})
+        for (const int width : {0, 10, 11, 12, 13, 20, 21, 22, 29, 50, 51, 150})
+            for (const int height : {0, 10, 12, 13, 21, 22, 29, 33, 50, 99}) {
+                const int expected = SearchFontHeight(glyph, width, height);
+                EXPECT_EQ(FitFontHeight(Canvas(), glyph, width, height), expected)
+                    << "\"" << glyph << "\" in " << width << " x " << height;
+                EXPECT_EQ(Canvas().Font().Height(), expected);
+            }
+    // A box beyond the largest size the search tries gets the size below it, as from the search.
+    EXPECT_EQ(FitFontHeight(Canvas(), "\xEE\xA0\x8F", 5000, 5000), -3999);
 }
 
 TEST_F(LumoText, GlyphsAreDrawnCentredAndTheFontIsRestored) {

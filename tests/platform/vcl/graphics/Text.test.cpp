@@ -217,6 +217,35 @@ TEST_F(TextFixture, IconFontDrawsMappedGlyphsAndNothingForUnknownCodePoints) {
     EXPECT_EQ(C().TextWidth("\xEE\xA6\x99"), 0);
 }
 
+// Icon glyphs are one em square in a font whose ascent and descent are whole ems: they measure
+// exactly their size at every size, which fitting them to a box relies on. Other texts are not
+// whole ems.
+TEST_F(TextFixture, IconGlyphsAreWholeEmsAtEverySize) {
+    C().Font().SetName("Segoe Fluent Icons");
+    for (const char* glyph : {"\xEE\x9C\x91", "\xEE\x9C\xBE", "\xEF\x96\xB0"}) // U+E711, E73E, F5B0
+        for (int size = 1; size <= 160; ++size) {
+            C().Font().SetHeight(-size);
+            ASSERT_EQ(WholeEmExtent(C().Font(), glyph), (TSize{1, 1})) << size;
+            ASSERT_EQ(C().TextExtent(glyph), (TSize{size, size})) << size;
+        }
+    struct Case {
+        const char* Font;
+        int Height;
+        const char* Text;
+    };
+    for (const Case& c :
+         {Case{"Segoe UI", -20, "A"}, Case{"Segoe UI", -20, "Ag"},
+          Case{"Segoe Fluent Icons", -20, "\xEE\x9C\x91\xEE\x9C\xBE"}, // two glyphs
+          Case{"Segoe Fluent Icons", -20, "\xEE\xA6\x99"},             // not in the table: nothing drawn
+          Case{"Segoe Fluent Icons", -20, ""}, Case{"Segoe Fluent Icons", -20, "\r"},
+          Case{"Segoe Fluent Icons", 20, "\xEE\x9C\x91"}}) { // a cell height: not whole pixels
+        C().Font().SetName(c.Font);
+        C().Font().SetHeight(c.Height);
+        EXPECT_EQ(WholeEmExtent(C().Font(), c.Text), (TSize{0, 0}))
+            << c.Font << " " << c.Height << " " << c.Text;
+    }
+}
+
 TEST(FontMapping, NamesResolveToInstalledFamilies) {
     EXPECT_EQ(ResolveFontName("Segoe UI").Family, "DejaVu Sans");
     EXPECT_TRUE(ResolveFontName("Segoe UI Bold").Bold);
