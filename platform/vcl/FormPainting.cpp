@@ -76,6 +76,8 @@ cairo_surface_t* TCustomForm::BackingSurface() {
 // (PresentPart). The window's own requests for its picture find it stale and have it painted
 // whole; so do drawings all over the window, and a window that cannot take parts at once.
 cairo_surface_t* TCustomForm::ControlDrawingSurface(const TRect& area) {
+    if (FDrawingAfterWait)
+        return nullptr; // the window's picture is painted whole after the waiting controls drew
     if (FParent || FPainting || FPartsRefused || SeeThrough() || !FWindow || !FWindowShown || FDrawLock > 0 ||
         IsDestroying())
         return BackingSurface();
@@ -248,6 +250,11 @@ bool TCustomForm::WaitsToDraw(const TControl* control) const {
 // the pictures of others into its own (a list's template rows) asked again after those drew.
 void TCustomForm::DrawWaitingControls() {
     FDrawingWaits = false;
+    FDrawingAfterWait = true;
+    struct TAfterWait {
+        bool& Flag;
+        ~TAfterWait() { Flag = false; }
+    } afterWait{FDrawingAfterWait};
     // One at a time from the front: a drawing may remove controls (ControlRemoved drops them).
     while (!FWaitingControls.empty()) {
         TControl* control = FWaitingControls.front();
@@ -263,7 +270,9 @@ void TCustomForm::LockDrawing() {
 void TCustomForm::UnlockDrawing() {
     if (FDrawLock == 0)
         return;
-    if (--FDrawLock == 0 && FWindow) {
+    // While the controls wait to draw (a first show) and while they draw, nothing is painted: the
+    // whole window is painted and shown right after their drawing.
+    if (--FDrawLock == 0 && FWindow && !FDrawingWaits && !FDrawingAfterWait) {
         // Show what was painted while frozen.
         PaintPending();
         FWindow->Flush(Rect(0, 0, FWidth, FHeight));

@@ -360,6 +360,8 @@ private:
     bool FReleased = false;
     int FDrawLock = 0;
     bool FDrawingWaits = false;
+    // The waiting controls draw their own pictures; the window's is painted whole after them.
+    bool FDrawingAfterWait = false;
     std::vector<TControl*> FWaitingControls;
     // Bounds arriving from the window manager: the window is already there.
     int FNativeBoundsDepth = 0;

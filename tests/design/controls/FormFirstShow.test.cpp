@@ -86,6 +86,30 @@ TEST_F(FormFirstShowTest, TheWindowIsAskedForBeforeTheControlsDrawAndTheyHaveDra
     EXPECT_EQ(At(form, 30, 30), BoxColour);
 }
 
+// Nothing is painted while the controls wait, neither by a show handler that freezes and thaws the
+// drawing (as a theme update does) nor by the controls' own drawing after the wait: the window is
+// painted once, with all of them.
+TEST_F(FormFirstShowTest, TheWindowIsPaintedOnceWithAllItsControls) {
+    vcl::TForm* form = MakeForm();
+    int paints = 0;
+    form->OnPaint = [&](vcl::TObject*) { ++paints; };
+    form->OnShow = [&](vcl::TObject*) {
+        form->LockDrawing();
+        form->Invalidate();
+        form->UnlockDrawing();
+        EXPECT_EQ(paints, 0);
+    };
+    form->Show();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(At(form, 30, 30), BoxColour);
+    EXPECT_EQ(At(form, 200, 150), vcl::TColor(0xFFFFFF));
+    // Once shown, a thaw paints what was invalidated while frozen.
+    form->LockDrawing();
+    form->Invalidate();
+    form->UnlockDrawing();
+    EXPECT_EQ(paints, 2);
+}
+
 // A see-through window takes its shape from its picture: that is painted before the window shows.
 TEST_F(FormFirstShowTest, ASeeThroughWindowIsDrawnBeforeItShows) {
     vcl::TForm* form = MakeForm();
