@@ -76,8 +76,10 @@ cairo_surface_t* TCustomForm::BackingSurface() {
 // (PresentPart). The window's own requests for its picture find it stale and have it painted
 // whole; so do drawings all over the window, and a window that cannot take parts at once.
 cairo_surface_t* TCustomForm::ControlDrawingSurface(const TRect& area) {
-    if (FDrawingAfterWait)
-        return nullptr; // the window's picture is painted whole after the waiting controls drew
+    // The window's picture is painted whole after the waiting controls drew (a paint meanwhile, asked
+    // for by the window, draws them as usual).
+    if (FDrawingAfterWait && !FPainting)
+        return nullptr;
     if (FParent || FPainting || FPartsRefused || SeeThrough() || !FWindow || !FWindowShown || FDrawLock > 0 ||
         IsDestroying())
         return BackingSurface();

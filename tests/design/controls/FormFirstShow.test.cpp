@@ -6,6 +6,7 @@
 #include "tests/design/controls/ThemedFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace Lumo;
@@ -40,6 +41,21 @@ public:
 protected:
     void PaintContent() override {
         WatchedDrawings.push_back(Watched ? Watched->WindowShownAtDrawing.size() : 0);
+        PaintBackground(true);
+        FXWindowsControl::PaintContent();
+    }
+};
+
+// An opaque control that runs a probe at each drawing.
+class TProbe : public FXWindowsControl {
+public:
+    explicit TProbe(vcl::TComponent* owner) : FXWindowsControl(owner) { SetTransparent(false); }
+    std::function<void()> OnDrawing;
+
+protected:
+    void PaintContent() override {
+        if (OnDrawing)
+            OnDrawing();
         PaintBackground(true);
         FXWindowsControl::PaintContent();
     }
@@ -108,6 +124,21 @@ TEST_F(FormFirstShowTest, TheWindowIsPaintedOnceWithAllItsControls) {
     form->Invalidate();
     form->UnlockDrawing();
     EXPECT_EQ(paints, 2);
+}
+
+// The window may ask for its picture while the waiting controls draw: it is painted with those
+// that drew.
+TEST_F(FormFirstShowTest, APictureAskedForWhileTheControlsDrawShowsThoseThatDrew) {
+    vcl::TForm* form = MakeForm();
+    auto* probe = vcl::Create<TProbe>(form);
+    probe->SetBounds(100, 10, 60, 40);
+    probe->SetParent(form);
+    std::vector<vcl::TColor> seen;
+    probe->OnDrawing = [&] { seen.push_back(At(form, 30, 30)); };
+    form->OnShow = [&](vcl::TObject*) { probe->Redraw(); };
+    form->Show();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), BoxColour);
 }
 
 // A see-through window takes its shape from its picture: that is painted before the window shows.
