@@ -275,7 +275,6 @@ FXLinearControlList::FXLinearControlList(vcl::TComponent* AOwner) : FXCustomLine
     SetControlStyle(ControlStyle() + vcl::csCaptureMouse + vcl::csOpaque + vcl::csDoubleClicks +
                     vcl::csNeedsBorderPaint + vcl::csPannable + vcl::csGestures);
     FContainer = vcl::Create<FXControlContainer>(this, this);
-    FContainer->SetDrawnWhileHidden(true);
     FContainer->SetVisible(IsDesigning());
 }
 
@@ -374,6 +373,9 @@ FXWindowsControl* FXLinearControlList::ControlAtHoverPoint() const {
 }
 
 void FXLinearControlList::DrawItem(int Index, const TRect& ARect, vcl::TCanvas& Canvas) {
+    // The template draws while hidden from the first item on, which is made of its pictures: a
+    // list that never shows an item never draws it.
+    FContainer->SetDrawnWhileHidden(true);
     FContainer->SetBackgroundColor(GetItemColor(Index));
     FContainer->Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::UpdateChildren});
     FXCustomLinearDrawList::DrawItem(Index, ARect, Canvas);

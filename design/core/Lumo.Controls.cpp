@@ -579,6 +579,14 @@ bool FXWindowsControl::InHiddenBranch() const {
     return false;
 }
 
+void FXWindowsControl::SetDrawnWhileHidden(bool Value) {
+    if (Value == FDrawnWhileHidden)
+        return;
+    FDrawnWhileHidden = Value;
+    if (Value)
+        RedrawShownBranch();
+}
+
 void FXWindowsControl::ReleaseBuffers() {
     FBuffer->SetSize(0, 0);
     FBackground->SetSize(0, 0);

@@ -179,9 +179,9 @@ public:
     // drawn and keeps no picture until it shows again.
     bool InHiddenBranch() const;
     // A hidden container whose controls are still drawn, to be shown elsewhere (a list's item
-    // template): its branch counts as shown.
+    // template): its branch counts as shown. Once set, the branch draws: it kept no pictures.
     bool DrawnWhileHidden() const { return FDrawnWhileHidden; }
-    void SetDrawnWhileHidden(bool Value) { FDrawnWhileHidden = Value; }
+    void SetDrawnWhileHidden(bool Value);
     void RedrawIfReady();
     void RelayoutAndRedrawIfReady();
     void RecolorRelayoutAndRedrawIfReady();

@@ -26,9 +26,11 @@ public:
         OnClick = [this](vcl::TObject*) { Clicks.push_back(Name()); };
     }
     std::vector<std::string> Clicks;
+    int Paints = 0;
 
 protected:
     void PaintContent() override {
+        ++Paints;
         const FXControlState s = InteractionState();
         SetColor(s == FXControlState::Hover   ? HoverColor
                  : s == FXControlState::Press ? PressColor
@@ -526,6 +528,25 @@ TEST_F(TemplateTest, PressShowsWhileTheButtonIsDown) {
 }
 
 // The owner fills the template per item; the item background follows the theme and selection.
+// The template draws once the list shows an item of it: an empty list never draws it, also through
+// a theme change, and its first item shows the template's picture.
+TEST_F(LinearListTest, AnEmptyListDoesNotDrawItsTemplate) {
+    TList* list = MakeList(557, 300, 0);
+    list->SetItemHeight(60);
+    auto* box = vcl::Create<TStateBox>(Form);
+    box->SetBounds(100, 20, 30, 20);
+    list->AddControlToItem(box);
+    App->ProcessMessages();
+    list->UpdateTheme(true);
+    App->ProcessMessages();
+    EXPECT_EQ(box->Paints, 0);
+    list->SetItemCount(2);
+    App->ProcessMessages();
+    EXPECT_GT(box->Paints, 0);
+    for (const int item : {0, 1})
+        EXPECT_EQ(Pixel(10 + 158 * item + 110, 10 + 25) & 0xFFFFFF, NormalColor) << item;
+}
+
 TEST_F(LinearListTest, PaintsItemsInLightAndDark) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark);
