@@ -328,9 +328,7 @@ public:
         Display* display = GDK_WINDOW_XDISPLAY(window);
         const ::Window xid = GDK_WINDOW_XID(window);
         GC gc = PresentGC(display, xid);
-        if (!PutSharedPicture(display, xid, gc, picture, image, rect, {rect.Left, rect.Top}))
-            XPutImage(display, xid, gc, &image, rect.Left, rect.Top, rect.Left, rect.Top,
-                      static_cast<unsigned>(rect.Width()), static_cast<unsigned>(rect.Height()));
+        SendPart(display, xid, gc, picture, image, rect, {rect.Left, rect.Top});
         XFlush(display);
         return true;
     }
@@ -566,13 +564,17 @@ private:
             return false;
         GC gc = PresentGC(display, drawable);
         for (const TRect& part : parts)
-            if (!PutSharedPicture(display, drawable, gc, picture, image, part,
-                                  {part.Left + shiftX, part.Top + shiftY}))
-                XPutImage(display, drawable, gc, &image, part.Left, part.Top, part.Left + shiftX,
-                          part.Top + shiftY, static_cast<unsigned>(part.Width()),
-                          static_cast<unsigned>(part.Height()));
+            SendPart(display, drawable, gc, picture, image, part, {part.Left + shiftX, part.Top + shiftY});
         cairo_surface_mark_dirty(target);
         return true;
+    }
+    // Puts a part of the picture (described by image) at to in the drawable: from the memory it
+    // shares with the server where it lives there, else by sending its pixels.
+    static void SendPart(Display* display, Drawable drawable, GC gc, cairo_surface_t* picture, XImage& image,
+                         const TRect& part, TPoint to) {
+        if (!PutSharedPicture(display, drawable, gc, picture, image, part, to))
+            XPutImage(display, drawable, gc, &image, part.Left, part.Top, to.X, to.Y,
+                      static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
     }
     // An X image over the picture's pixels (32 bits a pixel, as the drawable's visual has them).
     static bool DescribePicture(cairo_surface_t* picture, int depth, Visual* visual, XImage& image) {
