@@ -527,7 +527,6 @@ TEST_F(TemplateTest, PressShowsWhileTheButtonIsDown) {
     EXPECT_EQ(Box->InteractionState(), FXControlState::Hover);
 }
 
-// The owner fills the template per item; the item background follows the theme and selection.
 // The template draws once the list shows an item of it: an empty list never draws it, also through
 // a theme change, and its first item shows the template's picture.
 TEST_F(LinearListTest, AnEmptyListDoesNotDrawItsTemplate) {
@@ -547,6 +546,7 @@ TEST_F(LinearListTest, AnEmptyListDoesNotDrawItsTemplate) {
         EXPECT_EQ(Pixel(10 + 158 * item + 110, 10 + 25) & 0xFFFFFF, NormalColor) << item;
 }
 
+// The owner fills the template per item; the item background follows the theme and selection.
 TEST_F(LinearListTest, PaintsItemsInLightAndDark) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark);
