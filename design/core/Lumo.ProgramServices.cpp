@@ -7,6 +7,7 @@
 #include "design/core/Lumo.UXTheme.h"
 #include "design/core/Lumo.Windows.DarkmodeApi.h"
 #include "platform/rtl/Utf16.h"
+#include "platform/vcl/backend/WindowBackend.h"
 #include "utility/Tarn.Languages.AppLocalizations.Global.h"
 #include "utility/Tarn.Windows.ThemeApi.h"
 
@@ -37,6 +38,10 @@ bool AskQuestion(const std::string& Title, const std::string& Text) {
 } // namespace
 
 void StartProgramServices(bool Windowed) {
+    // The window system first: its start sets the font configuration loading on a thread of its
+    // own, which then runs alongside the services' start instead of holding up the first text.
+    if (Windowed)
+        vcl::backend::CurrentBackend();
     Tarn::InitializeThemeApi();
     InitializeDarkmodeApi();
     InitializeUXTheme();

@@ -6,11 +6,11 @@
 
 namespace Lumo {
 
-// Start-up, in the order the units depend on each other: the process's dark-mode opt-in, the
-// dark-mode bindings and the design system's opt-in, then GlobalThemeManager. Windowed programs
-// show an exception that escapes an event handler in the "Application error" dialog; a program
-// without windows (a silent installation) writes it to standard error instead. Windowed programs
-// also get the update pages as the application manager's.
+// Start-up, in the order the units depend on each other: for windowed programs the window system,
+// then the process's dark-mode opt-in, the dark-mode bindings and the design system's opt-in, then
+// GlobalThemeManager. Windowed programs show an exception that escapes an event handler in the
+// "Application error" dialog; a program without windows (a silent installation) writes it to
+// standard error instead. Windowed programs also get the update pages as the application manager's.
 void StartProgramServices(bool Windowed = true);
 // Shutdown in reverse order; the language manager, made by the program on demand, goes last.
 void StopProgramServices();
