@@ -597,12 +597,15 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         if (FWindowState == wsNormal)
             KeepInWorkArea();
         // The first show of an opaque window asks for the window before the controls draw: the
-        // window manager maps it meanwhile. A see-through window is painted first, as its shape
-        // comes from its picture.
+        // window manager maps it meanwhile. Its picture is made before that: making it waits for
+        // the X server, idle then, not busy mapping the window and drawing the frame around it.
+        // A see-through window is painted first, as its shape comes from its picture.
         const bool drawAfterShow = !FWindow && !SeeThrough();
         FDrawingWaits = drawAfterShow;
         try {
             HandleNeeded();
+            if (drawAfterShow)
+                BackingSurface();
         } catch (...) {
             FDrawingWaits = false;
             FWaitingControls.clear();
