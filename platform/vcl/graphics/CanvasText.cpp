@@ -2,6 +2,7 @@
 
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
+#include "platform/vcl/graphics/IconGlyphs.h"
 #include "platform/vcl/graphics/TextContext.h"
 
 #include <cairo-ft.h>
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -141,17 +143,38 @@ PangoLayout* MakeLayout(const TFont& font, const std::string& text, int accel = 
     return layout;
 }
 
+// An icon-font text drawn straight from the icon font's glyphs, when it can be (IconGlyphs.h).
+std::optional<TIconLine> DirectIconLine(const TFont& font, const std::string& text) {
+    if (!font.IsIconFont())
+        return std::nullopt;
+    return IconLine(font, IconFontText(text));
+}
+
+// Where a line of a width starts in rect under the format's horizontal alignment.
+int LineLeft(const TRect& rect, int lineWidth, TTextFormat format) {
+    if (format & tfCenter)
+        return rect.Left + (rect.Width() - lineWidth) / 2;
+    if (format & tfRight)
+        return rect.Right - lineWidth;
+    return rect.Left;
+}
+
 } // namespace
+
+cairo_font_options_t* CreateTextFontOptions() {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    return options;
+}
 
 PangoContext* SharedTextContext() {
     thread_local TContextHolder holder;
     if (!holder.Context) {
         PangoFontMap* map = pango_cairo_font_map_get_default();
         holder.Context = pango_font_map_create_context(map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_t* options = CreateTextFontOptions();
         pango_cairo_context_set_font_options(holder.Context, options);
         cairo_font_options_destroy(options);
         pango_cairo_context_set_resolution(holder.Context, 96);
@@ -198,20 +221,7 @@ int WholeEmAdvance(PangoFont* font, PangoGlyph glyph) {
 int WholeEmLineHeight(PangoFont* font) {
     if (!PANGO_IS_CAIRO_FONT(font))
         return 0;
-    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-    if (!scaled || cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT)
-        return 0;
-    FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
-    if (!face)
-        return 0;
-    int ems = 0;
-    const int unitsPerEm = face->units_per_EM;
-    // Outline fonts without variation axes: their whole ems scale to whole pixels exactly.
-    if (FT_IS_SCALABLE(face) && !FT_HAS_MULTIPLE_MASTERS(face) && unitsPerEm > 0 &&
-        face->ascender % unitsPerEm == 0 && face->descender % unitsPerEm == 0)
-        ems = (face->ascender - face->descender) / unitsPerEm;
-    cairo_ft_scaled_font_unlock_face(scaled);
-    return ems;
+    return vcl::WholeEmLineHeight(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
 }
 
 } // namespace
@@ -219,7 +229,10 @@ int WholeEmLineHeight(PangoFont* font) {
 TSize WholeEmExtent(const TFont& font, const std::string& text) {
     if (text.empty() || font.Height() >= 0)
         return {0, 0};
-    PangoLayout* layout = MakeLayout(font, WithoutLineBreaks(text));
+    const std::string shown = WithoutLineBreaks(text);
+    if (const auto icons = DirectIconLine(font, shown))
+        return IconWholeEms(*icons);
+    PangoLayout* layout = MakeLayout(font, shown);
     if (pango_layout_get_line_count(layout) != 1)
         return {0, 0};
     const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
@@ -248,11 +261,18 @@ TSize TCanvas::TextExtent(const std::string& text) {
     key += text;
     if (const auto known = measured.find(key); known != measured.end())
         return known->second;
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(MakeLayout(FFont, WithoutLineBreaks(text)), nullptr, &logical);
+    const std::string shown = WithoutLineBreaks(text);
+    TSize extent;
+    if (const auto icons = DirectIconLine(FFont, shown)) {
+        extent = {icons->Width, icons->Height};
+    } else {
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(MakeLayout(FFont, shown), nullptr, &logical);
+        extent = {logical.width, logical.height};
+    }
     if (measured.size() >= MostRemembered)
         measured.clear();
-    return measured.emplace(std::move(key), TSize{logical.width, logical.height}).first->second;
+    return measured.emplace(std::move(key), extent).first->second;
 }
 
 int TCanvas::TextWidth(const std::string& text) {
@@ -265,9 +285,11 @@ int TCanvas::TextHeight(const std::string& text) {
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const std::string shown = WithoutLineBreaks(text);
-    PangoLayout* layout = MakeLayout(FFont, shown);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    const auto icons = DirectIconLine(FFont, shown);
+    PangoLayout* layout = icons ? nullptr : MakeLayout(FFont, shown);
+    PangoRectangle logical{0, 0, icons ? icons->Width : 0, icons ? icons->Height : 0};
+    if (layout)
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
     FPenPos = {x + logical.width, y};
     if (shown.empty())
         return;
@@ -280,13 +302,19 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         cairo_fill(cr);
     }
     SetColor(cr, FFont.Color());
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
+    if (icons) {
+        DrawIconLine(cr, *icons, x, y);
+    } else {
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
+    }
     EndDraw(cr);
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
-    PangoLayout* layout = MakeLayout(FFont, WithoutLineBreaks(text));
+    const std::string shown = WithoutLineBreaks(text);
+    const auto icons = DirectIconLine(FFont, shown);
+    PangoLayout* layout = icons ? nullptr : MakeLayout(FFont, shown);
     cairo_t* cr = BeginDraw();
     if (!cr)
         return;
@@ -297,8 +325,12 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
         cairo_paint(cr);
     }
     SetColor(cr, FFont.Color());
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
+    if (icons) {
+        DrawIconLine(cr, *icons, x, y);
+    } else {
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
+    }
     EndDraw(cr);
 }
 
@@ -332,9 +364,14 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         if (wrap && rect.Height() > 0)
             shape.Height = rect.Height() * PANGO_SCALE;
     }
-    PangoLayout* l = MakeLayout(FFont, shown, accel, shape);
-    PangoRectangle total;
-    pango_layout_get_pixel_extents(l, nullptr, &total);
+    // Icon glyphs that fit the width are one line that is neither broken nor cut.
+    auto icons = DirectIconLine(FFont, shown);
+    if (icons && shape.Width >= 0 && icons->Width * PANGO_SCALE > shape.Width)
+        icons.reset();
+    PangoLayout* l = icons ? nullptr : MakeLayout(FFont, shown, accel, shape);
+    PangoRectangle total{0, 0, icons ? icons->Width : 0, icons ? icons->Height : 0};
+    if (l)
+        pango_layout_get_pixel_extents(l, nullptr, &total);
     if (format & tfCalcRect) {
         rect.Right = rect.Left + total.width;
         rect.Bottom = rect.Top + total.height;
@@ -353,16 +390,24 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         cairo_rectangle(cr, rect.Left, rect.Top, rect.Width(), rect.Height());
         cairo_clip(cr);
     }
+    if (icons) {
+        const int x = LineLeft(rect, icons->Width, format);
+        if (FBrush.Style() == bsSolid) {
+            SetColor(cr, FBrush.Color());
+            cairo_rectangle(cr, x, top, icons->Width, icons->Height);
+            cairo_fill(cr);
+        }
+        SetColor(cr, FFont.Color());
+        DrawIconLine(cr, *icons, x, top);
+        EndDraw(cr);
+        return total.height;
+    }
     PangoLayoutIter* iter = pango_layout_get_iter(l);
     do {
         PangoRectangle line;
         pango_layout_iter_get_line_extents(iter, nullptr, &line);
         const int lineWidth = PANGO_PIXELS(line.width);
-        int x = rect.Left;
-        if (format & tfCenter)
-            x = rect.Left + (width - lineWidth) / 2;
-        else if (format & tfRight)
-            x = rect.Right - lineWidth;
+        const int x = LineLeft(rect, lineWidth, format);
         const int lineTop = top + PANGO_PIXELS(line.y);
         const int baseline = top + PANGO_PIXELS(pango_layout_iter_get_baseline(iter));
         if (FBrush.Style() == bsSolid) {

@@ -9,12 +9,15 @@
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace vcl {
 
 class TFont;
 
 PangoContext* SharedTextContext();
+// New font options as the shared context draws with (the caller destroys them).
+cairo_font_options_t* CreateTextFontOptions();
 
 // A layout of text in font (icon fonts mapped, underline and strike-out applied, invalid UTF-8
 // repaired). The caller releases it with g_object_unref.

@@ -5,6 +5,7 @@
 #include "platform/vcl/graphics/Bitmap.h"
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
+#include "platform/vcl/graphics/IconGlyphs.h"
 #include "platform/vcl/graphics/TextContext.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,103 @@ TEST_F(TextFixture, IconGlyphsAreWholeEmsAtEverySize) {
         C().Font().SetHeight(c.Height);
         EXPECT_EQ(WholeEmExtent(C().Font(), c.Text), (TSize{0, 0}))
             << c.Font << " " << c.Height << " " << c.Text;
+    }
+}
+
+// Icon texts are measured and drawn from the icon font's glyphs without a pango layout: they must
+// measure what pango measures and put their ink on the pixels pango's layout of them would.
+struct IconGlyphFixture : TextFixture {
+    TBitmap PangoBmp{300, 120, pf24bit};
+    void SetUp() override {
+        TextFixture::SetUp();
+        C().Font().SetName("Segoe Fluent Icons");
+        PangoBmp.Canvas().Brush().SetColor(clWhite);
+        PangoBmp.Canvas().FillRect(TRect(0, 0, 300, 120));
+        PangoBmp.Canvas().Font().Assign(C().Font());
+    }
+    // Pango's extent of the text in the canvas font, and its drawing at (x, y) on PangoBmp.
+    TSize PangoDraw(int x, int y, const std::string& text) {
+        PangoBmp.Canvas().Font().Assign(C().Font());
+        PangoLayout* layout = CreateTextLayout(C().Font(), text);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        PangoBmp.Canvas().DrawTextLayout(TRect(0, 0, 300, 120), x, y, layout);
+        g_object_unref(layout);
+        return {w, h};
+    }
+    // The first pixel where the canvas and pango's drawing differ, as text for a failure.
+    std::string FirstDifference() {
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (Bmp.Pixel(x, y) != PangoBmp.Pixel(x, y))
+                    return std::to_string(x) + "," + std::to_string(y);
+        return "";
+    }
+    bool Direct(const std::string& text) { return IconLine(C().Font(), IconFontText(text)).has_value(); }
+};
+
+TEST_F(IconGlyphFixture, MeasureAndDrawAsPangoDoesAtEverySize) {
+    const std::string one = "\xEE\x9C\x91", two = "\xEE\x9C\x91\xEE\x9C\xBE"; // U+E711, U+E711 E73E
+    // Character heights, and cell heights whose ems are not whole pixels.
+    std::vector<int> heights;
+    for (int h = 1; h <= 56; ++h)
+        heights.insert(heights.end(), {-h, h});
+    for (const int h : heights)
+        for (const std::string& text : {one, two}) {
+            SCOPED_TRACE(testing::Message() << "height " << h << " glyphs " << text.size() / 3);
+            C().Font().SetHeight(h);
+            ASSERT_TRUE(Direct(text));
+            C().TextOut(3, 5, text);
+            const TSize expected = PangoDraw(3, 5, text);
+            ASSERT_EQ(C().TextExtent(text), expected);
+            ASSERT_EQ(C().PenPos().X, 3 + expected.cx);
+            ASSERT_EQ(FirstDifference(), "");
+            SetUp();
+        }
+}
+
+TEST_F(IconGlyphFixture, AlignedInARectangleAsPangoDraws) {
+    const std::string glyph = "\xEE\x9C\x91";
+    C().Font().SetHeight(-28);
+    const TSize size = PangoDraw(0, 0, glyph);
+    SetUp();
+    C().Font().SetHeight(-28);
+    const TRect r(20, 10, 101, 77); // odd sides: centring rounds
+    TRect calc = r;
+    EXPECT_EQ(C().TextRect(calc, glyph, tfCalcRect | tfSingleLine), size.cy);
+    EXPECT_EQ(calc, TRect(r.Left, r.Top, r.Left + size.cx, r.Top + size.cy));
+    TRect drawn = r;
+    C().TextRect(drawn, glyph, tfCenter | tfVerticalCenter | tfSingleLine | tfEndEllipsis);
+    PangoDraw(r.Left + (r.Width() - size.cx) / 2, r.Top + (r.Height() - size.cy) / 2, glyph);
+    EXPECT_EQ(FirstDifference(), "");
+    SetUp();
+    C().Font().SetHeight(-28);
+    C().TextRect(r, 27, 19, glyph);
+    PangoDraw(27, 19, glyph);
+    EXPECT_EQ(FirstDifference(), "") << "TextRect at a point";
+}
+
+// Texts the glyphs alone cannot show go to pango: a character the icon font has no glyph for
+// (pango looks for it in other fonts), ordinary characters (shaped by pango), a styled font.
+TEST_F(IconGlyphFixture, WhatTheFontCannotShowAloneFallsBackToPango) {
+    struct Case {
+        const char* Text;
+        TFontStyles Style;
+    };
+    C().Font().SetHeight(-24);
+    EXPECT_TRUE(IconLine(C().Font(), "\xEF\xA3\xB9").has_value());  // U+F8F9: in the font
+    EXPECT_FALSE(IconLine(C().Font(), "\xEF\xA3\xBC").has_value()); // U+F8FC: not in the font
+    EXPECT_FALSE(IconLine(C().Font(), "\xEF\xA3\xB9\xEF\xA3\xBC").has_value());
+    for (const Case& c : {Case{"\xEE\x9C\x91x", 0}, Case{"\xEE\x9C\x91", fsBold},
+                          Case{"\xEE\x9C\x91", fsUnderline}, Case{"\xEE\x9C\x91", fsItalic}}) {
+        SCOPED_TRACE(testing::Message() << c.Text << " style " << int(c.Style));
+        C().Font().SetHeight(-24);
+        C().Font().SetStyle(c.Style);
+        EXPECT_FALSE(Direct(c.Text));
+        C().TextOut(4, 4, c.Text);
+        EXPECT_EQ(C().TextExtent(c.Text), PangoDraw(4, 4, c.Text));
+        EXPECT_EQ(FirstDifference(), "");
+        SetUp();
     }
 }
 

@@ -1,0 +1,219 @@
+// Icon glyphs on cairo-ft: one font face per icon family, found with fontconfig as pango finds the
+// first font of a family, and a scaled font per size with the shared text context's options.
+
+#include "platform/vcl/graphics/IconGlyphs.h"
+
+#include "platform/vcl/graphics/TextContext.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <freetype/ftadvanc.h>
+#include <glib.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace vcl {
+
+namespace {
+
+// The font configuration pango matches with, once its loading (on a thread of pango's) is done.
+FcConfig* PangoFontConfig() {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    return PANGO_IS_FC_FONT_MAP(map) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map)) : nullptr;
+}
+
+// The font face pango draws a family's first font from: the pattern it asks fontconfig for (at a
+// size the family's file does not depend on), substituted the same way, and matched.
+cairo_font_face_t* MatchFace(const std::string& family, int weight, const cairo_font_options_t* options) {
+    constexpr double PixelSize = 16, Dpi = TFont::PixelsPerInch;
+    FcConfig* config = PangoFontConfig(); // null: the current one, as for pango
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+    FcPatternAddDouble(pattern, FC_DPI, Dpi);
+    FcPatternAddDouble(pattern, FC_SIZE, PixelSize * 72 / Dpi);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, PixelSize);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    cairo_ft_font_options_substitute(options, pattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return nullptr;
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        return nullptr;
+    }
+    return face;
+}
+
+// The family's face, matched once for the process (cairo's faces may be shared by threads); null
+// when fontconfig has none.
+cairo_font_face_t* FamilyFace(const std::string& family, int weight, const cairo_font_options_t* options) {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, cairo_font_face_t*> faces;
+    const std::lock_guard guard(lock);
+    auto found = faces.find({family, weight});
+    if (found == faces.end())
+        found = faces.emplace(std::pair{family, weight}, MatchFace(family, weight, options)).first;
+    return found->second;
+}
+
+struct TScaledFonts {
+    std::unordered_map<std::string, cairo_scaled_font_t*> Fonts;
+    ~TScaledFonts() {
+        for (auto& [key, font] : Fonts)
+            cairo_scaled_font_destroy(font);
+    }
+};
+
+// The scaled font of an unstyled icon font at its size, kept per thread as the text context is;
+// null when the family has no font file.
+cairo_scaled_font_t* ScaledFont(const TFont& font) {
+    constexpr size_t MostFonts = 64;
+    thread_local TScaledFonts cache;
+    PangoFontDescription* desc = font.CreateDescription();
+    // Pango's size: the description's, in whole pango units.
+    const int size = pango_font_description_get_size(desc);
+    const std::string family = pango_font_description_get_family(desc);
+    const int weight = pango_font_description_get_weight(desc);
+    pango_font_description_free(desc);
+    const std::string key = family + '|' + std::to_string(weight) + '|' + std::to_string(size);
+    if (const auto found = cache.Fonts.find(key); found != cache.Fonts.end())
+        return found->second;
+    cairo_font_options_t* options = CreateTextFontOptions();
+    cairo_scaled_font_t* scaled = nullptr;
+    if (cairo_font_face_t* face = FamilyFace(family, weight, options)) {
+        const double pixels = double(size) / PANGO_SCALE;
+        cairo_matrix_t matrix, identity;
+        cairo_matrix_init_scale(&matrix, pixels, pixels);
+        cairo_matrix_init_identity(&identity);
+        scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
+        if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+            cairo_scaled_font_destroy(scaled);
+            scaled = nullptr;
+        }
+    }
+    cairo_font_options_destroy(options);
+    if (cache.Fonts.size() >= MostFonts) {
+        for (auto& [known, old] : cache.Fonts)
+            cairo_scaled_font_destroy(old);
+        cache.Fonts.clear();
+    }
+    cache.Fonts.emplace(key, scaled);
+    return scaled;
+}
+
+// Only the icon glyphs of the private-use area: other characters may form ligatures in an icon font
+// or come from other fonts, which pango's shaping and font fallback handle.
+bool AllPrivateUse(const std::string& text) {
+    if (text.empty() || !g_utf8_validate(text.data(), gssize(text.size()), nullptr))
+        return false;
+    for (const char* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if (c < 0xE000 || c > 0xF8FF)
+            return false;
+    }
+    return true;
+}
+
+// Pango's logical line of one font: its ascent and ascent plus descent in pango units rounded up to
+// whole pixels, as it rounds the metrics of fonts with hinted metrics.
+void SetLineExtents(cairo_scaled_font_t* scaled, TIconLine& line) {
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(scaled, &extents);
+    const int ascent = PANGO_UNITS_CEIL(pango_units_from_double(extents.ascent));
+    const int height = PANGO_UNITS_CEIL(pango_units_from_double(extents.ascent + extents.descent));
+    line.Baseline = PANGO_PIXELS(ascent);
+    line.Height = PANGO_PIXELS(height);
+}
+
+} // namespace
+
+std::optional<TIconLine> IconLine(const TFont& font, const std::string& shown) {
+    if (!font.IsIconFont() || font.Style() != 0 || !AllPrivateUse(shown))
+        return std::nullopt;
+    cairo_scaled_font_t* scaled = ScaledFont(font);
+    if (!scaled)
+        return std::nullopt;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, shown.data(), int(shown.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    TIconLine line;
+    line.Font = scaled;
+    line.Glyphs.assign(glyphs, glyphs + count);
+    cairo_glyph_free(glyphs);
+    // Glyph 0 is the font's "missing" glyph: pango would look for the character in other fonts.
+    int width = 0;
+    for (cairo_glyph_t& glyph : line.Glyphs) {
+        if (glyph.index == 0)
+            return std::nullopt;
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
+        glyph.x = width;
+        // Pango rounds advances to whole pixels (hinted ones are whole already; tiny sizes are not
+        // hinted).
+        width += PANGO_PIXELS(pango_units_from_double(extents.x_advance));
+    }
+    line.Width = width;
+    SetLineExtents(scaled, line);
+    return line;
+}
+
+void DrawIconLine(cairo_t* cr, const TIconLine& line, int left, int top) {
+    std::vector<cairo_glyph_t> placed = line.Glyphs;
+    for (cairo_glyph_t& glyph : placed) {
+        glyph.x += left;
+        glyph.y = top + line.Baseline;
+    }
+    cairo_set_scaled_font(cr, line.Font);
+    cairo_show_glyphs(cr, placed.data(), int(placed.size()));
+}
+
+int WholeEmLineHeight(cairo_scaled_font_t* scaled) {
+    if (!scaled || cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT)
+        return 0;
+    FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
+    if (!face)
+        return 0;
+    int ems = 0;
+    const int unitsPerEm = face->units_per_EM;
+    // Outline fonts without variation axes: their whole ems scale to whole pixels exactly.
+    if (FT_IS_SCALABLE(face) && !FT_HAS_MULTIPLE_MASTERS(face) && unitsPerEm > 0 &&
+        face->ascender % unitsPerEm == 0 && face->descender % unitsPerEm == 0)
+        ems = (face->ascender - face->descender) / unitsPerEm;
+    cairo_ft_scaled_font_unlock_face(scaled);
+    return ems;
+}
+
+TSize IconWholeEms(const TIconLine& line) {
+    if (line.Glyphs.size() != 1)
+        return {0, 0};
+    FT_Face face = cairo_ft_scaled_font_lock_face(line.Font);
+    if (!face)
+        return {0, 0};
+    // The advance the glyph is shaped with: the font's own, in font units.
+    FT_Fixed advance = 0;
+    const int unitsPerEm = face->units_per_EM;
+    if (FT_Get_Advance(face, FT_UInt(line.Glyphs[0].index), FT_LOAD_NO_SCALE, &advance) != 0)
+        advance = 0;
+    cairo_ft_scaled_font_unlock_face(line.Font);
+    const int ems =
+        unitsPerEm > 0 && advance > 0 && advance % unitsPerEm == 0 ? int(advance / unitsPerEm) : 0;
+    const TSize size{ems, WholeEmLineHeight(line.Font)};
+    return size.cx > 0 && size.cy > 0 ? size : TSize{0, 0};
+}
+
+} // namespace vcl
