@@ -281,6 +281,7 @@ void FXAppManagerClass::SaveFormData(vcl::TForm* Form) {
     if (!Form)
         return;
     rtl::TIniFile ini(FolderPackage() + WindowsFile);
+    ini.BeginUpdate();
     const std::string section = Form->Name();
     vcl::TRect rect = Form->BoundsRect();
     bool restoreData = false;
@@ -298,6 +299,7 @@ void FXAppManagerClass::SaveFormData(vcl::TForm* Form) {
     ini.WriteInteger(section, "Height", rect.Height());
     ini.WriteFloat(section, "Scale", Form->ScaleFactor());
     ini.WriteBool(section, "Restore data", restoreData);
+    ini.UpdateFile();
 }
 
 void FXAppManagerClass::CheckForUpdates(std::function<void()> OnDone) {

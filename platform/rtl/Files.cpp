@@ -199,16 +199,21 @@ int64_t TDirectory::Size(const std::string& path) {
     return total;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+namespace {
+
+// The whole file into bytes; 0, or the error of the failed open (opened false) or read.
+int ReadWholeFile(const std::string& path, std::string& bytes, bool& opened) {
+    opened = false;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int code = fd < 0 ? errno : EISDIR;
         if (fd >= 0)
             close(fd);
-        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(code));
+        return code;
     }
-    std::string bytes;
+    opened = true;
+    std::string data;
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -217,14 +222,33 @@ std::string ReadFileBytes(const std::string& path) {
         if (n < 0) {
             const int code = errno;
             close(fd);
-            throw EReadError("Cannot read file \"" + path + "\". " + std::strerror(code));
+            return code;
         }
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        data.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
+    bytes = std::move(data);
+    return 0;
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    std::string bytes;
+    bool opened;
+    if (const int code = ReadWholeFile(path, bytes, opened)) {
+        if (!opened)
+            throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(code));
+        throw EReadError("Cannot read file \"" + path + "\". " + std::strerror(code));
+    }
     return bytes;
+}
+
+bool TryReadFileBytes(const std::string& path, std::string& bytes) {
+    bool opened;
+    return ReadWholeFile(path, bytes, opened) == 0;
 }
 
 } // namespace rtl

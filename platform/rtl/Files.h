@@ -54,6 +54,9 @@ struct TDirectory {
 
 // Whole file contents; EFOpenError when the file cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// The same without raising: false, with bytes untouched, when the file cannot be read (for files
+// that are often missing, such as settings not yet written).
+bool TryReadFileBytes(const std::string& path, std::string& bytes);
 // Replaces a file safely: writes a temporary file in the same folder, flushes it to disk and renames
 // it over the target, so the old contents stay whole if anything fails. Raises EFCreateError when
 // the temporary file cannot be created and EWriteError when writing or renaming fails.

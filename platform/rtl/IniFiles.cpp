@@ -50,6 +50,14 @@ void CheckNames(const std::string& section, const std::string& ident) {
         throw EIniFileException("Invalid value name \"" + ident + "\"");
 }
 
+void Store(const std::string& fileName, const std::string& text) {
+    try {
+        WriteFileAtomically(fileName, text);
+    } catch (const Exception&) {
+        throw EIniFileException("Unable to write to " + fileName);
+    }
+}
+
 std::string OneLine(const std::string& text) {
     std::string line = text;
     std::replace(line.begin(), line.end(), '\r', ' ');
@@ -66,9 +74,9 @@ std::vector<TIniFile::TLine> TIniFile::Load(bool forWrite, bool* byteOrderMark) 
     if (byteOrderMark)
         *byteOrderMark = false;
     std::string bytes;
-    try {
-        bytes = ReadFileBytes(FFileName);
-    } catch (const Exception&) {
+    if (FPending)
+        bytes = *FPending;
+    else if (!TryReadFileBytes(FFileName, bytes)) {
         // A missing or unreadable file reads as empty; a file that exists but cannot be read is
         // never replaced by a write, which would lose its other values.
         if (forWrite && FileExists(FFileName))
@@ -105,15 +113,27 @@ std::vector<TIniFile::TLine> TIniFile::Load(bool forWrite, bool* byteOrderMark) 
     return lines;
 }
 
-void TIniFile::Save(const std::vector<TLine>& lines, bool byteOrderMark) const {
+void TIniFile::Save(const std::vector<TLine>& lines, bool byteOrderMark) {
     std::string text(byteOrderMark ? ByteOrderMark : std::string_view());
     for (const TLine& line : lines)
         text += line.Text + "\n";
-    try {
-        WriteFileAtomically(FFileName, text);
-    } catch (const Exception&) {
-        throw EIniFileException("Unable to write to " + FFileName);
-    }
+    if (FUpdating)
+        FPending = std::move(text);
+    else
+        Store(FFileName, text);
+}
+
+void TIniFile::BeginUpdate() {
+    FUpdating = true;
+}
+
+void TIniFile::UpdateFile() {
+    FUpdating = false;
+    if (!FPending)
+        return;
+    const std::string text = std::move(*FPending);
+    FPending.reset();
+    Store(FFileName, text);
 }
 
 namespace {

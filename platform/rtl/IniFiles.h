@@ -5,6 +5,7 @@
 // to case; a missing file reads as empty. A write that fails raises EIniFileException
 // "Unable to write to <path>".
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,22 @@ public:
     void DeleteKey(const std::string& section, const std::string& ident);
     void EraseSection(const std::string& section);
 
+    // The changes made after BeginUpdate are kept here, and reads see them, until UpdateFile stores
+    // them in one write: a group of values (a window's placement) then costs one save of the file,
+    // and the file never holds the group in part. Raises as the writes do; changes not yet stored
+    // are dropped with the object.
+    void BeginUpdate();
+    void UpdateFile();
+
 private:
     struct TLine;
     // byteOrderMark tells whether the file starts with the UTF-8 byte-order mark; a write keeps it.
     std::vector<TLine> Load(bool forWrite, bool* byteOrderMark = nullptr) const;
-    void Save(const std::vector<TLine>& lines, bool byteOrderMark) const;
+    void Save(const std::vector<TLine>& lines, bool byteOrderMark);
 
     std::string FFileName;
+    bool FUpdating = false;
+    std::optional<std::string> FPending; // the file's text after the changes not yet stored
 };
 
 } // namespace rtl

@@ -419,9 +419,7 @@ std::map<std::string, TCachedHive> Cache;
 // Reads the hive file; a missing or unreadable file is an empty hive.
 std::shared_ptr<TRegKeyNode> LoadFile(const std::string& file, int* damaged) {
     std::string text;
-    try {
-        text = rtl::ReadFileBytes(file);
-    } catch (const rtl::Exception&) {
+    if (!rtl::TryReadFileBytes(file, text)) {
         if (damaged)
             *damaged = 0;
         return std::make_shared<TRegKeyNode>();

@@ -71,6 +71,17 @@ TEST(Files, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_THROW(ReadFileBytes(dir / "none"), EFOpenError);
 }
 
+TEST(Files, TryReadFileBytesLeavesTheBytesAloneOnFailure) {
+    testing_support::TempDir dir;
+    WriteFileAtomically(dir / "a.ini", "x=1\n");
+    std::string bytes = "kept";
+    EXPECT_FALSE(TryReadFileBytes(dir / "none", bytes));
+    EXPECT_FALSE(TryReadFileBytes(dir.Path(), bytes)); // a folder
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_TRUE(TryReadFileBytes(dir / "a.ini", bytes));
+    EXPECT_EQ(bytes, "x=1\n");
+}
+
 // A save removes only what a killed save of the same file left: our name pattern, a regular file,
 // old enough and held by no save.
 TEST(Files, ASaveRemovesOnlyItsOwnStaleTemporaries) {
