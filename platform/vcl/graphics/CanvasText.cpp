@@ -3,6 +3,7 @@
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
 #include "platform/vcl/graphics/IconGlyphs.h"
+#include "platform/vcl/graphics/PlainGlyphs.h"
 #include "platform/vcl/graphics/TextContext.h"
 
 #include <cairo-ft.h>
@@ -144,10 +145,18 @@ PangoLayout* MakeLayout(const TFont& font, const std::string& text, int accel = 
 }
 
 // An icon-font text drawn straight from the icon font's glyphs, when it can be (IconGlyphs.h).
-std::optional<TIconLine> DirectIconLine(const TFont& font, const std::string& text) {
+std::optional<TGlyphLine> DirectIconLine(const TFont& font, const std::string& text) {
     if (!font.IsIconFont())
         return std::nullopt;
     return IconLine(font, IconFontText(text));
+}
+
+// A line drawn straight from its font's glyphs without a pango layout, when it can be: an icon
+// text, or a plain line of ordinary text (PlainGlyphs.h) without an underlined access key.
+std::optional<TGlyphLine> DirectLine(const TFont& font, const std::string& text, int accel = -1) {
+    if (font.IsIconFont())
+        return DirectIconLine(font, text);
+    return accel < 0 ? PlainLine(font, text) : std::nullopt;
 }
 
 // Where a line of a width starts in rect under the format's horizontal alignment.
@@ -263,8 +272,8 @@ TSize TCanvas::TextExtent(const std::string& text) {
         return known->second;
     const std::string shown = WithoutLineBreaks(text);
     TSize extent;
-    if (const auto icons = DirectIconLine(FFont, shown)) {
-        extent = {icons->Width, icons->Height};
+    if (const auto direct = DirectLine(FFont, shown)) {
+        extent = {direct->Width, direct->Height};
     } else {
         PangoRectangle logical;
         pango_layout_get_pixel_extents(MakeLayout(FFont, shown), nullptr, &logical);
@@ -285,9 +294,9 @@ int TCanvas::TextHeight(const std::string& text) {
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const std::string shown = WithoutLineBreaks(text);
-    const auto icons = DirectIconLine(FFont, shown);
-    PangoLayout* layout = icons ? nullptr : MakeLayout(FFont, shown);
-    PangoRectangle logical{0, 0, icons ? icons->Width : 0, icons ? icons->Height : 0};
+    const auto direct = DirectLine(FFont, shown);
+    PangoLayout* layout = direct ? nullptr : MakeLayout(FFont, shown);
+    PangoRectangle logical{0, 0, direct ? direct->Width : 0, direct ? direct->Height : 0};
     if (layout)
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
     FPenPos = {x + logical.width, y};
@@ -302,8 +311,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         cairo_fill(cr);
     }
     SetColor(cr, FFont.Color());
-    if (icons) {
-        DrawIconLine(cr, *icons, x, y);
+    if (direct) {
+        DrawGlyphLine(cr, *direct, x, y);
     } else {
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, layout);
@@ -313,8 +322,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
     const std::string shown = WithoutLineBreaks(text);
-    const auto icons = DirectIconLine(FFont, shown);
-    PangoLayout* layout = icons ? nullptr : MakeLayout(FFont, shown);
+    const auto direct = DirectLine(FFont, shown);
+    PangoLayout* layout = direct ? nullptr : MakeLayout(FFont, shown);
     cairo_t* cr = BeginDraw();
     if (!cr)
         return;
@@ -325,8 +334,8 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
         cairo_paint(cr);
     }
     SetColor(cr, FFont.Color());
-    if (icons) {
-        DrawIconLine(cr, *icons, x, y);
+    if (direct) {
+        DrawGlyphLine(cr, *direct, x, y);
     } else {
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, layout);
@@ -364,14 +373,18 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         if (wrap && rect.Height() > 0)
             shape.Height = rect.Height() * PANGO_SCALE;
     }
-    // Icon glyphs that fit the width are one line that is neither broken nor cut.
-    auto icons = DirectIconLine(FFont, shown);
-    if (icons && shape.Width >= 0 && icons->Width * PANGO_SCALE > shape.Width)
-        icons.reset();
-    PangoLayout* l = icons ? nullptr : MakeLayout(FFont, shown, accel, shape);
-    PangoRectangle total{0, 0, icons ? icons->Width : 0, icons ? icons->Height : 0};
-    if (l)
+    // A direct line that fits the width is neither broken nor cut; an underlined access key is pango's.
+    auto direct = DirectLine(FFont, shown, accel);
+    if (direct && shape.Width >= 0 && direct->Width * PANGO_SCALE > shape.Width)
+        direct.reset();
+    PangoLayout* l = direct ? nullptr : MakeLayout(FFont, shown, accel, shape);
+    PangoRectangle total{};
+    if (direct) {
+        total.width = direct->Width;
+        total.height = direct->Height;
+    } else {
         pango_layout_get_pixel_extents(l, nullptr, &total);
+    }
     if (format & tfCalcRect) {
         rect.Right = rect.Left + total.width;
         rect.Bottom = rect.Top + total.height;
@@ -390,15 +403,15 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         cairo_rectangle(cr, rect.Left, rect.Top, rect.Width(), rect.Height());
         cairo_clip(cr);
     }
-    if (icons) {
-        const int x = LineLeft(rect, icons->Width, format);
+    if (direct) {
+        const int x = LineLeft(rect, direct->Width, format);
         if (FBrush.Style() == bsSolid) {
             SetColor(cr, FBrush.Color());
-            cairo_rectangle(cr, x, top, icons->Width, icons->Height);
+            cairo_rectangle(cr, x, top, direct->Width, direct->Height);
             cairo_fill(cr);
         }
         SetColor(cr, FFont.Color());
-        DrawIconLine(cr, *icons, x, top);
+        DrawGlyphLine(cr, *direct, x, top);
         EndDraw(cr);
         return total.height;
     }

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -27,10 +28,12 @@ FcConfig* PangoFontConfig() {
     return PANGO_IS_FC_FONT_MAP(map) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map)) : nullptr;
 }
 
-// The font face pango draws a family's first font from: the pattern it asks fontconfig for (at a
-// size the family's file does not depend on), substituted the same way, and matched.
-cairo_font_face_t* MatchFace(const std::string& family, int weight, const cairo_font_options_t* options) {
-    constexpr double PixelSize = 16, Dpi = TFont::PixelsPerInch;
+// The font face pango draws a family's first font from: the pattern it asks fontconfig for,
+// substituted the same way, and matched. The configuration may render a font differently at some
+// sizes (no hinting for small ones); the file does not depend on the size.
+TFamilyFont MatchFace(const std::string& family, int weight, double PixelSize,
+                      const cairo_font_options_t* options) {
+    constexpr double Dpi = TFont::PixelsPerInch;
     FcConfig* config = PangoFontConfig(); // null: the current one, as for pango
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -46,40 +49,62 @@ cairo_font_face_t* MatchFace(const std::string& family, int weight, const cairo_
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
+    TFamilyFont found;
     if (!match)
-        return nullptr;
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+        return found;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcBool embolden = FcFalse, variable = FcFalse;
+    FcMatrix* matrix = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        found.File = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    FcPatternGetBool(match, FC_VARIABLE, 0, &variable);
+    found.Index = index;
+    // Made-up styles and variations change what pango shapes and draws beyond the font's own tables.
+    found.Plain = !found.File.empty() && !embolden && !variable && index < 0x10000 &&
+                  FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) != FcResultMatch;
+    found.Face = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        return nullptr;
+    if (cairo_font_face_status(found.Face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(found.Face);
+        found.Face = nullptr;
     }
-    return face;
+    return found;
 }
 
-// The family's face, matched once for the process (cairo's faces may be shared by threads); null
-// when fontconfig has none.
-cairo_font_face_t* FamilyFace(const std::string& family, int weight, const cairo_font_options_t* options) {
+// The family's font, matched once for the process (cairo's faces may be shared by threads): for
+// any size when size is 0 (icon fonts render alike at every size), else for that size in pango
+// units. Its face is null when fontconfig has none, or when too many sizes were asked for.
+const TFamilyFont& FamilyFont(const std::string& family, int weight, int size,
+                              const cairo_font_options_t* options) {
+    constexpr size_t MostFonts = 1024;
+    static const TFamilyFont none;
     static std::mutex lock;
-    static std::map<std::pair<std::string, int>, cairo_font_face_t*> faces;
+    static std::map<std::tuple<std::string, int, int>, TFamilyFont> fonts;
     const std::lock_guard guard(lock);
-    auto found = faces.find({family, weight});
-    if (found == faces.end())
-        found = faces.emplace(std::pair{family, weight}, MatchFace(family, weight, options)).first;
-    return found->second;
+    auto found = fonts.find({family, weight, size});
+    if (found != fonts.end())
+        return found->second;
+    if (fonts.size() >= MostFonts)
+        return none;
+    const double pixels = size ? double(size) / PANGO_SCALE : 16;
+    return fonts.emplace(std::tuple{family, weight, size}, MatchFace(family, weight, pixels, options))
+        .first->second;
 }
 
 struct TScaledFonts {
-    std::unordered_map<std::string, cairo_scaled_font_t*> Fonts;
+    std::unordered_map<std::string, TDirectFont> Fonts;
     ~TScaledFonts() {
         for (auto& [key, font] : Fonts)
-            cairo_scaled_font_destroy(font);
+            cairo_scaled_font_destroy(font.Scaled);
     }
 };
 
-// The scaled font of an unstyled icon font at its size, kept per thread as the text context is;
-// null when the family has no font file.
-cairo_scaled_font_t* ScaledFont(const TFont& font) {
+} // namespace
+
+TDirectFont DirectFont(const TFont& font, bool sized) {
     constexpr size_t MostFonts = 64;
     thread_local TScaledFonts cache;
     PangoFontDescription* desc = font.CreateDescription();
@@ -88,31 +113,36 @@ cairo_scaled_font_t* ScaledFont(const TFont& font) {
     const std::string family = pango_font_description_get_family(desc);
     const int weight = pango_font_description_get_weight(desc);
     pango_font_description_free(desc);
-    const std::string key = family + '|' + std::to_string(weight) + '|' + std::to_string(size);
+    const std::string key =
+        family + '|' + std::to_string(weight) + '|' + std::to_string(size) + (sized ? "|sized" : "");
     if (const auto found = cache.Fonts.find(key); found != cache.Fonts.end())
         return found->second;
     cairo_font_options_t* options = CreateTextFontOptions();
-    cairo_scaled_font_t* scaled = nullptr;
-    if (cairo_font_face_t* face = FamilyFace(family, weight, options)) {
+    TDirectFont direct;
+    direct.Family = &FamilyFont(family, weight, sized ? size : 0, options);
+    direct.Size = size;
+    if (direct.Family->Face) {
         const double pixels = double(size) / PANGO_SCALE;
         cairo_matrix_t matrix, identity;
         cairo_matrix_init_scale(&matrix, pixels, pixels);
         cairo_matrix_init_identity(&identity);
-        scaled = cairo_scaled_font_create(face, &matrix, &identity, options);
-        if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-            cairo_scaled_font_destroy(scaled);
-            scaled = nullptr;
+        direct.Scaled = cairo_scaled_font_create(direct.Family->Face, &matrix, &identity, options);
+        if (cairo_scaled_font_status(direct.Scaled) != CAIRO_STATUS_SUCCESS) {
+            cairo_scaled_font_destroy(direct.Scaled);
+            direct.Scaled = nullptr;
         }
     }
     cairo_font_options_destroy(options);
     if (cache.Fonts.size() >= MostFonts) {
         for (auto& [known, old] : cache.Fonts)
-            cairo_scaled_font_destroy(old);
+            cairo_scaled_font_destroy(old.Scaled);
         cache.Fonts.clear();
     }
-    cache.Fonts.emplace(key, scaled);
-    return scaled;
+    cache.Fonts.emplace(key, direct);
+    return direct;
 }
+
+namespace {
 
 // Only the icon glyphs of the private-use area: other characters may form ligatures in an icon font
 // or come from other fonts, which pango's shaping and font fallback handle.
@@ -127,9 +157,9 @@ bool AllPrivateUse(const std::string& text) {
     return true;
 }
 
-// Pango's logical line of one font: its ascent and ascent plus descent in pango units rounded up to
-// whole pixels, as it rounds the metrics of fonts with hinted metrics.
-void SetLineExtents(cairo_scaled_font_t* scaled, TIconLine& line) {
+} // namespace
+
+void SetLineExtents(cairo_scaled_font_t* scaled, TGlyphLine& line) {
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(scaled, &extents);
     const int ascent = PANGO_UNITS_CEIL(pango_units_from_double(extents.ascent));
@@ -138,12 +168,10 @@ void SetLineExtents(cairo_scaled_font_t* scaled, TIconLine& line) {
     line.Height = PANGO_PIXELS(height);
 }
 
-} // namespace
-
-std::optional<TIconLine> IconLine(const TFont& font, const std::string& shown) {
+std::optional<TGlyphLine> IconLine(const TFont& font, const std::string& shown) {
     if (!font.IsIconFont() || font.Style() != 0 || !AllPrivateUse(shown))
         return std::nullopt;
-    cairo_scaled_font_t* scaled = ScaledFont(font);
+    cairo_scaled_font_t* scaled = DirectFont(font, false).Scaled;
     if (!scaled)
         return std::nullopt;
     cairo_glyph_t* glyphs = nullptr;
@@ -151,7 +179,7 @@ std::optional<TIconLine> IconLine(const TFont& font, const std::string& shown) {
     if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, shown.data(), int(shown.size()), &glyphs, &count,
                                          nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
         return std::nullopt;
-    TIconLine line;
+    TGlyphLine line;
     line.Font = scaled;
     line.Glyphs.assign(glyphs, glyphs + count);
     cairo_glyph_free(glyphs);
@@ -172,11 +200,11 @@ std::optional<TIconLine> IconLine(const TFont& font, const std::string& shown) {
     return line;
 }
 
-void DrawIconLine(cairo_t* cr, const TIconLine& line, int left, int top) {
+void DrawGlyphLine(cairo_t* cr, const TGlyphLine& line, int left, int top) {
     std::vector<cairo_glyph_t> placed = line.Glyphs;
     for (cairo_glyph_t& glyph : placed) {
         glyph.x += left;
-        glyph.y = top + line.Baseline;
+        glyph.y += top + line.Baseline;
     }
     cairo_set_scaled_font(cr, line.Font);
     cairo_show_glyphs(cr, placed.data(), int(placed.size()));
@@ -198,7 +226,7 @@ int WholeEmLineHeight(cairo_scaled_font_t* scaled) {
     return ems;
 }
 
-TSize IconWholeEms(const TIconLine& line) {
+TSize IconWholeEms(const TGlyphLine& line) {
     if (line.Glyphs.size() != 1)
         return {0, 0};
     FT_Face face = cairo_ft_scaled_font_lock_face(line.Font);

@@ -6,6 +6,7 @@
 #include "platform/vcl/graphics/Canvas.h"
 #include "platform/vcl/graphics/FontMapping.h"
 #include "platform/vcl/graphics/IconGlyphs.h"
+#include "platform/vcl/graphics/PlainGlyphs.h"
 #include "platform/vcl/graphics/TextContext.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +343,137 @@ TEST_F(IconGlyphFixture, WhatTheFontCannotShowAloneFallsBackToPango) {
         EXPECT_EQ(FirstDifference(), "");
         SetUp();
     }
+}
+
+// Plain lines of ordinary text are shaped and drawn from the font's file without a pango layout:
+// they must measure what pango measures and put every pixel where pango's layout would, in the
+// window's fonts at the sizes and weights in use and around them (small sizes are drawn unhinted by
+// the font configuration's rules), with kerning pairs, digits, punctuation and the accented letters
+// of the translations.
+struct PlainGlyphFixture : IconGlyphFixture {
+    void SetUp() override {
+        IconGlyphFixture::SetUp();
+        C().Font().SetName("Segoe UI");
+    }
+};
+
+TEST_F(PlainGlyphFixture, MeasureAndDrawAsPangoDoesAtEverySize) {
+    const char* const texts[] = {"Session",
+                                 "AVATAR Wolf To Type",
+                                 "00:59:07",
+                                 "Start the session (F5) - 100% / 3.5 s, \"quoted\" [x]",
+                                 "Einstellungen f\xC3\xBCr \xC3\x9C"
+                                 "bergr\xC3\xB6\xC3\x9F"
+                                 "e \xE2\x80\x93 "
+                                 "\xE2\x80\x9E"
+                                 "j\xC3\xA4"
+                                 "hrlich\xE2\x80\x9C",
+                                 "Caf\xC3\xA9 \xC5\x93uvre \xE2\x82\xAC"
+                                 "12 \xE2\x80\xA6",
+                                 " leading and trailing  "};
+    // Every size of the window's font; sizes around those in use of the other families and weights.
+    std::vector<int> every;
+    for (int h = 6; h <= 40; ++h)
+        every.insert(every.end(), {-h, h});
+    every.insert(every.end(), {-48, -64, 80});
+    const std::vector<int> some{-6, -7, -9, -12, -15, -19, -24, -29, 7, 12, 22, 31, 40, -48, 80};
+    for (const char* name :
+         {"Segoe UI", "Segoe UI Semibold", "Segoe UI Light", "Consolas", "Times New Roman"})
+        for (const TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)})
+            for (const int h : std::string(name) == "Segoe UI" ? every : some)
+                for (const char* text : texts) {
+                    SCOPED_TRACE(testing::Message()
+                                 << name << " height " << h << " style " << int(style) << " " << text);
+                    C().Font().SetName(name);
+                    C().Font().SetHeight(h);
+                    C().Font().SetStyle(style);
+                    ASSERT_TRUE(PlainLine(C().Font(), text).has_value());
+                    C().TextOut(3, 5, text);
+                    const TSize expected = PangoDraw(3, 5, text);
+                    ASSERT_EQ(C().TextExtent(text), expected);
+                    ASSERT_EQ(C().PenPos().X, 3 + expected.cx);
+                    ASSERT_EQ(FirstDifference(), "");
+                    SetUp();
+                }
+}
+
+TEST_F(PlainGlyphFixture, AlignedInARectangleAsPangoDraws) {
+    const std::string text = "Water break";
+    C().Font().SetHeight(-15);
+    const TSize size = PangoDraw(0, 0, text);
+    SetUp();
+    C().Font().SetHeight(-15);
+    const TRect r(20, 10, 181, 77);
+    TRect calc = r;
+    EXPECT_EQ(C().TextRect(calc, text, tfCalcRect | tfSingleLine), size.cy);
+    EXPECT_EQ(calc, TRect(r.Left, r.Top, r.Left + size.cx, r.Top + size.cy));
+    for (const TTextFormat format : {tfCenter | tfVerticalCenter | tfSingleLine | tfEndEllipsis,
+                                     tfRight | tfBottom | tfSingleLine, tfWordBreak}) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        TRect drawn = r;
+        C().TextRect(drawn, text, format);
+        const int x = (format & tfCenter)  ? r.Left + (r.Width() - size.cx) / 2
+                      : (format & tfRight) ? r.Right - size.cx
+                                           : r.Left;
+        const int y = (format & tfVerticalCenter) ? r.Top + (r.Height() - size.cy) / 2
+                      : (format & tfBottom)       ? r.Bottom - size.cy
+                                                  : r.Top;
+        PangoDraw(x, y, text);
+        EXPECT_EQ(FirstDifference(), "");
+        SetUp();
+        C().Font().SetHeight(-15);
+    }
+    C().TextRect(r, 27, 19, text);
+    PangoDraw(27, 19, text);
+    EXPECT_EQ(FirstDifference(), "") << "TextRect at a point";
+}
+
+// What one font cannot shape alone, left to right, stays pango's: other scripts (and their font
+// fallback), combining marks, right-to-left text, controls and line breaks, styles beyond bold, an
+// underlined access key, and a line too wide for its rectangle (broken or cut by pango).
+TEST_F(PlainGlyphFixture, WhatOneFontCannotShowAloneFallsBackToPango) {
+    struct Case {
+        const char* Text;
+        TFontStyles Style;
+    };
+    C().Font().SetHeight(-15);
+    for (const Case& c :
+         {Case{"\xE3\x82\xBB\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3", 0},
+          Case{"Start \xE3\x82\xBB", 0}, Case{"e\xCC\x81t\xC3\xA9", 0},
+          Case{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 0}, Case{"\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA", 0},
+          Case{"tab\there", 0}, Case{"Session", fsItalic}, Case{"Session", fsUnderline},
+          Case{"Session", fsStrikeOut}, Case{"soft\xC2\xADhyphen", 0}}) {
+        SCOPED_TRACE(testing::Message() << c.Text << " style " << int(c.Style));
+        C().Font().SetHeight(-15);
+        C().Font().SetStyle(c.Style);
+        EXPECT_FALSE(PlainLine(C().Font(), c.Text).has_value());
+        C().TextOut(4, 4, c.Text);
+        EXPECT_EQ(C().TextExtent(c.Text), PangoDraw(4, 4, c.Text));
+        EXPECT_EQ(FirstDifference(), "");
+        SetUp();
+    }
+    // An access key's underline: more ink below the line than the same text without the key.
+    C().Font().SetHeight(-15);
+    TRect keyed(4, 4, 200, 40);
+    C().TextRect(keyed, "&Start", tfSingleLine);
+    const TRect withKey = InkBounds(Bmp);
+    SetUp();
+    C().Font().SetHeight(-15);
+    C().TextRect(keyed, "Start", tfSingleLine);
+    EXPECT_GT(withKey.Bottom, InkBounds(Bmp).Bottom);
+    // A line cut to its rectangle ends in pango's ellipsis.
+    SetUp();
+    C().Font().SetHeight(-15);
+    TRect cut(4, 50, 60, 80);
+    const std::string longText = "A session that does not fit";
+    C().TextRect(cut, longText, tfSingleLine | tfEndEllipsis);
+    PangoLayout* layout = CreateTextLayout(C().Font(), longText);
+    pango_layout_set_width(layout, cut.Width() * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    PangoBmp.Canvas().Font().Assign(C().Font());
+    PangoBmp.Canvas().DrawTextLayout(cut, cut.Left, cut.Top, layout);
+    g_object_unref(layout);
+    EXPECT_EQ(FirstDifference(), "");
 }
 
 TEST(FontMapping, NamesResolveToInstalledFamilies) {
