@@ -124,35 +124,59 @@ public:
             i += units;
         }
         Bytes[Text.size()] = int(utf8.size());
-        Layout = vcl::CreateTextLayout(Font, utf8);
-        // Line breaks pasted into the edit stay on its one line.
-        pango_layout_set_single_paragraph_mode(Layout, TRUE);
+        // A plain line is measured without a layout; most edits are never drawn with a caret inside.
+        if (const auto size = vcl::PlainLineExtent(Font, utf8)) {
+            Width = size->cx;
+            Height = size->cy;
+            FUtf8 = std::move(utf8);
+            return;
+        }
+        CreateLayout(utf8);
         PangoRectangle logical;
-        pango_layout_get_pixel_extents(Layout, nullptr, &logical);
+        pango_layout_get_pixel_extents(FLayout, nullptr, &logical);
         Width = logical.width;
         Height = logical.height;
     }
-    ~FXTextLayout() { g_object_unref(Layout); }
+    ~FXTextLayout() {
+        if (FLayout)
+            g_object_unref(FLayout);
+    }
     FXTextLayout(const FXTextLayout&) = delete;
     FXTextLayout& operator=(const FXTextLayout&) = delete;
 
+    // The pango layout of the text, made when it is first needed.
+    PangoLayout* Layout() {
+        if (!FLayout)
+            CreateLayout(FUtf8);
+        return FLayout;
+    }
+
     // The x of the position Count (the width of the text before it).
-    int X(int Count) const {
+    int X(int Count) {
         if (Count <= 0)
             return 0;
         if (size_t(Count) >= Text.size())
             return Width;
         PangoRectangle pos;
-        pango_layout_index_to_pos(Layout, Bytes[size_t(Count)], &pos);
+        pango_layout_index_to_pos(Layout(), Bytes[size_t(Count)], &pos);
         return PANGO_PIXELS(pos.x);
     }
 
     std::u16string Text;
     vcl::TFont Font;
-    PangoLayout* Layout = nullptr;
     std::vector<int> Bytes;
     int Width = 0;
     int Height = 0;
+
+private:
+    void CreateLayout(const std::string& utf8) {
+        FLayout = vcl::CreateTextLayout(Font, utf8);
+        // Line breaks pasted into the edit stay on its one line.
+        pango_layout_set_single_paragraph_mode(FLayout, TRUE);
+    }
+
+    std::string FUtf8; // the text, for the layout made when first needed
+    PangoLayout* FLayout = nullptr;
 };
 
 FXCustomEdit::FXCustomEdit(vcl::TComponent* AOwner) : FXWindowsControl(AOwner) {
@@ -771,7 +795,7 @@ void FXCustomEdit::PaintContent() {
         canvas.TextRect(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset, FTextHint);
     else if (!FText.empty()) {
         canvas.DrawTextLayout(FTxtRect, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset,
-                              TextLayout().Layout);
+                              TextLayout().Layout());
         if (HasSelection()) {
             // The selected text again, in a colour readable on the accent.
             const int left = FTxtRect.Left + FDrawPosition;
@@ -781,7 +805,7 @@ void FXCustomEdit::PaintContent() {
             canvas.Font().SetColor(ReadableColor(FDrawColors.GetForeGround(), FDrawColors.GetAccent()));
             if (!selected.IsEmpty())
                 canvas.DrawTextLayout(selected, FTxtRect.Left - FCutPosition, FTxtRect.Top + offset,
-                                      TextLayout().Layout);
+                                      TextLayout().Layout());
         }
     }
 

@@ -258,6 +258,14 @@ TSize WholeEmExtent(const TFont& font, const std::string& text) {
     return ems.cx > 0 && ems.cy > 0 ? ems : TSize{0, 0};
 }
 
+std::optional<TSize> PlainLineExtent(const TFont& font, const std::string& text) {
+    if (font.IsIconFont())
+        return std::nullopt;
+    if (const auto line = PlainLine(font, text))
+        return TSize{line->Width, line->Height};
+    return std::nullopt;
+}
+
 TSize TCanvas::TextExtent(const std::string& text) {
     if (text.empty())
         return {0, 0};

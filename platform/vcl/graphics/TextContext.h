@@ -5,6 +5,7 @@
 
 #include "platform/vcl/graphics/Graphics.h"
 
+#include <optional>
 #include <string>
 
 typedef struct _PangoContext PangoContext;
@@ -22,6 +23,10 @@ cairo_font_options_t* CreateTextFontOptions();
 // A layout of text in font (icon fonts mapped, underline and strike-out applied, invalid UTF-8
 // repaired). The caller releases it with g_object_unref.
 PangoLayout* CreateTextLayout(const TFont& font, const std::string& text);
+
+// The logical size of a plain line of text (PlainGlyphs.h), as CreateTextLayout's layout of it
+// measures, found without a layout; none for any other text.
+std::optional<TSize> PlainLineExtent(const TFont& font, const std::string& text);
 
 // The size in ems of a text that is one glyph whose advance, and whose font's ascent and descent,
 // are whole ems (as icon fonts draw): no metric of it needs rounding, so at every character height
