@@ -4,8 +4,6 @@
 
 #include "platform/vcl/graphics/PlainGlyphs.h"
 
-#include "platform/vcl/graphics/TextContext.h"
-
 #include <glib.h>
 #include <harfbuzz/hb.h>
 #include <pango/pangocairo.h>
@@ -90,9 +88,9 @@ hb_font_t* ShapingFont(hb_face_t* face, int size) {
     return font;
 }
 
-// The language pango shapes with: its text context's.
+// The language pango shapes with: its text context's, the user's default language.
 hb_language_t ShapingLanguage() {
-    PangoLanguage* language = pango_context_get_language(SharedTextContext());
+    PangoLanguage* language = pango_language_get_default();
     return hb_language_from_string(language ? pango_language_to_string(language) : "", -1);
 }
 

@@ -16,6 +16,12 @@ using namespace vcl;
 
 namespace {
 
+// A text in a font style, for tables of cases.
+struct TStyledText {
+    const char* Text;
+    TFontStyles Style;
+};
+
 // The bounding box of every pixel that is not white.
 TRect InkBounds(TBitmap& bmp) {
     TRect r(bmp.Width(), bmp.Height(), -1, -1);
@@ -278,6 +284,14 @@ struct IconGlyphFixture : TextFixture {
         return "";
     }
     bool Direct(const std::string& text) { return IconLine(C().Font(), IconFontText(text)).has_value(); }
+    // TextOut draws and TextExtent measures the text as pango's layout of it does.
+    void ExpectDrawnAsPangoDraws(const std::string& text) {
+        C().TextOut(3, 5, text);
+        const TSize expected = PangoDraw(3, 5, text);
+        EXPECT_EQ(C().TextExtent(text), expected);
+        EXPECT_EQ(C().PenPos().X, 3 + expected.cx);
+        EXPECT_EQ(FirstDifference(), "");
+    }
 };
 
 TEST_F(IconGlyphFixture, MeasureAndDrawAsPangoDoesAtEverySize) {
@@ -291,11 +305,9 @@ TEST_F(IconGlyphFixture, MeasureAndDrawAsPangoDoesAtEverySize) {
             SCOPED_TRACE(testing::Message() << "height " << h << " glyphs " << text.size() / 3);
             C().Font().SetHeight(h);
             ASSERT_TRUE(Direct(text));
-            C().TextOut(3, 5, text);
-            const TSize expected = PangoDraw(3, 5, text);
-            ASSERT_EQ(C().TextExtent(text), expected);
-            ASSERT_EQ(C().PenPos().X, 3 + expected.cx);
-            ASSERT_EQ(FirstDifference(), "");
+            ExpectDrawnAsPangoDraws(text);
+            if (HasFailure())
+                return;
             SetUp();
         }
 }
@@ -324,23 +336,18 @@ TEST_F(IconGlyphFixture, AlignedInARectangleAsPangoDraws) {
 // Texts the glyphs alone cannot show go to pango: a character the icon font has no glyph for
 // (pango looks for it in other fonts), ordinary characters (shaped by pango), a styled font.
 TEST_F(IconGlyphFixture, WhatTheFontCannotShowAloneFallsBackToPango) {
-    struct Case {
-        const char* Text;
-        TFontStyles Style;
-    };
     C().Font().SetHeight(-24);
     EXPECT_TRUE(IconLine(C().Font(), "\xEF\xA3\xB9").has_value());  // U+F8F9: in the font
     EXPECT_FALSE(IconLine(C().Font(), "\xEF\xA3\xBC").has_value()); // U+F8FC: not in the font
     EXPECT_FALSE(IconLine(C().Font(), "\xEF\xA3\xB9\xEF\xA3\xBC").has_value());
-    for (const Case& c : {Case{"\xEE\x9C\x91x", 0}, Case{"\xEE\x9C\x91", fsBold},
-                          Case{"\xEE\x9C\x91", fsUnderline}, Case{"\xEE\x9C\x91", fsItalic}}) {
+    for (const TStyledText& c :
+         {TStyledText{"\xEE\x9C\x91x", 0}, TStyledText{"\xEE\x9C\x91", fsBold},
+          TStyledText{"\xEE\x9C\x91", fsUnderline}, TStyledText{"\xEE\x9C\x91", fsItalic}}) {
         SCOPED_TRACE(testing::Message() << c.Text << " style " << int(c.Style));
         C().Font().SetHeight(-24);
         C().Font().SetStyle(c.Style);
         EXPECT_FALSE(Direct(c.Text));
-        C().TextOut(4, 4, c.Text);
-        EXPECT_EQ(C().TextExtent(c.Text), PangoDraw(4, 4, c.Text));
-        EXPECT_EQ(FirstDifference(), "");
+        ExpectDrawnAsPangoDraws(c.Text);
         SetUp();
     }
 }
@@ -388,11 +395,9 @@ TEST_F(PlainGlyphFixture, MeasureAndDrawAsPangoDoesAtEverySize) {
                     C().Font().SetHeight(h);
                     C().Font().SetStyle(style);
                     ASSERT_TRUE(PlainLine(C().Font(), text).has_value());
-                    C().TextOut(3, 5, text);
-                    const TSize expected = PangoDraw(3, 5, text);
-                    ASSERT_EQ(C().TextExtent(text), expected);
-                    ASSERT_EQ(C().PenPos().X, 3 + expected.cx);
-                    ASSERT_EQ(FirstDifference(), "");
+                    ExpectDrawnAsPangoDraws(text);
+                    if (HasFailure())
+                        return;
                     SetUp();
                 }
 }
@@ -432,24 +437,19 @@ TEST_F(PlainGlyphFixture, AlignedInARectangleAsPangoDraws) {
 // fallback), combining marks, right-to-left text, controls and line breaks, styles beyond bold, an
 // underlined access key, and a line too wide for its rectangle (broken or cut by pango).
 TEST_F(PlainGlyphFixture, WhatOneFontCannotShowAloneFallsBackToPango) {
-    struct Case {
-        const char* Text;
-        TFontStyles Style;
-    };
     C().Font().SetHeight(-15);
-    for (const Case& c :
-         {Case{"\xE3\x82\xBB\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3", 0},
-          Case{"Start \xE3\x82\xBB", 0}, Case{"e\xCC\x81t\xC3\xA9", 0},
-          Case{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 0}, Case{"\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA", 0},
-          Case{"tab\there", 0}, Case{"Session", fsItalic}, Case{"Session", fsUnderline},
-          Case{"Session", fsStrikeOut}, Case{"soft\xC2\xADhyphen", 0}}) {
+    for (const TStyledText& c :
+         {TStyledText{"\xE3\x82\xBB\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3", 0},
+          TStyledText{"Start \xE3\x82\xBB", 0}, TStyledText{"e\xCC\x81t\xC3\xA9", 0},
+          TStyledText{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 0},
+          TStyledText{"\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA", 0}, TStyledText{"tab\there", 0},
+          TStyledText{"Session", fsItalic}, TStyledText{"Session", fsUnderline},
+          TStyledText{"Session", fsStrikeOut}, TStyledText{"soft\xC2\xADhyphen", 0}}) {
         SCOPED_TRACE(testing::Message() << c.Text << " style " << int(c.Style));
         C().Font().SetHeight(-15);
         C().Font().SetStyle(c.Style);
         EXPECT_FALSE(PlainLine(C().Font(), c.Text).has_value());
-        C().TextOut(4, 4, c.Text);
-        EXPECT_EQ(C().TextExtent(c.Text), PangoDraw(4, 4, c.Text));
-        EXPECT_EQ(FirstDifference(), "");
+        ExpectDrawnAsPangoDraws(c.Text);
         SetUp();
     }
     // An access key's underline: more ink below the line than the same text without the key.
