@@ -40,14 +40,23 @@ bool PlainText(const std::string& text, hb_script_t& script) {
     return true;
 }
 
-// The HarfBuzz face of a font file, made once for the process (HarfBuzz's faces may be shared by
-// threads); null when the file cannot be read.
+// The HarfBuzz faces of font files, made once for the process (HarfBuzz's faces may be shared by
+// threads) and let go at its end.
+struct TShapingFaces {
+    std::mutex Lock;
+    std::map<std::pair<std::string, int>, hb_face_t*> Faces;
+    ~TShapingFaces() {
+        for (auto& [file, face] : Faces)
+            hb_face_destroy(face);
+    }
+};
+
+// The HarfBuzz face of a family's font file; null when the file cannot be read.
 hb_face_t* ShapingFace(const TFamilyFont& family) {
-    static std::mutex lock;
-    static std::map<std::pair<std::string, int>, hb_face_t*> faces;
-    const std::lock_guard guard(lock);
-    auto found = faces.find({family.File, family.Index});
-    if (found == faces.end()) {
+    static TShapingFaces faces;
+    const std::lock_guard guard(faces.Lock);
+    auto found = faces.Faces.find({family.File, family.Index});
+    if (found == faces.Faces.end()) {
         hb_face_t* face = nullptr;
         if (hb_blob_t* blob = hb_blob_create_from_file_or_fail(family.File.c_str())) {
             face = hb_face_create(blob, unsigned(family.Index));
@@ -57,7 +66,7 @@ hb_face_t* ShapingFace(const TFamilyFont& family) {
                 face = nullptr;
             }
         }
-        found = faces.emplace(std::pair{family.File, family.Index}, face).first;
+        found = faces.Faces.emplace(std::pair{family.File, family.Index}, face).first;
     }
     return found->second;
 }
