@@ -54,16 +54,18 @@ TFamilyFont MatchFace(const std::string& family, int weight, double PixelSize,
         return found;
     FcChar8* file = nullptr;
     int index = 0;
-    FcBool embolden = FcFalse, variable = FcFalse;
+    FcBool embolden = FcFalse, variable = FcFalse, scalable = FcFalse;
     FcMatrix* matrix = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
         found.File = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
     FcPatternGetBool(match, FC_VARIABLE, 0, &variable);
+    FcPatternGetBool(match, FC_SCALABLE, 0, &scalable);
     found.Index = index;
-    // Made-up styles and variations change what pango shapes and draws beyond the font's own tables.
-    found.Plain = !found.File.empty() && !embolden && !variable && index < 0x10000 &&
+    // Made-up styles and variations change what pango shapes and draws beyond the font's own tables,
+    // and bitmap fonts come in sizes of their own.
+    found.Plain = !found.File.empty() && scalable && !embolden && !variable && index < 0x10000 &&
                   FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) != FcResultMatch;
     found.Face = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);

@@ -20,7 +20,7 @@ struct TFamilyFont {
     cairo_font_face_t* Face = nullptr;
     std::string File;
     int Index = 0;
-    bool Plain = false; // no made-up bold or slant and no variations: its tables tell all
+    bool Plain = false; // scalable, no made-up bold or slant, no variations: its tables tell all
 };
 
 // An unstyled font at its size: its family's font and the scaled font, kept per thread as the text
