@@ -259,8 +259,6 @@ TSize WholeEmExtent(const TFont& font, const std::string& text) {
 }
 
 std::optional<TSize> PlainLineExtent(const TFont& font, const std::string& text) {
-    if (font.IsIconFont())
-        return std::nullopt;
     if (const auto line = PlainLine(font, text))
         return TSize{line->Width, line->Height};
     return std::nullopt;

@@ -1,5 +1,6 @@
-// Icon glyphs on cairo-ft: one font face per icon family, found with fontconfig as pango finds the
-// first font of a family, and a scaled font per size with the shared text context's options.
+// Fonts drawn straight from their files on cairo-ft: a family's first font found with fontconfig as
+// pango finds it (once a family for icon fonts, once a size for the plain lines' fonts), a scaled
+// font per size with the shared text context's options, and the icon glyph lines.
 
 #include "platform/vcl/graphics/IconGlyphs.h"
 
@@ -31,7 +32,7 @@ FcConfig* PangoFontConfig() {
 // The font face pango draws a family's first font from: the pattern it asks fontconfig for,
 // substituted the same way, and matched. The configuration may render a font differently at some
 // sizes (no hinting for small ones); the file does not depend on the size.
-TFamilyFont MatchFace(const std::string& family, int weight, double PixelSize,
+TFamilyFont MatchFace(const std::string& family, int weight, double pixelSize,
                       const cairo_font_options_t* options) {
     constexpr double Dpi = TFont::PixelsPerInch;
     FcConfig* config = PangoFontConfig(); // null: the current one, as for pango
@@ -41,8 +42,8 @@ TFamilyFont MatchFace(const std::string& family, int weight, double PixelSize,
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
     FcPatternAddDouble(pattern, FC_DPI, Dpi);
-    FcPatternAddDouble(pattern, FC_SIZE, PixelSize * 72 / Dpi);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, PixelSize);
+    FcPatternAddDouble(pattern, FC_SIZE, pixelSize * 72 / Dpi);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     cairo_ft_font_options_substitute(options, pattern);
     FcDefaultSubstitute(pattern);
@@ -159,8 +160,8 @@ bool AllPrivateUse(const std::string& text) {
     return true;
 }
 
-} // namespace
-
+// Pango's logical line of one icon font: its ascent and ascent plus descent in pango units rounded
+// up to whole pixels, as it rounds the metrics of fonts with hinted metrics.
 void SetLineExtents(cairo_scaled_font_t* scaled, TGlyphLine& line) {
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(scaled, &extents);
@@ -169,6 +170,8 @@ void SetLineExtents(cairo_scaled_font_t* scaled, TGlyphLine& line) {
     line.Baseline = PANGO_PIXELS(ascent);
     line.Height = PANGO_PIXELS(height);
 }
+
+} // namespace
 
 std::optional<TGlyphLine> IconLine(const TFont& font, const std::string& shown) {
     if (!font.IsIconFont() || font.Style() != 0 || !AllPrivateUse(shown))

@@ -43,10 +43,6 @@ struct TGlyphLine {
     int Baseline = 0; // from the line's top
 };
 
-// Sets the line's height and baseline as pango's logical line of one font: its ascent and ascent
-// plus descent in pango units rounded up to whole pixels, as it rounds fonts with hinted metrics.
-void SetLineExtents(cairo_scaled_font_t* scaled, TGlyphLine& line);
-
 // The line of a text already mapped by IconFontText in the icon font, or none when pango has to
 // lay it out: a styled font, an empty text, characters other than the font's private-use ones, or
 // one the font has no glyph for (pango would take it from another font).

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 namespace vcl {
 
@@ -72,7 +71,7 @@ hb_face_t* ShapingFace(const TFamilyFont& family) {
 }
 
 struct TShapingFonts {
-    std::unordered_map<std::string, hb_font_t*> Fonts;
+    std::map<std::pair<hb_face_t*, int>, hb_font_t*> Fonts;
     ~TShapingFonts() {
         for (auto& [key, font] : Fonts)
             hb_font_destroy(font);
@@ -83,8 +82,7 @@ struct TShapingFonts {
 hb_font_t* ShapingFont(hb_face_t* face, int size) {
     constexpr size_t MostFonts = 64;
     thread_local TShapingFonts cache;
-    const std::string key = std::to_string(reinterpret_cast<uintptr_t>(face)) + '|' + std::to_string(size);
-    if (const auto found = cache.Fonts.find(key); found != cache.Fonts.end())
+    if (const auto found = cache.Fonts.find({face, size}); found != cache.Fonts.end())
         return found->second;
     if (cache.Fonts.size() >= MostFonts) {
         for (auto& [known, old] : cache.Fonts)
@@ -93,7 +91,7 @@ hb_font_t* ShapingFont(hb_face_t* face, int size) {
     }
     hb_font_t* font = hb_font_create(face);
     hb_font_set_scale(font, size, size);
-    cache.Fonts.emplace(key, font);
+    cache.Fonts.emplace(std::pair{face, size}, font);
     return font;
 }
 
