@@ -11,6 +11,8 @@
 #include "platform/rtl/Params.h"
 #include "platform/rtl/Random.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/graphics/FontMatches.h"
+#include "platform/win/DesktopSettings.h"
 #include "utility/Tarn.Audio.h"
 #include "utility/Tarn.IniSettings.h"
 
@@ -35,10 +37,24 @@ TQuelloraProgram::~TQuelloraProgram() {
     Workers.clear(); // each worker joins in its destructor
 }
 
+namespace {
+
+// The fonts the texts were drawn with are remembered in the user's cache folder (from which a
+// start takes them without reading the font configuration); nothing is remembered without a
+// usable cache folder.
+void KeepFontMatches() {
+    const std::string cache = winapi::GetCacheHome();
+    if (!cache.empty() && cache.front() == '/' && cache.rfind("/.cache", 0) != 0)
+        vcl::KeepFontMatchesIn(cache + "/Brightvane/Quellora/font matches");
+}
+
+} // namespace
+
 void TQuelloraProgram::Start(int argc, char** argv) {
     rtl::SetCommandLine(argc, argv);
     rtl::Randomize();
     Tarn::InitializeAudio();
+    KeepFontMatches();
     FApplication = vcl::Make<vcl::TApplication>().release();
     Lumo::StartProgramServices();
     Lumo::InitializeAppManager();

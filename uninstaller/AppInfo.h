@@ -8,12 +8,13 @@ namespace Uninstall {
 
 struct TAppInfo {
     std::string AppName;
-    std::string InstallPath; // the recorded install location
-    std::string AppDataPath; // the application's data folder
-    std::string ExeLocation; // InstallPath with a trailing delimiter, then ExeOfPath
-    bool CanBeRun = false;   // the running-program test applies
-    std::string ExeOfPath;   // the program's file name, also the process looked for
-    std::string AppModelID;  // empty: no application registration to remove
+    std::string InstallPath;  // the recorded install location
+    std::string AppDataPath;  // the application's data folder
+    std::string AppCachePath; // what the application keeps in the user's cache folder
+    std::string ExeLocation;  // InstallPath with a trailing delimiter, then ExeOfPath
+    bool CanBeRun = false;    // the running-program test applies
+    std::string ExeOfPath;    // the program's file name, also the process looked for
+    std::string AppModelID;   // empty: no application registration to remove
     bool AppModelUninstallUnregister = false;
     bool UserInstall = false;
     std::string RegistryRecord; // key path of the record

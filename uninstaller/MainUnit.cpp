@@ -82,10 +82,9 @@ bool RequestingUser(uid_t& user) {
     return false;
 }
 
-// The application's data folder of the user who asked for administrator rights; empty when no user
-// other than the administrator is named or the account has no home folder. That user's own settings
-// of the configuration folder are not known here: the default one below the home folder is taken.
-std::string RequestingUserDataPath() {
+// The home folder of the user who asked for administrator rights; empty when no user other than the
+// administrator is named or the account has no home folder.
+std::string RequestingUserHome() {
     uid_t user = 0;
     if (!RequestingUser(user) || user == 0)
         return "";
@@ -96,7 +95,20 @@ std::string RequestingUserDataPath() {
     if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
         found->pw_dir[0] != '/')
         return "";
-    return rtl::IncludeTrailingPathDelimiter(found->pw_dir) + ".config/Brightvane/Quellora";
+    return rtl::IncludeTrailingPathDelimiter(found->pw_dir);
+}
+
+// The application's data and cache folders of the user who asked for administrator rights (empty
+// when that user cannot be told). That user's own settings of the configuration and cache folders
+// are not known here: the default ones below the home folder are taken.
+std::string RequestingUserDataPath() {
+    const std::string home = RequestingUserHome();
+    return home.empty() ? "" : home + ".config/Brightvane/Quellora";
+}
+
+std::string RequestingUserCachePath() {
+    const std::string home = RequestingUserHome();
+    return home.empty() ? "" : home + ".cache/Brightvane/Quellora";
 }
 
 // Nobody but the administrator asked for the rights: neither pkexec nor sudo names a user, or they
@@ -272,8 +284,10 @@ void LoadUninstallConfig() {
     AppInfo.PackageFiles = RecordedPackageFiles();
     // Elevated through pkexec or sudo, the data folder is that of the user who asked (none when that
     // user cannot be told); the administrator's own only when no other user asked.
-    if (!AppInfo.UserInstall && IsAdmin && !NoOtherUserAsked())
+    if (!AppInfo.UserInstall && IsAdmin && !NoOtherUserAsked()) {
         AppInfo.AppDataPath = RequestingUserDataPath();
+        AppInfo.AppCachePath = RequestingUserCachePath();
+    }
 }
 
 void RelaunchFromTemp() {

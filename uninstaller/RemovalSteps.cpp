@@ -8,6 +8,7 @@
 #include "installer/shared/WizardBuilder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
+#include "platform/win/DesktopSettings.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ShellLink.h"
 #include "utility/Tarn.Files.h"
@@ -118,6 +119,19 @@ void RemoveEmptyVendorFolder(const std::string& folder) {
         rmdir(parent.c_str());
 }
 
+// The program's cache (the fonts it matched, remade at its next start) goes with its data; a cache
+// that cannot go fails nothing.
+void RemoveCacheFolder() {
+    const std::string& cache = AppInfo.AppCachePath;
+    if (cache.empty() || cache.front() != rtl::PathDelim || !rtl::DirectoryExists(cache))
+        return;
+    try {
+        InstallerShared::RemoveTree(cache);
+        RemoveEmptyVendorFolder(cache);
+    } catch (const std::exception&) {
+    }
+}
+
 void DeleteFiles() {
     if (UninstallFailed || Refused())
         return;
@@ -136,6 +150,8 @@ void DeleteFiles() {
         InstallerShared::RemoveTree(AppInfo.AppDataPath);
         RemoveEmptyVendorFolder(AppInfo.AppDataPath);
     }
+    if (AppInfo.RemoveProgramData)
+        RemoveCacheFolder();
 }
 
 void RemoveRecords() {
@@ -151,6 +167,7 @@ void RemoveRecords() {
 void LoadAppInfoConstants() {
     AppInfo.AppName = "Quellora";
     AppInfo.AppDataPath = rtl::ToNativePath(Tarn::ExpandPath("%APPDATA%\\Brightvane\\Quellora"));
+    AppInfo.AppCachePath = winapi::GetCacheHome() + "/Brightvane/Quellora";
     AppInfo.ExeOfPath = "Quellora.exe";
     AppInfo.CanBeRun = true;
     AppInfo.AppModelID = "";

@@ -39,7 +39,8 @@ bool AskQuestion(const std::string& Title, const std::string& Text) {
 
 void StartProgramServices(bool Windowed) {
     // The window system first: its start sets the font configuration loading on a thread of its
-    // own, which then runs alongside the services' start instead of holding up the first text.
+    // own (unless the fonts of the last run are remembered), which then runs alongside the
+    // services' start instead of holding up the first text.
     if (Windowed)
         vcl::backend::CurrentBackend();
     Tarn::InitializeThemeApi();

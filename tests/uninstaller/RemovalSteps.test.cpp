@@ -100,6 +100,9 @@ protected:
                                  "Session timer", "");
         if (withData)
             WriteFile(ConfigHome() + "/Brightvane/Quellora/settings.ini", "[Session]\n");
+        // What every start of the program leaves in the cache folder.
+        WriteFile(std::string(std::getenv("XDG_CACHE_HOME")) + "/Brightvane/Quellora/font matches",
+                  "font matches 1\n");
 
         const std::string hive = perUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
         Admin = !perUser;
@@ -155,9 +158,13 @@ TEST_F(RemovalTest, RemovesPerUserAndAllUsersInstallationsWithAndWithoutTheirDat
         EXPECT_TRUE(Tarn::TQuickReg::KeyExists(hive + "\\" + OtherRecordKey));
         std::set<std::string> after = Snapshot();
         const std::string data = ConfigHome() + "/Brightvane/Quellora";
-        if (c.WithData && !c.RemoveData) { // kept, and only that
-            EXPECT_TRUE(after.count(data + "/settings.ini"));
+        const std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/Brightvane/Quellora";
+        if (!c.RemoveData) { // kept with the cache, and only these
+            EXPECT_EQ(after.count(data + "/settings.ini"), c.WithData ? 1u : 0u);
+            EXPECT_TRUE(after.count(cache + "/font matches"));
             fs::remove_all(data);
+            fs::remove_all(cache);
+            fs::remove(fs::path(cache).parent_path());
             after = Snapshot();
         }
         EXPECT_EQ(after, before);
@@ -323,6 +330,8 @@ TEST_F(RemovalTest, NoEmptyFolderIsLeftBehind) {
     EXPECT_TRUE(UninstallSuccess);
     EXPECT_FALSE(fs::exists(Data + "/Brightvane")) << "the install folder's vendor folder";
     EXPECT_FALSE(fs::exists(ConfigHome() + "/Brightvane")) << "the data folder's vendor folder";
+    EXPECT_FALSE(fs::exists(std::string(std::getenv("XDG_CACHE_HOME")) + "/Brightvane"))
+        << "the cache folder's vendor folder";
     EXPECT_TRUE(fs::exists(Data + "/Programs/Quellora")) << "another folder than the one removed";
 }
 
@@ -562,6 +571,7 @@ TEST(RemovalConstants, DescribeThePackage) {
     EXPECT_EQ(AppInfo.AppName, "Quellora");
     EXPECT_EQ(AppInfo.ExeOfPath, "Quellora.exe");
     EXPECT_EQ(AppInfo.AppDataPath, std::string(std::getenv("XDG_CONFIG_HOME")) + "/Brightvane/Quellora");
+    EXPECT_EQ(AppInfo.AppCachePath, std::string(std::getenv("XDG_CACHE_HOME")) + "/Brightvane/Quellora");
     EXPECT_TRUE(AppInfo.CanBeRun);
     EXPECT_FALSE(AppInfo.HasAppModelID());
     EXPECT_TRUE(AppInfo.AppModelUninstallUnregister);

@@ -281,6 +281,13 @@ TEST_F(UninstallStartUpTest, AnAllUsersRemovalWithRightsTakesTheDataOfTheUserWho
         Admin = false;
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(AppInfo.AppDataPath, c.Expected);
+        // The cache folder is that user's too.
+        const std::string cache =
+            c.Expected.empty() || c.Expected == DataFolder()
+                ? (c.Expected.empty() ? ""
+                                      : std::string(std::getenv("XDG_CACHE_HOME")) + "/Brightvane/Quellora")
+                : rtl::IncludeTrailingPathDelimiter(nobody->pw_dir) + ".cache/Brightvane/Quellora";
+        EXPECT_EQ(AppInfo.AppCachePath, cache);
         EXPECT_TRUE(IsRemoved());
         // The administrator's own data goes only when nobody else asked.
         EXPECT_EQ(fs::exists(DataFolder() + "/settings.ini"), c.Expected != DataFolder());

@@ -4,6 +4,7 @@
 #include "platform/vcl/backend/RootReader.h"
 #include "platform/vcl/backend/SharedPicture.h"
 #include "platform/vcl/backend/Withdrawal.h"
+#include "platform/vcl/graphics/FontMatches.h"
 #include "platform/vcl/graphics/PixelMemory.h"
 
 #include <cairo-xlib.h>
@@ -1186,8 +1187,11 @@ std::unique_ptr<TWindowBackend> CreateGtkBackend() {
     g_setenv("GDK_GL", "disable", FALSE);
     const std::optional<std::string> theme = AskForPlainTheme();
     // Pango reads the font configuration on a thread of its own from when its font map is made:
-    // made now, it is read alongside GTK's start-up instead of holding up the first text.
-    pango_cairo_font_map_get_default();
+    // made now, it is read alongside GTK's start-up instead of holding up the first text. With the
+    // fonts of the last run remembered, the first texts need no configuration: it is read when
+    // pango first lays out a text.
+    if (!FontMatchesRemembered())
+        pango_cairo_font_map_get_default();
     if (!gtk_init_check(nullptr, nullptr)) {
         PutThemeVariableBack(theme);
         return nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/graphics/IconGlyphs.h"
 
+#include "platform/vcl/graphics/FontMatches.h"
 #include "platform/vcl/graphics/TextContext.h"
 
 #include <cairo-ft.h>
@@ -29,13 +30,16 @@ FcConfig* PangoFontConfig() {
     return PANGO_IS_FC_FONT_MAP(map) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map)) : nullptr;
 }
 
-// The font face pango draws a family's first font from: the pattern it asks fontconfig for,
-// substituted the same way, and matched. The configuration may render a font differently at some
-// sizes (no hinting for small ones); the file does not depend on the size.
-TFamilyFont MatchFace(const std::string& family, int weight, double pixelSize,
-                      const cairo_font_options_t* options) {
+// What fontconfig matches for a family's first font as pango asks for it: the pattern it asks
+// for, substituted the same way. The configuration may render a font differently at some sizes (no
+// hinting for small ones); the file does not depend on the size. Null when nothing matches; config
+// is the configuration matched with.
+FcPattern* MatchFamily(const std::string& family, int weight, double pixelSize,
+                       const cairo_font_options_t* options, FcConfig*& config) {
     constexpr double Dpi = TFont::PixelsPerInch;
-    FcConfig* config = PangoFontConfig(); // null: the current one, as for pango
+    config = PangoFontConfig();
+    if (!config)
+        config = FcConfigGetCurrent(); // as for pango
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
@@ -50,9 +54,12 @@ TFamilyFont MatchFace(const std::string& family, int weight, double pixelSize,
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
+    return match;
+}
+
+// The font face pango draws a matched font from, and what the plain lines need to know of it.
+TFamilyFont FontOfMatch(FcPattern* match) {
     TFamilyFont found;
-    if (!match)
-        return found;
     FcChar8* file = nullptr;
     int index = 0;
     FcBool embolden = FcFalse, variable = FcFalse, scalable = FcFalse;
@@ -69,7 +76,6 @@ TFamilyFont MatchFace(const std::string& family, int weight, double pixelSize,
     found.Plain = !found.File.empty() && scalable && !embolden && !variable && index < 0x10000 &&
                   FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) != FcResultMatch;
     found.Face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
     if (cairo_font_face_status(found.Face) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(found.Face);
         found.Face = nullptr;
@@ -79,7 +85,8 @@ TFamilyFont MatchFace(const std::string& family, int weight, double pixelSize,
 
 // The family's font, matched once for the process (cairo's faces may be shared by threads): for
 // any size when size is 0 (icon fonts render alike at every size), else for that size in pango
-// units. Its face is null when fontconfig has none, or when too many sizes were asked for.
+// units. Its face is null when fontconfig has none, or when too many sizes were asked for. A match
+// remembered from an earlier run is taken as it is: the font configuration is then not read.
 const TFamilyFont& FamilyFont(const std::string& family, int weight, int size,
                               const cairo_font_options_t* options) {
     constexpr size_t MostFonts = 1024;
@@ -92,9 +99,20 @@ const TFamilyFont& FamilyFont(const std::string& family, int weight, int size,
         return found->second;
     if (fonts.size() >= MostFonts)
         return none;
-    const double pixels = size ? double(size) / PANGO_SCALE : 16;
-    return fonts.emplace(std::tuple{family, weight, size}, MatchFace(family, weight, pixels, options))
-        .first->second;
+    const TFontMatchKey key{family, weight, size};
+    FcPattern* match = RememberedFontMatch(key);
+    if (!match) {
+        FcConfig* config = nullptr;
+        match = MatchFamily(family, weight, size ? double(size) / PANGO_SCALE : 16, options, config);
+        if (match)
+            RememberFontMatch(key, match, config);
+    }
+    TFamilyFont font;
+    if (match) {
+        font = FontOfMatch(match);
+        FcPatternDestroy(match);
+    }
+    return fonts.emplace(std::tuple{family, weight, size}, std::move(font)).first->second;
 }
 
 struct TScaledFonts {
