@@ -282,8 +282,8 @@ void LoadUninstallConfig() {
     InstallerShared::GetRegistryRecord(AppInfo.RegistryRecord, AppInfo.RegistryHIVE, AppInfo.AppName,
                                        AppInfo.UserInstall);
     AppInfo.PackageFiles = RecordedPackageFiles();
-    // Elevated through pkexec or sudo, the data folder is that of the user who asked (none when that
-    // user cannot be told); the administrator's own only when no other user asked.
+    // Elevated through pkexec or sudo, the data and cache folders are those of the user who asked
+    // (none when that user cannot be told); the administrator's own only when no other user asked.
     if (!AppInfo.UserInstall && IsAdmin && !NoOtherUserAsked()) {
         AppInfo.AppDataPath = RequestingUserDataPath();
         AppInfo.AppCachePath = RequestingUserCachePath();
