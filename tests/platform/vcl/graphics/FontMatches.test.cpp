@@ -1,11 +1,15 @@
 #include "platform/vcl/graphics/FontMatches.h"
 
+#include "platform/vcl/graphics/Font.h"
+#include "platform/vcl/graphics/IconGlyphs.h"
+
 #include "platform/rtl/Files.h"
 #include "tests/support/Sandbox.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -201,6 +205,31 @@ TEST_F(FontMatchesFixture, AFileThatCannotBeWrittenIsReportedNotRaised) {
     matches.Add(Key, Match, Config);
     EXPECT_FALSE(matches.Save());
     EXPECT_TRUE(matches.Unsaved());
+}
+
+// A process with remembered fonts draws with them as they are, without asking fontconfig.
+TEST_F(FontMatchesFixture, TheProcessDrawsWithTheRememberedFont) {
+    TFont font;
+    font.SetName("Segoe UI");
+    font.SetHeight(-37); // a size no other test asks for
+    PangoFontDescription* description = font.CreateDescription();
+    const TFontMatchKey key{pango_font_description_get_family(description),
+                            pango_font_description_get_weight(description),
+                            pango_font_description_get_size(description)};
+    pango_font_description_free(description);
+    // The fixture's font file, which the system's configuration does not know.
+    TFontMatches matches(MatchesFile());
+    matches.Add(key, Match, Config);
+    ASSERT_TRUE(matches.Save());
+    KeepFontMatchesIn(MatchesFile());
+    EXPECT_TRUE(FontMatchesRemembered());
+    const TDirectFont direct = DirectFont(font, true);
+    KeepFontMatchesIn("");
+    EXPECT_FALSE(FontMatchesRemembered());
+    ASSERT_NE(direct.Family, nullptr);
+    EXPECT_EQ(direct.Family->File, FontFile());
+    EXPECT_TRUE(direct.Family->Plain);
+    EXPECT_NE(direct.Scaled, nullptr);
 }
 
 } // namespace
