@@ -243,10 +243,14 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
         FXForm* Dialog;
         FXPopupMenu* Menu;
         FXPopupItem* Item;
+        const int* Picked;
         int Step = 0;
         int Ticks = 0;
+        int ClickedAt = 0; // the tick of the last click
+        int Clicks = 0;
+        vcl::TPoint At;
         bool MenuOnTop = false;
-    } script{this, dialog, menu, item};
+    } script{this, dialog, menu, item, &picked};
     const guint source = g_timeout_add(
         100,
         [](gpointer data) -> gboolean {
@@ -268,9 +272,19 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
                     X->WindowViewable(window) && Covers(window, at.X, at.Y) &&
                     StackedAbove(window, XidOf(*s->Dialog))) {
                     s->MenuOnTop = true;
+                    s->At = at;
                     X->Click(at.X, at.Y);
+                    s->ClickedAt = s->Ticks;
+                    ++s->Clicks;
                     s->Step = 2;
                 }
+            } else if (s->Step == 2 && *s->Picked == 0 && s->Clicks < 2 && s->Ticks - s->ClickedAt >= 30 &&
+                       s->Menu->IsOpen()) {
+                // A window manager busy with the menu it has just mapped may keep a click of the
+                // moment for itself (seen once in many runs under xfwm4 with a full machine): the
+                // second click three seconds on must reach the item.
+                X->Click(s->At.X, s->At.Y);
+                ++s->Clicks;
             }
             // A click that never arrives must not keep the dialog open for ever.
             if (++s->Ticks > 600)
@@ -281,7 +295,7 @@ TEST_F(ProgramDialogsOnX, AMenuOpenedFromAModalDialogTakesItsClicks) {
     const vcl::TModalResult result = dialog->ShowModal();
     g_source_remove(source);
     EXPECT_TRUE(script.MenuOnTop) << "the menu is below the dialog";
-    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(picked, 1) << script.Clicks << " clicks";
     EXPECT_EQ(result, vcl::mrOk);
     vcl::Free(dialog);
 }
