@@ -98,19 +98,6 @@ std::string RequestingUserHome() {
     return rtl::IncludeTrailingPathDelimiter(found->pw_dir);
 }
 
-// The application's data and cache folders of the user who asked for administrator rights (empty
-// when that user cannot be told). That user's own settings of the configuration and cache folders
-// are not known here: the default ones below the home folder are taken.
-std::string RequestingUserDataPath() {
-    const std::string home = RequestingUserHome();
-    return home.empty() ? "" : home + ".config/Brightvane/Quellora";
-}
-
-std::string RequestingUserCachePath() {
-    const std::string home = RequestingUserHome();
-    return home.empty() ? "" : home + ".cache/Brightvane/Quellora";
-}
-
 // Nobody but the administrator asked for the rights: neither pkexec nor sudo names a user, or they
 // name the administrator.
 bool NoOtherUserAsked() {
@@ -284,9 +271,12 @@ void LoadUninstallConfig() {
     AppInfo.PackageFiles = RecordedPackageFiles();
     // Elevated through pkexec or sudo, the data and cache folders are those of the user who asked
     // (none when that user cannot be told); the administrator's own only when no other user asked.
+    // That user's own settings of the configuration and cache folders are not known here: the
+    // default ones below the home folder are taken.
     if (!AppInfo.UserInstall && IsAdmin && !NoOtherUserAsked()) {
-        AppInfo.AppDataPath = RequestingUserDataPath();
-        AppInfo.AppCachePath = RequestingUserCachePath();
+        const std::string home = RequestingUserHome();
+        AppInfo.AppDataPath = home.empty() ? "" : home + ".config/Brightvane/Quellora";
+        AppInfo.AppCachePath = home.empty() ? "" : home + ".cache/Brightvane/Quellora";
     }
 }
 

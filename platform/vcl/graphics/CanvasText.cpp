@@ -155,7 +155,7 @@ std::optional<TGlyphLine> DirectIconLine(const TFont& font, const std::string& t
 // text, or a plain line of ordinary text (PlainGlyphs.h) without an underlined access key.
 std::optional<TGlyphLine> DirectLine(const TFont& font, const std::string& text, int accel = -1) {
     if (font.IsIconFont())
-        return DirectIconLine(font, text);
+        return IconLine(font, IconFontText(text));
     return accel < 0 ? PlainLine(font, text) : std::nullopt;
 }
 
