@@ -4,6 +4,8 @@
 #include "platform/vcl/graphics/Graphic.h"
 
 #include <cairo.h>
+#include <pixman.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +16,29 @@ namespace {
 void SetColor(cairo_t* cr, TColor color) {
     color = ColorToRGB(color);
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+}
+
+// A premultiplied 32-bit image surface, whose pixels pixman may read or write straight.
+bool PlainPixels(cairo_surface_t* surface) {
+    return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
+           cairo_image_surface_get_data(surface) != nullptr;
+}
+
+// A 32-bit image surface, premultiplied or opaque (its alpha bytes ignored), for pixman to read.
+bool PlainSource(cairo_surface_t* surface) {
+    return PlainPixels(surface) || (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                                    cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 &&
+                                    cairo_image_surface_get_data(surface) != nullptr);
+}
+
+pixman_image_t* PixmanImage(cairo_surface_t* surface) {
+    const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
+    return pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
+                                    cairo_image_surface_get_width(surface),
+                                    cairo_image_surface_get_height(surface),
+                                    reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                                    cairo_image_surface_get_stride(surface));
 }
 
 // The path of an ellipse inside the box (x0, y0) - (x1, y1).
@@ -174,6 +199,28 @@ void TCanvas::EndDraw(cairo_t* cr) {
     Changed();
 }
 
+bool TCanvas::DirectArea(cairo_surface_t* surface, const TRect& rect, TRect& area) const {
+    if (!PlainPixels(surface))
+        return false;
+    area = IntersectRect(rect, ClipRectOn(surface));
+    for (const TRect& excluded : FExclusions)
+        if (!IntersectRect(excluded, area).IsEmpty())
+            return false;
+    area.Offset(FOrigin.X, FOrigin.Y);
+    return true;
+}
+
+void TCanvas::BeginDirect(cairo_surface_t* surface) {
+    Changing();
+    cairo_surface_flush(surface);
+}
+
+void TCanvas::EndDirect(cairo_surface_t* surface, const TRect& area) {
+    cairo_surface_mark_dirty_rectangle(surface, area.Left, area.Top, area.Width(), area.Height());
+    SurfaceWritten();
+    Changed();
+}
+
 void TCanvas::StrokeOutline(cairo_t* cr) {
     SetColor(cr, FPen.Color());
     cairo_set_line_width(cr, FPen.Width());
@@ -255,6 +302,21 @@ void TCanvas::LineTo(int x, int y) {
 void TCanvas::FillRect(const TRect& rect) {
     if (FBrush.Style() == bsClear || rect.IsEmpty())
         return;
+    cairo_surface_t* surface = Surface();
+    if (TRect area; DirectArea(surface, rect, area)) {
+        // The opaque colour replaces the pixels, as cairo's fill of whole pixels would.
+        if (area.IsEmpty())
+            return;
+        const TColor color = ColorToRGB(FBrush.Color());
+        const uint32_t pixel = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) |
+                               (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+        BeginDirect(surface);
+        pixman_fill(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+                    cairo_image_surface_get_stride(surface) / 4, 32, area.Left, area.Top, area.Width(),
+                    area.Height(), pixel);
+        EndDirect(surface, area);
+        return;
+    }
     cairo_t* cr = BeginDraw();
     if (!cr)
         return;
@@ -430,6 +492,8 @@ void TCanvas::PaintSurface(cairo_surface_t* source, const TRect& sourceRect, con
     if (!source || sourceRect.Width() == 0 || sourceRect.Height() == 0 || dest.Width() == 0 ||
         dest.Height() == 0 || opacity <= 0)
         return;
+    if (PaintPixels(source, sourceRect, dest, opacity, replace))
+        return;
     cairo_t* cr = BeginDraw();
     if (!cr)
         return;
@@ -453,6 +517,34 @@ void TCanvas::PaintSurface(cairo_surface_t* source, const TRect& sourceRect, con
     else
         cairo_paint_with_alpha(cr, opacity);
     EndDraw(cr);
+}
+
+bool TCanvas::PaintPixels(cairo_surface_t* source, const TRect& sourceRect, const TRect& dest, double opacity,
+                          bool replace) {
+    // Whole pixels, unscaled, to another surface: pixman alone composes them as cairo would, the
+    // source's edge pixels padding what lies beyond it.
+    cairo_surface_t* target = Surface();
+    TRect area;
+    if (opacity < 1.0 || source == target || !PlainSource(source) || sourceRect.Width() != dest.Width() ||
+        sourceRect.Height() != dest.Height() || dest.Width() < 0 || dest.Height() < 0 ||
+        !DirectArea(target, dest, area))
+        return false;
+    if (area.IsEmpty())
+        return true;
+    cairo_surface_flush(source);
+    BeginDirect(target);
+    pixman_image_t* from = PixmanImage(source);
+    pixman_image_t* to = PixmanImage(target);
+    pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+    // The source's pixel that lands on the area's corner.
+    const int fromX = sourceRect.Left + area.Left - FOrigin.X - dest.Left,
+              fromY = sourceRect.Top + area.Top - FOrigin.Y - dest.Top;
+    pixman_image_composite32(replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, from, nullptr, to, fromX, fromY, 0, 0,
+                             area.Left, area.Top, area.Width(), area.Height());
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+    EndDirect(target, area);
+    return true;
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic& graphic) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
+#include <vector>
 
 using namespace vcl;
 
@@ -206,4 +210,109 @@ TEST(Canvas, ChangeNotificationsBracketDrawing) {
     s.C().FillRect(TRect(0, 0, 5, 5));
     EXPECT_EQ(changing, 1);
     EXPECT_EQ(changed, 1);
+}
+
+namespace {
+
+// A premultiplied 32-bit bitmap with a pattern of colours and alphas, the same for every seed.
+std::unique_ptr<TBitmap> Pattern(int w, int h, int seed) {
+    auto bitmap = std::make_unique<TBitmap>(w, h, pf32bit);
+    bitmap->SetAlphaFormat(afPremultiplied);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = bitmap->ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int alpha = (x * 37 + y * 91 + seed * 53) % 256;
+            row[x * 4 + 3] = uint8_t(alpha);
+            for (int c = 0; c < 3; ++c)
+                row[x * 4 + c] = uint8_t(alpha * ((x + y * 3 + c * 7 + seed) % 11) / 10);
+        }
+    }
+    return bitmap;
+}
+
+std::vector<uint8_t> Bytes(const TBitmap& bitmap) {
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        bytes.insert(bytes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width() * 4);
+    return bytes;
+}
+
+} // namespace
+
+// Plain fills and unscaled copies write the pixels without cairo; they must give what cairo gives.
+// Excluding one pixel the drawing covers sends it through cairo; the other pixels must match.
+TEST(Canvas, PlainFillsAndCopiesGiveWhatCairoGives) {
+    const auto source = Pattern(12, 9, 1), dot = Pattern(1, 1, 3), opaque = Pattern(12, 9, 4);
+    opaque->SetAlphaFormat(afIgnored);
+    struct TCase {
+        const char* Name;
+        TPoint Origin;
+        TRect Clip; // empty: none
+        TPoint Excluded;
+        std::function<void(TCanvas&)> Draw;
+    };
+    const TCase cases[] = {
+        {"fill, partly outside", {}, {}, {2, 9}, [](TCanvas& c) { c.FillRect(TRect(-3, 5, 9, 40)); }},
+        {"fill in a clip, shifted",
+         {3, -2},
+         TRect(1, 1, 8, 12),
+         {4, 4},
+         [](TCanvas& c) { c.FillRect(TRect(0, 0, 30, 30)); }},
+        {"copy, partly outside",
+         {},
+         {},
+         {12, 3},
+         [&](TCanvas& c) { c.CopyRect(TRect(10, -2, 22, 7), source->Canvas(), TRect(0, 0, 12, 9)); }},
+        {"copy of a part in a clip, shifted",
+         {-1, 2},
+         TRect(2, 0, 9, 6),
+         {5, 3},
+         [&](TCanvas& c) { c.CopyRect(TRect(0, 0, 8, 5), source->Canvas(), TRect(3, 2, 11, 7)); }},
+        {"copy reaching past the source",
+         {},
+         {},
+         {13, 4},
+         [&](TCanvas& c) { c.CopyRect(TRect(0, 0, 14, 9), source->Canvas(), TRect(2, 0, 16, 9)); }},
+        {"copy of one pixel over many",
+         {},
+         {},
+         {6, 6},
+         [&](TCanvas& c) { c.CopyRect(TRect(3, 2, 15, 12), dot->Canvas(), TRect(9, 4, 21, 14)); }},
+        {"blend, partly outside", {}, {}, {16, 13}, [&](TCanvas& c) { c.Draw(14, 11, *source); }},
+        {"opaque picture, alpha ignored", {}, {}, {9, 8}, [&](TCanvas& c) { c.Draw(4, 3, *opaque); }},
+        {"blend in a clip, shifted",
+         {2, 1},
+         TRect(0, 3, 10, 9),
+         {5, 5},
+         [&](TCanvas& c) { c.Draw(1, 0, *source); }},
+        {"copy onto itself",
+         {},
+         {},
+         {7, 7},
+         [](TCanvas& c) { c.CopyRect(TRect(2, 2, 10, 10), c, TRect(0, 0, 8, 8)); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto direct = Pattern(20, 16, 2), drawn = Pattern(20, 16, 2);
+        for (TBitmap* bitmap : {direct.get(), drawn.get()}) {
+            bitmap->Canvas().Brush().SetColor(RGB(30, 140, 220));
+            bitmap->Canvas().SetOrigin(c.Origin);
+            bitmap->Canvas().SetClipRect(c.Clip);
+        }
+        drawn->Canvas().SetClipExclusions(
+            {TRect(c.Excluded.X, c.Excluded.Y, c.Excluded.X + 1, c.Excluded.Y + 1)});
+        const std::vector<uint8_t> before = Bytes(*drawn);
+        c.Draw(direct->Canvas());
+        c.Draw(drawn->Canvas());
+        std::vector<uint8_t> expected = Bytes(*drawn), actual = Bytes(*direct);
+        // The excluded pixel, in the bitmap: cairo left it as it was.
+        const size_t excluded =
+            (size_t(c.Excluded.Y + c.Origin.Y) * 20 + size_t(c.Excluded.X + c.Origin.X)) * 4;
+        EXPECT_TRUE(std::equal(before.begin() + excluded, before.begin() + excluded + 4,
+                               expected.begin() + excluded));
+        std::fill_n(expected.begin() + excluded, 4, 0);
+        std::fill_n(actual.begin() + excluded, 4, 0);
+        EXPECT_EQ(actual, expected);
+        EXPECT_NE(actual, before);
+    }
 }
