@@ -116,18 +116,37 @@ const TFamilyFont& FamilyFont(const std::string& family, int weight, int size,
 }
 
 struct TScaledFonts {
+    // By family, weight and size: the owners of the scaled fonts.
     std::unordered_map<std::string, TDirectFont> Fonts;
+    // By the font's own name, height and boldness, which decide those: no description is made for
+    // a font asked again.
+    std::unordered_map<std::string, TDirectFont> ByFont;
     ~TScaledFonts() {
         for (auto& [key, font] : Fonts)
             cairo_scaled_font_destroy(font.Scaled);
     }
 };
 
+// The key of a font's own fields that decide its direct font.
+std::string OwnFontKey(const TFont& font, bool sized) {
+    std::string key = font.Name();
+    key += '\0';
+    key += std::to_string(font.Height());
+    key += (font.Style() & fsBold) ? "|bold" : "|";
+    key += sized ? "|sized" : "|";
+    return key;
+}
+
 } // namespace
 
 TDirectFont DirectFont(const TFont& font, bool sized) {
     constexpr size_t MostFonts = 64;
     thread_local TScaledFonts cache;
+    std::string ownKey = OwnFontKey(font, sized);
+    if (const auto found = cache.ByFont.find(ownKey); found != cache.ByFont.end())
+        return found->second;
+    if (cache.ByFont.size() >= 4 * MostFonts)
+        cache.ByFont.clear(); // many names of the same fonts
     PangoFontDescription* desc = font.CreateDescription();
     // Pango's size: the description's, in whole pango units.
     const int size = pango_font_description_get_size(desc);
@@ -137,7 +156,7 @@ TDirectFont DirectFont(const TFont& font, bool sized) {
     const std::string key =
         family + '|' + std::to_string(weight) + '|' + std::to_string(size) + (sized ? "|sized" : "");
     if (const auto found = cache.Fonts.find(key); found != cache.Fonts.end())
-        return found->second;
+        return cache.ByFont.emplace(std::move(ownKey), found->second).first->second;
     cairo_font_options_t* options = CreateTextFontOptions();
     TDirectFont direct;
     direct.Family = &FamilyFont(family, weight, sized ? size : 0, options);
@@ -158,8 +177,10 @@ TDirectFont DirectFont(const TFont& font, bool sized) {
         for (auto& [known, old] : cache.Fonts)
             cairo_scaled_font_destroy(old.Scaled);
         cache.Fonts.clear();
+        cache.ByFont.clear();
     }
     cache.Fonts.emplace(key, direct);
+    cache.ByFont.emplace(std::move(ownKey), direct);
     return direct;
 }
 

@@ -356,7 +356,8 @@ TEST_F(IconGlyphFixture, WhatTheFontCannotShowAloneFallsBackToPango) {
 // they must measure what pango measures and put every pixel where pango's layout would, in the
 // window's fonts at the sizes and weights in use and around them (small sizes are drawn unhinted by
 // the font configuration's rules), with kerning pairs, digits, punctuation and the accented letters
-// of the translations.
+// of the translations. Characters that shape alone are put together from their shaping; a text
+// whose neighbours kern or join is shaped whole.
 struct PlainGlyphFixture : IconGlyphFixture {
     void SetUp() override {
         IconGlyphFixture::SetUp();
@@ -368,6 +369,7 @@ TEST_F(PlainGlyphFixture, MeasureAndDrawAsPangoDoesAtEverySize) {
     const char* const texts[] = {"Session",
                                  "AVATAR Wolf To Type",
                                  "00:59:07",
+                                 "07:00:59 1:10:00", // the same characters again, shaped before
                                  "Start the session (F5) - 100% / 3.5 s, \"quoted\" [x]",
                                  "Einstellungen f\xC3\xBCr \xC3\x9C"
                                  "bergr\xC3\xB6\xC3\x9F"
