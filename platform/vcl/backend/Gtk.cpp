@@ -307,30 +307,19 @@ public:
     }
     bool PresentPart(cairo_surface_t* picture, const TRect& rect) override {
         GdkWindow* window = gtk_widget_get_window(FWindow);
-        if (FOptions.PerPixelAlpha || FOpaque || !window || !GDK_IS_X11_WINDOW(window) ||
-            !gdk_window_is_viewable(window) || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
-            cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+        if (FOptions.PerPixelAlpha || FOpaque || !window || rect.IsEmpty() || !gdk_window_is_viewable(window))
             return false;
-        const int width = cairo_image_surface_get_width(picture),
-                  height = cairo_image_surface_get_height(picture);
+        const TPresentTarget& target = PresentTarget(window);
+        XImage* image = target.Direct ? PictureImage(picture) : nullptr;
         // The picture covers the X window exactly (no frame or shadow drawn by the toolkit).
-        if (gdk_window_get_width(window) != width || gdk_window_get_height(window) != height ||
-            rect.Left < 0 || rect.Top < 0 || rect.Right > width || rect.Bottom > height || rect.IsEmpty())
-            return false;
-        Visual* visual = gdk_x11_visual_get_xvisual(gdk_window_get_visual(window));
-        const int depth = gdk_visual_get_depth(gdk_window_get_visual(window));
-        if ((depth != 24 && depth != 32) || !visual || visual->red_mask != 0xff0000 ||
-            visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+        if (!image || gdk_window_get_width(window) != image->width ||
+            gdk_window_get_height(window) != image->height || rect.Left < 0 || rect.Top < 0 ||
+            rect.Right > image->width || rect.Bottom > image->height)
             return false;
         cairo_surface_flush(picture);
-        XImage image{};
-        if (!DescribePicture(picture, depth, visual, image))
-            return false;
-        Display* display = GDK_WINDOW_XDISPLAY(window);
-        const ::Window xid = GDK_WINDOW_XID(window);
-        GC gc = PresentGC(display, xid);
-        SendPart(display, xid, gc, picture, image, rect, {rect.Left, rect.Top});
-        XFlush(display);
+        SendPart(target.Connection, target.Xid, PresentGC(target.Connection, target.Xid), picture, *image,
+                 rect, {rect.Left, rect.Top});
+        SendRequests(target.Connection);
         return true;
     }
     cairo_surface_t* CreatePicture(int width, int height, bool present) override {
@@ -446,6 +435,7 @@ private:
         gtk_widget_set_opacity(FWindow, composited ? FOptions.Alpha / 255.0 : 1.0);
     }
     static void OnCompositedChanged(GdkScreen*, TGtkWindow* self) {
+        self->FPresentTarget = {}; // the window may take another visual
         self->ApplyOpacity();
         if (self->FOptions.PerPixelAlpha) {
             self->UpdateShape();
@@ -453,6 +443,7 @@ private:
         }
     }
     static void OnRealize(GtkWidget* w, TGtkWindow* self) {
+        self->FPresentTarget = {};
         gtk_im_context_set_client_window(self->FIm, gtk_widget_get_window(w));
         if (self->NeverFocused())
             gdk_window_set_accept_focus(gtk_widget_get_window(w), FALSE);
@@ -594,6 +585,52 @@ private:
         image.green_mask = visual->green_mask;
         image.blue_mask = visual->blue_mask;
         return image.data && XInitImage(&image);
+    }
+    // What presenting a picture needs of the native window, looked up once for it: whether it is an
+    // X window whose visual takes the picture's pixels as they are, and its depth, display and id.
+    struct TPresentTarget {
+        GdkWindow* Window = nullptr;
+        bool Direct = false;
+        int Depth = 0;
+        Visual* XVisual = nullptr;
+        Display* Connection = nullptr;
+        ::Window Xid = 0;
+    };
+    const TPresentTarget& PresentTarget(GdkWindow* window) {
+        if (FPresentTarget.Window == window)
+            return FPresentTarget;
+        FPresentTarget = {window};
+        FPresentImage = {};
+        if (!GDK_IS_X11_WINDOW(window))
+            return FPresentTarget;
+        GdkVisual* visual = gdk_window_get_visual(window);
+        Visual* xvisual = gdk_x11_visual_get_xvisual(visual);
+        const int depth = gdk_visual_get_depth(visual);
+        FPresentTarget.Direct = (depth == 24 || depth == 32) && xvisual && xvisual->red_mask == 0xff0000 &&
+                                xvisual->green_mask == 0xff00 && xvisual->blue_mask == 0xff;
+        FPresentTarget.Depth = depth;
+        FPresentTarget.XVisual = xvisual;
+        FPresentTarget.Connection = GDK_WINDOW_XDISPLAY(window);
+        FPresentTarget.Xid = GDK_WINDOW_XID(window);
+        return FPresentTarget;
+    }
+    // The X image of a premultiplied 32-bit picture for the present target, described once while the
+    // picture stays; nullptr for a picture of another kind.
+    XImage* PictureImage(cairo_surface_t* picture) {
+        if (cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32)
+            return nullptr;
+        const XImage& known = FPresentImage;
+        if (known.data && known.data == reinterpret_cast<char*>(cairo_image_surface_get_data(picture)) &&
+            known.width == cairo_image_surface_get_width(picture) &&
+            known.height == cairo_image_surface_get_height(picture) &&
+            known.bytes_per_line == cairo_image_surface_get_stride(picture))
+            return &FPresentImage;
+        FPresentImage = {};
+        if (DescribePicture(picture, FPresentTarget.Depth, FPresentTarget.XVisual, FPresentImage))
+            return &FPresentImage;
+        FPresentImage = {};
+        return nullptr;
     }
     // One graphics context for the window's life, not one a drawing; any drawable of the
     // window's depth makes it.
@@ -917,6 +954,8 @@ private:
         guint32 Time;
     };
     std::optional<TLaterShow> FShowLater;
+    TPresentTarget FPresentTarget;
+    XImage FPresentImage{}; // of the picture presented last
     // The graphics context of PutPicture and PresentPart, and its display.
     Display* FPresentDisplay = nullptr;
     GC FPresentGC = nullptr;

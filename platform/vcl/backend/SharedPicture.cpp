@@ -11,6 +11,12 @@
 
 #include <memory>
 
+// Xlib's own header, for sending without reading; it defines min and max, which C++ headers
+// included after it would take.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace vcl::backend {
 
 namespace {
@@ -111,6 +117,12 @@ bool PutSharedPicture(Display* display, unsigned long drawable, GC gc, cairo_sur
     image.obdata = reinterpret_cast<char*>(&pixels->Segment);
     return XShmPutImage(display, drawable, gc, &image, part.Left, part.Top, to.X, to.Y,
                         static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()), False);
+}
+
+void SendRequests(Display* display) {
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
 }
 
 } // namespace vcl::backend

@@ -28,4 +28,8 @@ cairo_surface_t* CreateSharedPicture(GdkDisplay* display, int width, int height,
 bool PutSharedPicture(Display* display, unsigned long drawable, GC gc, cairo_surface_t* picture,
                       XImage& image, const TRect& part, TPoint to);
 
+// Sends the requests made so far on the connection. XFlush also reads the connection for events,
+// twice, at every call; a frame needs only the sending (GDK's event source reads the events).
+void SendRequests(Display* display);
+
 } // namespace vcl::backend
