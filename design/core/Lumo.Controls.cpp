@@ -410,24 +410,28 @@ void FXWindowsControl::ComposeBackground(vcl::TBitmap& ABitmap, bool Solid) {
     if (IsReading())
         return;
     vcl::TCanvas& canvas = ABitmap.Canvas();
-    FillWhole(canvas, Color());
-    if (Solid || !FTransparent)
-        return;
     vcl::TWinControl* parent = Parent();
-    if (!parent)
+    if (Solid || !FTransparent || !parent) {
+        FillWhole(canvas, Color());
         return;
+    }
     const TRect bounds = BoundsRect();
     if (auto* fxParent = dynamic_cast<FXWindowsControl*>(parent)) {
         // Child bounds and the parent's buffers share the parent's window coordinates, so the
-        // picture is copied from the same place (no shift by the parent's inner margins).
+        // picture is copied from the same place (no shift by the parent's inner margins). The copy
+        // replaces what it covers: the colour shows only where it does not reach.
         const TRect common = vcl::IntersectRect(fxParent->ClientRect(), bounds);
-        if (!common.IsEmpty()) {
-            TRect target = common;
-            target.Offset(-bounds.Left, -bounds.Top);
+        TRect target = common;
+        target.Offset(-bounds.Left, -bounds.Top);
+        const TRect whole = vcl::Rect(0, 0, ABitmap.Width(), ABitmap.Height());
+        if (vcl::IntersectRect(target, whole) != whole)
+            FillWhole(canvas, Color());
+        if (!common.IsEmpty())
             canvas.CopyRect(target, fxParent->PresentedBuffer().Canvas(), common);
-        }
     } else if (auto* themed = dynamic_cast<IFXControl*>(parent)) {
         FillWhole(canvas, themed->Background());
+    } else {
+        FillWhole(canvas, Color());
     }
     for (FXWindowsControl* sibling : OverlappingSiblingsBelow()) {
         const TRect common = vcl::IntersectRect(sibling->BoundsRect(), bounds);
@@ -570,7 +574,7 @@ std::vector<vcl::TComponent*> FXWindowsControl::GetChildComponents() const {
 bool FXWindowsControl::InHiddenBranch() const {
     if (IsDesigning())
         return false;
-    for (const vcl::TControl* c = this; c && !dynamic_cast<const vcl::TCustomForm*>(c); c = c->Parent()) {
+    for (const vcl::TControl* c = this; c && !c->AsForm(); c = c->Parent()) {
         if (const auto* fx = dynamic_cast<const FXWindowsControl*>(c); fx && fx->FDrawnWhileHidden)
             return false;
         if (!c->Visible())

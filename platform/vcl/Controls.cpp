@@ -194,7 +194,7 @@ TCustomForm* TControl::GetParentForm() const {
     const TControl* c = this;
     while (c->FParent)
         c = c->FParent;
-    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+    return c->AsForm();
 }
 
 void TControl::SetParent(TWinControl* value) {

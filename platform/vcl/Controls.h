@@ -163,6 +163,9 @@ public:
     virtual void SetParent(TWinControl* value);
     // The form the control lies on (the top of its parent chain), or nullptr.
     TCustomForm* GetParentForm() const;
+    // This control as a form, or nullptr: cheaper than a cast where a walk up the parents asks it
+    // at every step.
+    virtual TCustomForm* AsForm() const { return nullptr; }
     // Brings the control to the top (or bottom) of its parent's z-order.
     void BringToFront();
     void SendToBack();

@@ -88,6 +88,7 @@ public:
     void BeforeDestruction() override;
     const TClassInfo& ClassInfo() const override;
     void AfterConstruction() override;
+    TCustomForm* AsForm() const override { return const_cast<TCustomForm*>(this); }
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
