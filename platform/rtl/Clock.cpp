@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <thread>
 
 namespace rtl {
@@ -23,6 +24,20 @@ long UtcOffsetAt(time_t moment) {
     return local.tm_gmtoff;
 }
 
+// The local time's offset from UTC at a moment of the present, looked up once a minute (a time zone
+// changes its offset on whole minutes) rather than at every reading of the clock; per thread, as
+// workers read the clock too.
+long PresentUtcOffset(time_t moment) {
+    thread_local time_t knownMinute = std::numeric_limits<time_t>::min();
+    thread_local long knownOffset = 0;
+    const time_t minute = moment / 60 - (moment % 60 < 0 ? 1 : 0);
+    if (minute != knownMinute) {
+        knownOffset = UtcOffsetAt(moment);
+        knownMinute = minute;
+    }
+    return knownOffset;
+}
+
 } // namespace
 
 bool Clock::WaitForWallClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TDateTime due,
@@ -33,7 +48,8 @@ bool Clock::WaitForWallClock(std::unique_lock<std::mutex>& lock, std::condition_
 
 TDateTime SystemClock::Now() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return UnixToLocalDateTime(std::chrono::duration<double>(since).count());
+    const double unixSeconds = std::chrono::duration<double>(since).count();
+    return UnixToDateTime(unixSeconds, PresentUtcOffset(static_cast<time_t>(std::floor(unixSeconds))));
 }
 
 int64_t SystemClock::MonotonicMs() {

@@ -132,8 +132,12 @@ TDateTime UnixToLocalDateTime(double unixSeconds) {
     const time_t whole = static_cast<time_t>(std::floor(unixSeconds));
     std::tm local{};
     localtime_r(&whole, &local);
-    const double localSeconds =
-        static_cast<double>(whole) + local.tm_gmtoff + (unixSeconds - std::floor(unixSeconds));
+    return UnixToDateTime(unixSeconds, local.tm_gmtoff);
+}
+
+TDateTime UnixToDateTime(double unixSeconds, long utcOffset) {
+    const double whole = std::floor(unixSeconds);
+    const double localSeconds = whole + static_cast<double>(utcOffset) + (unixSeconds - whole);
     return UnixEpochDays + localSeconds / SecsPerDay;
 }
 

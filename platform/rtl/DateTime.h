@@ -40,6 +40,8 @@ TDateTime IncSecond(TDateTime value, int64_t number);
 
 // Local date and time <-> seconds since the Unix epoch (UTC), through the time zone rules.
 TDateTime UnixToLocalDateTime(double unixSeconds);
+// The date and time at an offset from UTC (in seconds) of seconds since the Unix epoch.
+TDateTime UnixToDateTime(double unixSeconds, long utcOffset);
 double LocalDateTimeToUnix(TDateTime value);
 
 } // namespace rtl
