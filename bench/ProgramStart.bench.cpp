@@ -129,14 +129,14 @@ unsigned long MappedWindow(const std::string& title, int& left, int& top) {
 // A program started with its output discarded; ended (SIGTERM, then SIGKILL) when it goes.
 class TChild {
 public:
-    explicit TChild(const std::string& program) {
+    explicit TChild(const std::string& program, const std::string& argument = {}) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string path = program;
-        char* argv[] = {path.data(), nullptr};
+        std::string path = program, option = argument;
+        char* argv[] = {path.data(), option.empty() ? nullptr : option.data(), nullptr};
         if (posix_spawn(&Pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
             Pid = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -416,7 +416,7 @@ double ContextSwitches(pid_t pid) {
 void IdleCpu(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
-    double percent = -1, mainThread = -1, workers = 0, wakeups = -1, megabytes = -1;
+    double percent = -1, mainThread = -1, workers = 0, wakeups = -1, megabytes = -1, barePercent = -1;
     for (auto _ : state) {
         PrepareData(actions, kind);
         TChild child(QUELLORA_EXE);
@@ -428,23 +428,30 @@ void IdleCpu(benchmark::State& state) {
         MappedWindow("Quellora", left, top); // where the window settled
         if (actions > 0)
             X.Click(left + StartButtonX, top + StartButtonY);
+        // The peer, measured over the same seconds: a bare window that wakes as often as the
+        // running session's refresh and draws nothing.
+        TChild bare(BARE_GTK_WINDOW, "--wake-every-second");
         Pause(2000);
         // One worker thread an action while the session runs.
         workers = StatusField(child.Pid, "Threads") - threads;
         const double before = CpuSeconds(child.Pid), mainBefore = CpuSeconds(child.Pid, child.Pid);
+        const double bareBefore = CpuSeconds(bare.Pid);
         const double switchesBefore = ContextSwitches(child.Pid);
         const auto start = Clock::now();
         Pause(10000);
         const double used = CpuSeconds(child.Pid) - before;
         const double mainUsed = CpuSeconds(child.Pid, child.Pid) - mainBefore;
+        const double bareUsed = CpuSeconds(bare.Pid) - bareBefore;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         wakeups = (ContextSwitches(child.Pid) - switchesBefore) / seconds;
         percent = 100.0 * used / seconds;
         mainThread = 100.0 * mainUsed / seconds;
+        barePercent = 100.0 * bareUsed / seconds;
         megabytes = ResidentMegabytes(child.Pid);
     }
     state.counters["cpu_percent"] = percent;
     state.counters["main_thread_percent"] = mainThread;
+    state.counters["bare_waking_percent"] = barePercent;
     state.counters["session_threads"] = workers;
     state.counters["wakeups_per_s"] = wakeups;
     state.counters["rss_mb"] = megabytes;
@@ -452,6 +459,14 @@ void IdleCpu(benchmark::State& state) {
         "idle CPU over 10 s, %d %s: %.3f %% of one core, %.3f %% on the main thread (goal < 0.1), %.1f "
         "wake-ups/s, %.1f MB resident (goal <= 35; %.0f threads more after Start)\n",
         actions, kind == 1 ? "alarms" : "timers", percent, mainThread, wakeups, megabytes, workers);
+    if (actions > 0) {
+        // A wake-up a second: the session's refresh is what it costs beyond the bare window's.
+        const double refreshMs = 10.0 * (percent - barePercent);
+        state.counters["refresh_ms"] = refreshMs;
+        std::printf("  a bare GTK window waking once a second: %.3f %%; the refresh beyond it: %.3f ms "
+                    "(goal <= 0.2)\n",
+                    barePercent, refreshMs);
+    }
 }
 BENCHMARK(IdleCpu)
     ->Args({0, 2})
