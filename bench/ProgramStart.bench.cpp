@@ -413,6 +413,9 @@ double ContextSwitches(pid_t pid) {
     return total;
 }
 
+// The seconds the idle benchmark measures: enough wake-ups that the difference to the peer's holds.
+constexpr int MeasuredSeconds = 20;
+
 void IdleCpu(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
@@ -434,11 +437,15 @@ void IdleCpu(benchmark::State& state) {
         Pause(2000);
         // One worker thread an action while the session runs.
         workers = StatusField(child.Pid, "Threads") - threads;
+        // A session runs for hours: measured once its first minute has shown every digit and
+        // pair of digits the elapsed time takes (their glyphs and shaping are made once).
+        if (actions > 0)
+            Pause(60000);
         const double before = CpuSeconds(child.Pid), mainBefore = CpuSeconds(child.Pid, child.Pid);
         const double bareBefore = CpuSeconds(bare.Pid);
         const double switchesBefore = ContextSwitches(child.Pid);
         const auto start = Clock::now();
-        Pause(10000);
+        Pause(MeasuredSeconds * 1000);
         const double used = CpuSeconds(child.Pid) - before;
         const double mainUsed = CpuSeconds(child.Pid, child.Pid) - mainBefore;
         const double bareUsed = CpuSeconds(bare.Pid) - bareBefore;
@@ -456,9 +463,10 @@ void IdleCpu(benchmark::State& state) {
     state.counters["wakeups_per_s"] = wakeups;
     state.counters["rss_mb"] = megabytes;
     std::printf(
-        "idle CPU over 10 s, %d %s: %.3f %% of one core, %.3f %% on the main thread (goal < 0.1), %.1f "
+        "idle CPU over %d s, %d %s: %.3f %% of one core, %.3f %% on the main thread (goal < 0.1), %.1f "
         "wake-ups/s, %.1f MB resident (goal <= 35; %.0f threads more after Start)\n",
-        actions, kind == 1 ? "alarms" : "timers", percent, mainThread, wakeups, megabytes, workers);
+        MeasuredSeconds, actions, kind == 1 ? "alarms" : "timers", percent, mainThread, wakeups, megabytes,
+        workers);
     if (actions > 0) {
         // A wake-up a second: the session's refresh is what it costs beyond the bare window's.
         const double refreshMs = 10.0 * (percent - barePercent);

@@ -78,10 +78,9 @@ struct TShapedGlyph {
     hb_position_t XAdvance = 0, XOffset = 0, YOffset = 0;
 };
 
-// A character shaped alone, as a piece of a longer line: Safe when HarfBuzz found nothing in the
-// font that would shape it otherwise beside other characters (no kerning pair, ligature or
-// contextual rule that reaches past it), so that the pieces of a line laid side by side are the
-// line's shaping.
+// A character shaped alone, as a piece of a longer line: Safe when HarfBuzz flagged nothing that
+// characters beside it could change (a ligature, or a rule of the layout tables that reaches past
+// it); pairs of the older kerning table it does not flag (PairJoins looks at those).
 struct TShapedPiece {
     bool Safe = false;
     std::vector<TShapedGlyph> Glyphs;
