@@ -438,9 +438,9 @@ void IdleCpu(benchmark::State& state) {
         // One worker thread an action while the session runs.
         workers = StatusField(child.Pid, "Threads") - threads;
         // A session runs for hours: measured once its first minute has shown every digit and
-        // pair of digits the elapsed time takes (their glyphs and shaping are made once).
-        if (actions > 0)
-            Pause(60000);
+        // pair of digits the elapsed time takes (their glyphs and shaping are made once), and the
+        // start's pooled threads have ended (their counts would leave the sums).
+        Pause(60000);
         const double before = CpuSeconds(child.Pid), mainBefore = CpuSeconds(child.Pid, child.Pid);
         const double bareBefore = CpuSeconds(bare.Pid);
         const double switchesBefore = ContextSwitches(child.Pid);
