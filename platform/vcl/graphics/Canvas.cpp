@@ -18,18 +18,14 @@ void SetColor(cairo_t* cr, TColor color) {
     cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
 }
 
-// A premultiplied 32-bit image surface, whose pixels pixman may read or write straight.
-bool PlainPixels(cairo_surface_t* surface) {
-    return surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
-           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
-           cairo_image_surface_get_data(surface) != nullptr;
-}
-
-// A 32-bit image surface, premultiplied or opaque (its alpha bytes ignored), for pixman to read.
-bool PlainSource(cairo_surface_t* surface) {
-    return PlainPixels(surface) || (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
-                                    cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 &&
-                                    cairo_image_surface_get_data(surface) != nullptr);
+// A 32-bit image surface whose pixels pixman may read or write straight: premultiplied, or, when
+// asked, also opaque (its alpha bytes ignored), as a source.
+bool PlainPixels(cairo_surface_t* surface, bool opaqueToo = false) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        !cairo_image_surface_get_data(surface))
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    return format == CAIRO_FORMAT_ARGB32 || (opaqueToo && format == CAIRO_FORMAT_RGB24);
 }
 
 pixman_image_t* PixmanImage(cairo_surface_t* surface) {
@@ -160,7 +156,10 @@ void TCanvas::SetClipRect(const TRect& rect) {
 }
 
 cairo_t* TCanvas::BeginDraw() {
-    cairo_surface_t* surface = Surface();
+    return BeginDrawOn(Surface());
+}
+
+cairo_t* TCanvas::BeginDrawOn(cairo_surface_t* surface) {
     if (!surface)
         return nullptr;
     Changing();
@@ -317,7 +316,7 @@ void TCanvas::FillRect(const TRect& rect) {
         EndDirect(surface, area);
         return;
     }
-    cairo_t* cr = BeginDraw();
+    cairo_t* cr = BeginDrawOn(surface);
     if (!cr)
         return;
     SetColor(cr, FBrush.Color());
@@ -492,9 +491,10 @@ void TCanvas::PaintSurface(cairo_surface_t* source, const TRect& sourceRect, con
     if (!source || sourceRect.Width() == 0 || sourceRect.Height() == 0 || dest.Width() == 0 ||
         dest.Height() == 0 || opacity <= 0)
         return;
-    if (PaintPixels(source, sourceRect, dest, opacity, replace))
+    cairo_surface_t* target = Surface();
+    if (PaintPixels(source, target, sourceRect, dest, opacity, replace))
         return;
-    cairo_t* cr = BeginDraw();
+    cairo_t* cr = BeginDrawOn(target);
     if (!cr)
         return;
     const TRect clip(std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
@@ -519,15 +519,14 @@ void TCanvas::PaintSurface(cairo_surface_t* source, const TRect& sourceRect, con
     EndDraw(cr);
 }
 
-bool TCanvas::PaintPixels(cairo_surface_t* source, const TRect& sourceRect, const TRect& dest, double opacity,
-                          bool replace) {
+bool TCanvas::PaintPixels(cairo_surface_t* source, cairo_surface_t* target, const TRect& sourceRect,
+                          const TRect& dest, double opacity, bool replace) {
     // Whole pixels, unscaled, to another surface: pixman alone composes them as cairo would, the
     // source's edge pixels padding what lies beyond it.
-    cairo_surface_t* target = Surface();
     TRect area;
-    if (opacity < 1.0 || source == target || !PlainSource(source) || sourceRect.Width() != dest.Width() ||
-        sourceRect.Height() != dest.Height() || dest.Width() < 0 || dest.Height() < 0 ||
-        !DirectArea(target, dest, area))
+    if (opacity < 1.0 || source == target || !PlainPixels(source, true) ||
+        sourceRect.Width() != dest.Width() || sourceRect.Height() != dest.Height() || dest.Width() < 0 ||
+        dest.Height() < 0 || !DirectArea(target, dest, area))
         return false;
     if (area.IsEmpty())
         return true;

@@ -170,6 +170,8 @@ protected:
 private:
     friend class TGPGraphics;
     cairo_t* BeginDraw();
+    // BeginDraw on the surface Surface() returned (asking a control's canvas again costs).
+    cairo_t* BeginDrawOn(cairo_surface_t* surface);
     void EndDraw(cairo_t* cr);
     // Where a drawing of rect may write the surface's pixels straight (pixman does plain fills and
     // copies without a drawing context): false when the surface or excluded rectangles need cairo,
@@ -177,9 +179,9 @@ private:
     bool DirectArea(cairo_surface_t* surface, const TRect& rect, TRect& area) const;
     void BeginDirect(cairo_surface_t* surface);
     void EndDirect(cairo_surface_t* surface, const TRect& area);
-    // PaintSurface straight on the pixels; false when cairo has to paint.
-    bool PaintPixels(cairo_surface_t* source, const TRect& sourceRect, const TRect& dest, double opacity,
-                     bool replace);
+    // PaintSurface straight on the target's pixels; false when cairo has to paint.
+    bool PaintPixels(cairo_surface_t* source, cairo_surface_t* target, const TRect& sourceRect,
+                     const TRect& dest, double opacity, bool replace);
     // ClipRect on the surface Surface() returned.
     TRect ClipRectOn(cairo_surface_t* surface) const;
     void StrokeOutline(cairo_t* cr);
