@@ -285,6 +285,21 @@ void TCustomForm::HostWindowStateChanged(backend::TNativeState state) {
         bar->Invalidate();
 }
 
+void TCustomForm::HostSeenChanged(bool seen) {
+    if (seen == !FOutOfSight)
+        return;
+    FOutOfSight = !seen;
+    // A first show draws the controls that waited for its window itself.
+    if (!seen || FDrawingWaits)
+        return;
+    if (!FWaitingControls.empty()) {
+        DrawWaitingControls();
+        InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
+    } else if (!FDirty.IsEmpty()) {
+        SchedulePaint();
+    }
+}
+
 void TCustomForm::HostWindowTiled(bool tiled) {
     if (tiled == FTiled)
         return;
@@ -602,6 +617,8 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         // A see-through window is painted first, as its shape comes from its picture.
         const bool drawAfterShow = !FWindow && !SeeThrough();
         FDrawingWaits = drawAfterShow;
+        // The window system tells again if the window goes out of sight.
+        FOutOfSight = false;
         try {
             HandleNeeded();
             if (drawAfterShow)
@@ -616,6 +633,9 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         Perform(WM_SHOWWINDOW, 1);
         RunGuarded([this] { DoShow(); });
         if (!drawAfterShow) {
+            // Controls that waited while the window was out of sight, before it was hidden.
+            if (!FWaitingControls.empty())
+                DrawWaitingControls();
             InvalidateFormRect(Rect(0, 0, FWidth, FHeight));
             PaintPending();
         }

@@ -169,7 +169,7 @@ void TCustomForm::InvalidateFormRect(const TRect& rect) {
 }
 
 void TCustomForm::SchedulePaint() {
-    if (FPaintSource || !FWindow || !FWindowShown || IsDestroying())
+    if (FPaintSource || !FWindow || !FWindowShown || FOutOfSight || IsDestroying())
         return;
     FPaintSource = g_idle_add_full(
         G_PRIORITY_HIGH_IDLE + 15,
@@ -304,9 +304,10 @@ void TCustomForm::PaintPending() {
         return;
     }
     // A picture made afresh (the first, or one let go while idle) is painted even while drawing is
-    // locked: it has nothing else to show.
+    // locked: it has nothing else to show. A window out of sight is painted when it comes into
+    // sight (HostSeenChanged).
     const bool fresh = !FBacking;
-    if (FPainting || !BackingSurface() || FDirty.IsEmpty() || (FDrawLock > 0 && !fresh))
+    if (FOutOfSight || FPainting || !BackingSurface() || FDirty.IsEmpty() || (FDrawLock > 0 && !fresh))
         return;
     FPainting = true;
     FPaintClip = FDirty;

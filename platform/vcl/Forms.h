@@ -209,7 +209,9 @@ public:
     // would draw then calls WaitToDraw instead; once the window is asked for, each waiting control
     // draws (TControl::DrawAfterWait) in the order of its last call, before the first paint and
     // before Show returns.
-    bool DrawingWaits() const { return FDrawingWaits; }
+    // Drawing also waits while the shown window is out of sight (HostSeenChanged): what nobody
+    // sees is drawn once the window comes into sight again.
+    bool DrawingWaits() const { return FDrawingWaits || FOutOfSight; }
     void WaitToDraw(TControl* control);
     // Whether the control waits to draw, and has not drawn yet.
     bool WaitsToDraw(const TControl* control) const;
@@ -277,6 +279,7 @@ private:
     void HostCloseRequest() override;
     void HostWindowStateChanged(backend::TNativeState state) override;
     void HostWindowTiled(bool tiled) override;
+    void HostSeenChanged(bool seen) override;
     cairo_surface_t* HostPresentSurface() override;
     cairo_surface_t* HostPictureSurface() override;
 
@@ -364,6 +367,7 @@ private:
     // The waiting controls draw their own pictures; the window's is painted whole after them.
     bool FDrawingAfterWait = false;
     std::vector<TControl*> FWaitingControls;
+    bool FOutOfSight = false;
     // Bounds arriving from the window manager: the window is already there.
     int FNativeBoundsDepth = 0;
     bool FMoveAccepted = false;

@@ -852,6 +852,8 @@ private:
     }
     static gboolean OnMapEvent(GtkWidget* w, GdkEvent* e, TGtkWindow* self) {
         self->FMapped = e->type == GDK_MAP;
+        // Window managers unmap a minimised window and the windows of the workspaces not shown.
+        self->FHost.HostSeenChanged(self->FMapped);
         if (!self->FMapped) {
             // Shown again, placed again.
             self->FPlacedAgain = false;

@@ -374,6 +374,7 @@ void TOffscreenWindow::SetWindowState(TNativeState state) {
         if (FVisible) {
             FVisible = false;
             FBackend.Hidden(this);
+            FHost.HostSeenChanged(false);
         }
         break;
     case TNativeState::Maximized:
@@ -382,6 +383,7 @@ void TOffscreenWindow::SetWindowState(TNativeState state) {
             FIconified = false;
             FVisible = true;
             FBackend.Raise(this);
+            FHost.HostSeenChanged(true);
             if (!FOptions.NoActivate)
                 FBackend.Activate(this);
         }

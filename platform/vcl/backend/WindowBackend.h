@@ -88,6 +88,8 @@ public:
     virtual void HostWindowStateChanged(TNativeState state) {}
     // The window manager snapped the window to a side or a corner (tiled), or let it go.
     virtual void HostWindowTiled(bool tiled) {}
+    // The shown window came into sight or went out of it (minimised, or on a workspace not shown).
+    virtual void HostSeenChanged(bool seen) {}
     // The pixels to show: premultiplied ARGB32, the client's size. Paints what is pending first.
     virtual cairo_surface_t* HostPresentSurface() = 0;
     // The presented picture before any opacity of the whole form (its own alpha only), for a

@@ -2,6 +2,7 @@
 // maps it meanwhile), and every control has drawn when Show returns.
 
 #include "design/controls/Lumo.Lists.Linear.h"
+#include "platform/vcl/backend/Offscreen.h"
 #include "platform/vcl/backend/WindowBackend.h"
 #include "tests/design/controls/ThemedFixture.h"
 
@@ -20,12 +21,13 @@ class TColourBox : public FXWindowsControl {
 public:
     explicit TColourBox(vcl::TComponent* owner) : FXWindowsControl(owner) { SetTransparent(false); }
     std::vector<bool> WindowShownAtDrawing;
+    vcl::TColor Colour = BoxColour;
 
 protected:
     void PaintContent() override {
         const vcl::TCustomForm* form = GetParentForm();
         WindowShownAtDrawing.push_back(form && form->NativeWindow() && form->NativeWindow()->Visible());
-        SetColor(BoxColour);
+        SetColor(Colour);
         PaintBackground(true);
         FXWindowsControl::PaintContent();
     }
@@ -124,6 +126,47 @@ TEST_F(FormFirstShowTest, TheWindowIsPaintedOnceWithAllItsControls) {
     form->Invalidate();
     form->UnlockDrawing();
     EXPECT_EQ(paints, 2);
+}
+
+// A window out of sight (minimised, or on a workspace not shown) draws and paints nothing; what
+// was asked for meanwhile is drawn once it comes into sight, also when it was hidden and shown.
+TEST_F(FormFirstShowTest, AWindowOutOfSightDrawsWhenItComesIntoSight) {
+    constexpr vcl::TColor Green = 0x20A040;
+    constexpr vcl::TColor Grey = 0x808080;
+    vcl::TForm* form = MakeForm();
+    form->Show();
+    int paints = 0;
+    form->OnPaint = [&](vcl::TObject*) { ++paints; };
+    auto* window = static_cast<vcl::backend::TOffscreenWindow*>(form->NativeWindow());
+    const size_t drawings = Box->WindowShownAtDrawing.size();
+
+    form->SetWindowState(vcl::wsMinimized);
+    const int flushes = window->FlushCount();
+    Box->Colour = Green;
+    Box->Redraw();
+    Box->Redraw();
+    form->Invalidate();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(Box->WindowShownAtDrawing.size(), drawings);
+    EXPECT_EQ(window->FlushCount(), flushes);
+    EXPECT_EQ(paints, 0);
+
+    form->SetWindowState(vcl::wsNormal);
+    EXPECT_EQ(Box->WindowShownAtDrawing.size(), drawings + 1);
+    EXPECT_EQ(At(form, 30, 30), Green);
+    EXPECT_GE(paints, 1);
+    // In sight, a control draws when asked.
+    Box->Redraw();
+    EXPECT_EQ(Box->WindowShownAtDrawing.size(), drawings + 2);
+
+    form->SetWindowState(vcl::wsMinimized);
+    Box->Colour = Grey;
+    Box->Redraw();
+    form->Hide();
+    form->Show();
+    EXPECT_FALSE(form->DrawingWaits());
+    EXPECT_EQ(Box->WindowShownAtDrawing.size(), drawings + 3);
+    EXPECT_EQ(At(form, 30, 30), Grey);
 }
 
 // The window may ask for its picture while the waiting controls draw: it is painted with those

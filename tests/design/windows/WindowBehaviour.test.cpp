@@ -286,6 +286,22 @@ public:
     TRect GetItemRect(int Index) override { return vcl::Bounds(0, Index * 20, 200, 20); }
 };
 
+// An opaque box of one colour that counts its drawings.
+class TCountingBox : public Lumo::FXWindowsControl {
+public:
+    explicit TCountingBox(vcl::TComponent* AOwner) : Lumo::FXWindowsControl(AOwner) { SetTransparent(false); }
+    vcl::TColor Colour = 0x3050D0;
+    int Drawings = 0;
+
+protected:
+    void PaintContent() override {
+        ++Drawings;
+        SetColor(Colour);
+        PaintBackground(true);
+        Lumo::FXWindowsControl::PaintContent();
+    }
+};
+
 class WindowBehaviour : public RegistryFixture, public testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
@@ -592,6 +608,35 @@ TEST_P(WindowBehaviour, DraggingTheTitleBarMovesTheWindowAndADoubleClickMaximise
         return main->WindowState() == vcl::wsNormal && main->BoundsRect() == moved &&
                System->RealBounds(*main) == moved;
     })) << "a second double click did not restore the window";
+}
+
+// A minimised window draws nothing (a clock that changes every second costs nothing while the
+// user plays); restored, it shows what changed meanwhile.
+TEST_P(WindowBehaviour, AMinimisedWindowDrawsWhenItIsRestored) {
+    TExampleMain* main = ShowMain();
+    auto* box = vcl::Create<TCountingBox>(main);
+    box->SetBounds(20, 60, 60, 40);
+    box->SetParent(main->Content);
+    const TPoint inBox = main->ScreenToClient(box->ClientToScreen({30, 20}));
+    const auto showsBox = [&](vcl::TColor colour) {
+        return (main->PresentedPixel(inBox.X, inBox.Y) & 0xFFFFFF) == colour && System->Shows(*main, inBox);
+    };
+    ASSERT_TRUE(Eventually([&] { return showsBox(box->Colour); })) << "the box is not on the screen";
+
+    main->SetWindowState(vcl::wsMinimized);
+    // The form hears of it after the X server has it.
+    ASSERT_TRUE(Eventually([&] { return !System->Mapped(*main) && main->DrawingWaits(); }))
+        << "the window was not minimised";
+    const int drawings = box->Drawings;
+    box->Colour = 0x20A040;
+    box->Redraw();
+    EXPECT_TRUE(System->Sync());
+    EXPECT_EQ(box->Drawings, drawings);
+
+    main->SetWindowState(vcl::wsNormal);
+    EXPECT_TRUE(Eventually([&] { return System->Mapped(*main) && showsBox(0x20A040); }))
+        << "the restored window does not show the box's new colour";
+    EXPECT_EQ(box->Drawings, drawings + 1);
 }
 
 TEST_P(WindowBehaviour, AHintAppearsAfterHovering) {
