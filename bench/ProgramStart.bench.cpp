@@ -420,6 +420,7 @@ void IdleCpu(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
     double percent = -1, mainThread = -1, workers = 0, wakeups = -1, megabytes = -1, barePercent = -1;
+    double minimisedPercent = -1, minimisedBarePercent = -1;
     for (auto _ : state) {
         PrepareData(actions, kind);
         TChild child(QUELLORA_EXE);
@@ -428,7 +429,7 @@ void IdleCpu(benchmark::State& state) {
             continue;
         Pause(2000);
         const double threads = StatusField(child.Pid, "Threads");
-        MappedWindow("Quellora", left, top); // where the window settled
+        const unsigned long window = MappedWindow("Quellora", left, top); // where the window settled
         if (actions > 0)
             X.Click(left + StartButtonX, top + StartButtonY);
         // The peer, measured over the same seconds: a bare window that wakes as often as the
@@ -455,6 +456,19 @@ void IdleCpu(benchmark::State& state) {
         mainThread = 100.0 * mainUsed / seconds;
         barePercent = 100.0 * bareUsed / seconds;
         megabytes = ResidentMegabytes(child.Pid);
+        if (actions > 0 && window) {
+            // While the user plays, the window is minimised (or on another workspace).
+            Display* display = X.Connection();
+            XIconifyWindow(display, window, DefaultScreen(display));
+            XFlush(display);
+            Pause(3000);
+            const double hiddenBefore = CpuSeconds(child.Pid), hiddenBareBefore = CpuSeconds(bare.Pid);
+            const auto hiddenStart = Clock::now();
+            Pause(MeasuredSeconds * 1000);
+            const double hiddenSeconds = std::chrono::duration<double>(Clock::now() - hiddenStart).count();
+            minimisedPercent = 100.0 * (CpuSeconds(child.Pid) - hiddenBefore) / hiddenSeconds;
+            minimisedBarePercent = 100.0 * (CpuSeconds(bare.Pid) - hiddenBareBefore) / hiddenSeconds;
+        }
     }
     state.counters["cpu_percent"] = percent;
     state.counters["main_thread_percent"] = mainThread;
@@ -474,6 +488,10 @@ void IdleCpu(benchmark::State& state) {
         std::printf("  a bare GTK window waking once a second: %.3f %%; the refresh beyond it: %.3f ms "
                     "(goal <= 0.2)\n",
                     barePercent, refreshMs);
+        state.counters["minimised_cpu_percent"] = minimisedPercent;
+        std::printf("  minimised: %.3f %% of one core (goal <= 0.02), the bare window over the same seconds: "
+                    "%.3f %%\n",
+                    minimisedPercent, minimisedBarePercent);
     }
 }
 BENCHMARK(IdleCpu)
