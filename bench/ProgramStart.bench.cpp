@@ -462,6 +462,9 @@ void IdleCpu(benchmark::State& state) {
             XIconifyWindow(display, window, DefaultScreen(display));
             XFlush(display);
             Pause(3000);
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+                std::printf("  the window manager did not minimise the window\n");
             const double hiddenBefore = CpuSeconds(child.Pid), hiddenBareBefore = CpuSeconds(bare.Pid);
             const auto hiddenStart = Clock::now();
             Pause(MeasuredSeconds * 1000);
