@@ -494,6 +494,8 @@ private:
         return FALSE;
     }
     static gboolean OnDraw(GtkWidget* w, cairo_t* cr, TGtkWindow* self) {
+        // A window the window system draws is in sight, whatever was heard of it before.
+        self->FHost.HostSeenChanged(true);
         cairo_surface_t* s = self->FHost.HostPresentSurface();
         if (self->FOpaque)
             s = self->FOpaque;
