@@ -286,7 +286,9 @@ void TCustomForm::HostWindowStateChanged(backend::TNativeState state) {
 }
 
 void TCustomForm::HostSeenChanged(bool seen) {
-    if (seen == !FOutOfSight)
+    // Only a shown window goes out of sight: a hidden form's controls draw as they always did (the
+    // window's unmapping at a hide comes after it).
+    if (seen == !FOutOfSight || (!seen && !FWindowShown))
         return;
     FOutOfSight = !seen;
     // A first show draws the controls that waited for its window itself.
@@ -617,8 +619,6 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
         // A see-through window is painted first, as its shape comes from its picture.
         const bool drawAfterShow = !FWindow && !SeeThrough();
         FDrawingWaits = drawAfterShow;
-        // The window system tells again if the window goes out of sight.
-        FOutOfSight = false;
         try {
             HandleNeeded();
             if (drawAfterShow)
@@ -651,6 +651,7 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
     } else {
         FVisible = false;
         FWindowShown = false;
+        FOutOfSight = false;
         Perform(WM_SHOWWINDOW, 0);
         RunGuarded([this] { DoHide(); });
         if (Application)

@@ -310,6 +310,7 @@ TOffscreenWindow::~TOffscreenWindow() {
 void TOffscreenWindow::Show(bool activate) {
     FVisible = true;
     FBackend.Raise(this);
+    FHost.HostSeenChanged(true);
     if (activate && !FOptions.ClickThrough)
         FBackend.Activate(this);
 }
@@ -326,6 +327,8 @@ void TOffscreenWindow::Hide() {
         return;
     FVisible = false;
     FBackend.Hidden(this);
+    // As an X window is unmapped.
+    FHost.HostSeenChanged(false);
 }
 
 void TOffscreenWindow::SetStayOnTop(bool value) {

@@ -130,6 +130,7 @@ TEST_F(FormFirstShowTest, TheWindowIsPaintedOnceWithAllItsControls) {
 
 // A window out of sight (minimised, or on a workspace not shown) draws and paints nothing; what
 // was asked for meanwhile is drawn once it comes into sight, also when it was hidden and shown.
+// A hidden form is not out of sight.
 TEST_F(FormFirstShowTest, AWindowOutOfSightDrawsWhenItComesIntoSight) {
     constexpr vcl::TColor Green = 0x20A040;
     constexpr vcl::TColor Grey = 0x808080;
@@ -167,6 +168,11 @@ TEST_F(FormFirstShowTest, AWindowOutOfSightDrawsWhenItComesIntoSight) {
     EXPECT_FALSE(form->DrawingWaits());
     EXPECT_EQ(Box->WindowShownAtDrawing.size(), drawings + 3);
     EXPECT_EQ(At(form, 30, 30), Grey);
+
+    // A hidden form is not out of sight: its controls draw when asked, as they always did.
+    form->Hide();
+    Box->Redraw();
+    EXPECT_EQ(Box->WindowShownAtDrawing.size(), drawings + 4);
 }
 
 // The window may ask for its picture while the waiting controls draw: it is painted with those
