@@ -136,6 +136,10 @@ void TMain::Build() {
     OnCreate = [this](vcl::TObject* Sender) { FormCreate(Sender); };
     OnShow = [this](vcl::TObject* Sender) { FormShow(Sender); };
     OnResize = [this](vcl::TObject* Sender) { FormResize(Sender); };
+    OnSightChange = [this](vcl::TObject*) {
+        if (SessionPage)
+            SessionPage->SightChanged();
+    };
     OnCloseQuery = [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 
     FXTitleBarPanel1 = Child<Lumo::FXTitleBarPanel>(this, this, "FXTitleBarPanel1");

@@ -472,6 +472,20 @@ void TSessionPage::ThemeChanged() {
     FXLinearControlList2->Redraw();
 }
 
+void TSessionPage::SightChanged() {
+    if (FShutDown)
+        return;
+    if (WindowOutOfSight())
+        OcassionalRedraw->SetEnabled(false);
+    else if (IsSessionRunning())
+        OcassionalRedrawTimer(OcassionalRedraw);
+}
+
+bool TSessionPage::WindowOutOfSight() const {
+    const vcl::TCustomForm* form = FXTextBox34->GetParentForm();
+    return form && form->OutOfSight();
+}
+
 void TSessionPage::Shutdown() {
     if (FShutDown)
         return;
@@ -535,7 +549,7 @@ void TSessionPage::ShowPauseState(bool paused) {
 }
 
 void TSessionPage::ArmOcassionalRedraw() {
-    if (OcassionalRedraw->Enabled())
+    if (OcassionalRedraw->Enabled() || WindowOutOfSight())
         return;
     // Due at the next whole second of session time, so the elapsed label turns with it.
     const int64_t elapsedMs = std::max<int64_t>(0, rtl::MilliSecondsBetween(rtl::Now(), SessionStartTime));

@@ -20,7 +20,8 @@
 // Nothing polls while idle: workers wake the main loop when they raise a fire flag or end (the
 // pass then runs once, ThreadReSync), and while a session runs and is not paused the elapsed time
 // and the list are refreshed on each whole second of session time (OcassionalRedraw); the list is
-// drawn again only when the state of a row it shows has changed.
+// drawn again only when the state of a row it shows has changed. While the window is out of sight
+// (minimised, on another workspace) the refresh waits; it runs as the window comes into sight.
 
 #include "app/SessionPopups.h"
 #include "platform/vcl/Classes.h"
@@ -90,6 +91,9 @@ public:
     void Startup();
     void FormResize();
     void ThemeChanged();
+    // From the main window's OnSightChange: nothing is refreshed while the window is out of sight,
+    // and the refresh comes at once when it is seen again.
+    void SightChanged();
     void Shutdown();
 
     TAssetListAccess AssetAccess;
@@ -167,8 +171,10 @@ private:
     void TrackPopup(TSessionPopup* popup);
     // The pause button's state glyph and hint: resume while paused, else pause.
     void ShowPauseState(bool paused);
-    // Arms the once-a-second refresh for the next whole second of session time.
+    // Arms the once-a-second refresh for the next whole second of session time, unless the window
+    // is out of sight.
     void ArmOcassionalRedraw();
+    bool WindowOutOfSight() const;
     // What a row's state cell shows: RowHidden when no session runs, else its worker's state.
     enum TRowState : int { RowNotDrawn = -1, RowHidden, RowEnded, RowSuspended, RowRunning };
     TRowState RowState(int AIndex) const;

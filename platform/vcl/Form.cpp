@@ -290,7 +290,7 @@ void TCustomForm::HostSeenChanged(bool seen) {
     // window's unmapping at a hide comes after it).
     if (seen == !FOutOfSight || (!seen && !FWindowShown))
         return;
-    FOutOfSight = !seen;
+    SetOutOfSight(!seen);
     // A first show draws the controls that waited for its window itself.
     if (!seen || FDrawingWaits)
         return;
@@ -300,6 +300,14 @@ void TCustomForm::HostSeenChanged(bool seen) {
     } else if (!FDirty.IsEmpty()) {
         SchedulePaint();
     }
+}
+
+void TCustomForm::SetOutOfSight(bool value) {
+    if (value == FOutOfSight)
+        return;
+    FOutOfSight = value;
+    if (OnSightChange)
+        RunGuarded([this] { OnSightChange(this); });
 }
 
 void TCustomForm::HostWindowTiled(bool tiled) {
@@ -651,7 +659,7 @@ void TCustomForm::SetFormVisible(bool visible, bool activate) {
     } else {
         FVisible = false;
         FWindowShown = false;
-        FOutOfSight = false;
+        SetOutOfSight(false);
         Perform(WM_SHOWWINDOW, 0);
         RunGuarded([this] { DoHide(); });
         if (Application)

@@ -143,7 +143,9 @@ void TCustomForm::RestartPictureRelease(uint32_t afterMs) {
 
 void TCustomForm::ReleaseIdlePicture() {
     const bool releasable = FBacking && !SeeThrough();
-    if (releasable && (FPainting || FDrawLock > 0 || !FDirty.IsEmpty()))
+    // A window out of sight paints nothing until it comes into sight: then, a picture made again is
+    // painted whole.
+    if (releasable && (FPainting || FDrawLock > 0 || (!FDirty.IsEmpty() && !FOutOfSight)))
         return; // looks again after the next interval
     rtl::CurrentTimerService().Remove(FReleaseTimer);
     FReleaseTimer = 0;

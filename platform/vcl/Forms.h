@@ -212,6 +212,8 @@ public:
     // Drawing also waits while the shown window is out of sight (HostSeenChanged): what nobody
     // sees is drawn once the window comes into sight again.
     bool DrawingWaits() const { return FDrawingWaits || FOutOfSight; }
+    // Whether the shown window is out of sight: minimised, or on another workspace.
+    bool OutOfSight() const { return FOutOfSight; }
     void WaitToDraw(TControl* control);
     // Whether the control waits to draw, and has not drawn yet.
     bool WaitsToDraw(const TControl* control) const;
@@ -235,6 +237,9 @@ public:
     TNotifyEvent OnPaint;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // The window went out of sight or came into sight again (OutOfSight), also by a hide. Coming
+    // into sight, it runs before the controls that waited draw.
+    TNotifyEvent OnSightChange;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
@@ -298,6 +303,7 @@ private:
     void KeepInWorkArea();
     void UpdateWindowOptions();
     void SchedulePaint();
+    void SetOutOfSight(bool value);
     // The window picture is let go afterMs after the last drawing (see FormPainting.cpp).
     void RestartPictureRelease(uint32_t afterMs = IdlePictureMs);
     void ReleaseIdlePicture();

@@ -235,6 +235,42 @@ TEST_F(SessionPageTest, ControlsFollowTheSessionThroughPauseAndStop) {
     EXPECT_FALSE(Page->FXTextBox34->Visible());
 }
 
+TEST_F(SessionPageTest, TheRefreshWaitsWhileTheWindowIsOutOfSight) {
+    Load({MakeAction(TActionKind::Timer, 3600), MakeAction(TActionKind::Interval, 3600)});
+    Page->FXButton4Click(Page->FXButton4);
+    App->ProcessMessages();
+    ASSERT_TRUE(Page->OcassionalRedraw->Enabled());
+
+    Host->SetWindowState(vcl::wsMinimized);
+    App->ProcessMessages();
+    ASSERT_TRUE(Host->OutOfSight());
+    EXPECT_FALSE(Page->OcassionalRedraw->Enabled()) << "nothing wakes the program each second";
+    Page->ThreadReSyncTimer(Page->ThreadReSync); // a worker's pass does not arm it either
+    EXPECT_FALSE(Page->OcassionalRedraw->Enabled());
+
+    Page->FXTextBox34->SetText("stale");
+    Host->SetWindowState(vcl::wsNormal);
+    App->ProcessMessages();
+    EXPECT_TRUE(Page->OcassionalRedraw->Enabled());
+    EXPECT_EQ(Page->FXTextBox34->Text(), "00:00") << "the elapsed time is refreshed at once";
+
+    // Paused, nothing is armed when the window comes into sight; a hide ends the out of sight too.
+    Backend->Click(Centre(Page->FXButton5));
+    App->ProcessMessages();
+    ASSERT_TRUE(IsSessionPaused());
+    Host->SetWindowState(vcl::wsMinimized);
+    Host->SetWindowState(vcl::wsNormal);
+    App->ProcessMessages();
+    EXPECT_FALSE(Page->OcassionalRedraw->Enabled());
+    Backend->Click(Centre(Page->FXButton5));
+    App->ProcessMessages();
+    ASSERT_FALSE(IsSessionPaused());
+    Host->SetWindowState(vcl::wsMinimized);
+    Host->Hide();
+    EXPECT_FALSE(Host->OutOfSight());
+    EXPECT_TRUE(Page->OcassionalRedraw->Enabled());
+}
+
 TEST_F(SessionPageTest, AFiringWorkerWakesThePassAndTheSessionEndsByItself) {
     Load({MakeAction(TActionKind::Timer, 1, SilentId)});
     ASSERT_FALSE(Page->ThreadReSync->Enabled()); // nothing polls while idle

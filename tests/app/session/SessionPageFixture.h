@@ -77,6 +77,7 @@ protected:
                                   {SilentId, "/assets/None.txt", "None.txt", Quellora::TAssetKind::Unknown}};
         Host = vcl::Create<THostForm>(App.get());
         Page = vcl::Create<Quellora::TSessionPage>(Host, Host->Pg_Home);
+        Host->OnSightChange = [this](vcl::TObject*) { Page->SightChanged(); };
         Host->Show();
         App->ProcessMessages();
     }

@@ -305,6 +305,22 @@ TEST_F(FormTest, AnIdleFormLetsItsPictureGoAndPaintsItWholeWhenItIsNeeded) {
     EXPECT_TRUE(form->HoldsPicture()) << "kept while locked";
     form->UnlockDrawing();
 
+    // A window out of sight paints nothing, so what it was asked to paint does not keep its picture:
+    // it goes, and no timer is left to look again. In sight again, the window is painted whole.
+    App->ProcessMessages();
+    form->SetWindowState(wsMinimized);
+    square = clRed;
+    form->InvalidateFormRect(Rect(10, 10, 20, 20));
+    App->ProcessMessages();
+    const size_t timers = Timers.Count();
+    Timers.Advance(1500);
+    EXPECT_FALSE(form->HoldsPicture());
+    EXPECT_EQ(Timers.Count(), timers - 1);
+    form->SetWindowState(wsNormal);
+    App->ProcessMessages();
+    EXPECT_EQ(form->PresentedPixel(15, 15), Red);
+    EXPECT_EQ(form->PresentedPixel(50, 50), Blue);
+
     // A form with see-through pixels keeps its picture: its shape and alpha are made from it.
     auto* overlay = Create<TOverlay>(App.get());
     overlay->SetBounds(0, 0, 20, 20);
