@@ -451,9 +451,9 @@ std::vector<FXWindowsControl*> FXWindowsControl::OverlappingSiblingsBelow() cons
     const TRect bounds = BoundsRect();
     const int index = ComponentIndex();
     for (vcl::TControl* c : parent->ControlList()) {
-        auto* sibling = dynamic_cast<FXWindowsControl*>(c);
-        if (sibling && sibling != this && sibling->Visible() && sibling->ComponentIndex() < index &&
-            !vcl::IntersectRect(sibling->BoundsRect(), bounds).IsEmpty())
+        if (c == this || !c->Visible() || vcl::IntersectRect(c->BoundsRect(), bounds).IsEmpty())
+            continue;
+        if (auto* sibling = dynamic_cast<FXWindowsControl*>(c); sibling && sibling->ComponentIndex() < index)
             below.push_back(sibling);
     }
     return below;
@@ -555,8 +555,8 @@ std::vector<vcl::TControl*> FXWindowsControl::GetControlsAbove() const {
     const int index = ComponentIndex();
     const TRect bounds = BoundsRect();
     for (vcl::TControl* c : Parent()->ControlList())
-        if (c != this && dynamic_cast<FXWindowsControl*>(c) && c->ComponentIndex() > index &&
-            !vcl::IntersectRect(c->BoundsRect(), bounds).IsEmpty())
+        if (c != this && !vcl::IntersectRect(c->BoundsRect(), bounds).IsEmpty() &&
+            dynamic_cast<FXWindowsControl*>(c) && c->ComponentIndex() > index)
             result.push_back(c);
     return result;
 }
@@ -573,6 +573,12 @@ std::vector<vcl::TComponent*> FXWindowsControl::GetChildComponents() const {
 
 bool FXWindowsControl::InHiddenBranch() const {
     if (IsDesigning())
+        return false;
+    // The usual branch is shown whole: answered without asking any control what it is.
+    const vcl::TControl* hidden = this;
+    while (hidden && !hidden->AsForm() && hidden->Visible())
+        hidden = hidden->Parent();
+    if (!hidden || hidden->AsForm())
         return false;
     for (const vcl::TControl* c = this; c && !c->AsForm(); c = c->Parent()) {
         if (const auto* fx = dynamic_cast<const FXWindowsControl*>(c); fx && fx->FDrawnWhileHidden)
