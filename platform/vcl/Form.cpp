@@ -306,7 +306,7 @@ void TCustomForm::SetOutOfSight(bool value) {
     if (value == FOutOfSight)
         return;
     FOutOfSight = value;
-    if (OnSightChange)
+    if (OnSightChange && !IsDestroying())
         RunGuarded([this] { OnSightChange(this); });
 }
 
