@@ -526,6 +526,8 @@ void TMain::SetPage(uint8_t Page) {
     for (vcl::TControl* control : FXLayout6->ControlList())
         if (auto* page = dynamic_cast<Lumo::FXLayout*>(control); page && page->Tag() > 0)
             page->SetVisible(page->Tag() == Page);
+    if (SessionPage)
+        SessionPage->SightChanged();
     if (Page == 2)
         AssetPage->PageShown();
 }

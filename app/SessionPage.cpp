@@ -235,6 +235,7 @@ std::string DurationCellText(const TActionData& action) {
 
 TSessionPage::TSessionPage(vcl::TComponent* owner, vcl::TWinControl* page) : vcl::TComponent(owner) {
     SetName("SessionPage");
+    FPageLayout = page;
     vcl::ReadComponent(this, [this, page] { Build(page); });
     OnSessionChanged = [this] { SessionChanged(); };
     // The pass runs as soon as the main loop takes the worker's signal: a firing shows at once.
@@ -475,15 +476,15 @@ void TSessionPage::ThemeChanged() {
 void TSessionPage::SightChanged() {
     if (FShutDown)
         return;
-    if (WindowOutOfSight())
+    if (Unseen())
         OcassionalRedraw->SetEnabled(false);
     else if (IsSessionRunning())
         OcassionalRedrawTimer(OcassionalRedraw);
 }
 
-bool TSessionPage::WindowOutOfSight() const {
-    const vcl::TCustomForm* form = FXTextBox34->GetParentForm();
-    return form && form->OutOfSight();
+bool TSessionPage::Unseen() const {
+    const vcl::TCustomForm* form = FPageLayout->GetParentForm();
+    return !FPageLayout->Visible() || (form && form->OutOfSight());
 }
 
 void TSessionPage::Shutdown() {
@@ -549,7 +550,7 @@ void TSessionPage::ShowPauseState(bool paused) {
 }
 
 void TSessionPage::ArmOcassionalRedraw() {
-    if (OcassionalRedraw->Enabled() || WindowOutOfSight())
+    if (OcassionalRedraw->Enabled() || Unseen())
         return;
     // Due at the next whole second of session time, so the elapsed label turns with it.
     const int64_t elapsedMs = std::max<int64_t>(0, rtl::MilliSecondsBetween(rtl::Now(), SessionStartTime));

@@ -20,8 +20,9 @@
 // Nothing polls while idle: workers wake the main loop when they raise a fire flag or end (the
 // pass then runs once, ThreadReSync), and while a session runs and is not paused the elapsed time
 // and the list are refreshed on each whole second of session time (OcassionalRedraw); the list is
-// drawn again only when the state of a row it shows has changed. While the window is out of sight
-// (minimised, on another workspace) the refresh waits; it runs as the window comes into sight.
+// drawn again only when the state of a row it shows has changed. While nobody sees the page (its
+// window is minimised or on another workspace, or another page is shown) the refresh waits; it runs
+// as soon as the page is seen again.
 
 #include "app/SessionPopups.h"
 #include "platform/vcl/Classes.h"
@@ -91,8 +92,8 @@ public:
     void Startup();
     void FormResize();
     void ThemeChanged();
-    // From the main window's OnSightChange: nothing is refreshed while the window is out of sight,
-    // and the refresh comes at once when it is seen again.
+    // From the main window's OnSightChange and its page switch: nothing is refreshed while nobody
+    // sees the page, and the refresh comes at once when it is seen again.
     void SightChanged();
     void Shutdown();
 
@@ -171,10 +172,11 @@ private:
     void TrackPopup(TSessionPopup* popup);
     // The pause button's state glyph and hint: resume while paused, else pause.
     void ShowPauseState(bool paused);
-    // Arms the once-a-second refresh for the next whole second of session time, unless the window
-    // is out of sight.
+    // Arms the once-a-second refresh for the next whole second of session time, unless nobody
+    // sees the page.
     void ArmOcassionalRedraw();
-    bool WindowOutOfSight() const;
+    // Whether nobody sees the page: its window is out of sight, or another page is shown.
+    bool Unseen() const;
     // What a row's state cell shows: RowHidden when no session runs, else its worker's state.
     enum TRowState : int { RowNotDrawn = -1, RowHidden, RowEnded, RowSuspended, RowRunning };
     TRowState RowState(int AIndex) const;
@@ -185,6 +187,7 @@ private:
     // The state each row showed when the list last drew it (RowNotDrawn for rows it did not draw).
     std::vector<TRowState> FDrawnRowStates;
     bool FShutDown = false;
+    vcl::TWinControl* FPageLayout = nullptr;
 };
 
 } // namespace Quellora

@@ -235,7 +235,7 @@ TEST_F(SessionPageTest, ControlsFollowTheSessionThroughPauseAndStop) {
     EXPECT_FALSE(Page->FXTextBox34->Visible());
 }
 
-TEST_F(SessionPageTest, TheRefreshWaitsWhileTheWindowIsOutOfSight) {
+TEST_F(SessionPageTest, TheRefreshWaitsWhileNobodySeesThePage) {
     Load({MakeAction(TActionKind::Timer, 3600), MakeAction(TActionKind::Interval, 3600)});
     Page->FXButton4Click(Page->FXButton4);
     App->ProcessMessages();
@@ -268,6 +268,17 @@ TEST_F(SessionPageTest, TheRefreshWaitsWhileTheWindowIsOutOfSight) {
     Host->SetWindowState(vcl::wsMinimized);
     Host->Hide();
     EXPECT_FALSE(Host->OutOfSight());
+    EXPECT_TRUE(Page->OcassionalRedraw->Enabled());
+
+    // Another page shown: the main window tells the page as it switches.
+    Host->Show();
+    Host->Pg_Home->SetVisible(false);
+    Page->SightChanged();
+    EXPECT_FALSE(Page->OcassionalRedraw->Enabled());
+    Page->ThreadReSyncTimer(Page->ThreadReSync);
+    EXPECT_FALSE(Page->OcassionalRedraw->Enabled());
+    Host->Pg_Home->SetVisible(true);
+    Page->SightChanged();
     EXPECT_TRUE(Page->OcassionalRedraw->Enabled());
 }
 
