@@ -70,6 +70,12 @@ TGeneratedAssets& Assets() {
     return assets;
 }
 
+// One large library for the whole run: a second one in the same folder would find its files there.
+TGeneratedAssets& LargeAssets() {
+    static TGeneratedAssets assets(20000);
+    return assets;
+}
+
 // The application, the theme and a window with the page of the main window's size.
 struct TScene {
     TScene() {
@@ -154,7 +160,8 @@ double ThreadCpuSeconds() {
 
 // Opening the page over 20,000 assets against 20, interleaved, medians of the rounds.
 void LargeLibraryAgainstSmall(benchmark::State& state) {
-    static TGeneratedAssets small(20), large(20000);
+    static TGeneratedAssets small(20);
+    TGeneratedAssets& large = LargeAssets();
     std::vector<double> cpu[2], wall[2];
     for (auto _ : state) {
         for (int which : {0, 1}) {
@@ -183,7 +190,7 @@ double HeapBytes() {
 }
 
 void LargeLibraryHeap(benchmark::State& state) {
-    static TGeneratedAssets large(20000);
+    TGeneratedAssets& large = LargeAssets();
     double records = 0, page = 0, scrolled = 0;
     for (auto _ : state) {
         TScene scene;
