@@ -270,9 +270,13 @@ void FXWindowsControl::StopIdleRelease() {
 }
 
 void FXWindowsControl::RestartIdleRelease() {
-    StopIdleRelease();
-    if (FReleasesIdlePicture && !IsDestroying() && FBuffer->Width() > 0)
-        FIdleRelease = rtl::CurrentTimerService().Add(FIdleReleaseMs, [this] { ReleaseIdlePicture(); });
+    if (!FReleasesIdlePicture || IsDestroying() || FBuffer->Width() == 0) {
+        StopIdleRelease();
+        return;
+    }
+    rtl::TimerService& timers = rtl::CurrentTimerService();
+    if (!FIdleRelease || !timers.Restart(FIdleRelease, FIdleReleaseMs))
+        FIdleRelease = timers.Add(FIdleReleaseMs, [this] { ReleaseIdlePicture(); });
 }
 
 void FXWindowsControl::ReleaseIdlePicture() {

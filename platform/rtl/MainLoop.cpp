@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <unordered_map>
@@ -18,20 +19,71 @@ std::vector<GMainLoop*>& Loops() {
     return loops;
 }
 
+// A timer whose due moment is a field of its own, which the loop reads as it prepares to wait:
+// restarting it (a window's idle delay, restarted at every drawing) moves the field, and neither
+// makes a source nor wakes the loop.
+struct TTimerSource {
+    GSource Base;
+    gint64 DueUs;
+    uint32_t IntervalMs;
+    std::function<void()>* Tick;
+};
+
+TTimerSource* AsTimer(GSource* source) {
+    return reinterpret_cast<TTimerSource*>(source);
+}
+
+gboolean TimerPrepare(GSource* source, gint* timeout) {
+    const gint64 left = AsTimer(source)->DueUs - g_source_get_time(source);
+    if (left <= 0) {
+        *timeout = 0;
+        return TRUE;
+    }
+    *timeout = gint(std::min<gint64>((left + 999) / 1000, G_MAXINT)); // never early
+    return FALSE;
+}
+
+gboolean TimerCheck(GSource* source) {
+    return AsTimer(source)->DueUs <= g_source_get_time(source);
+}
+
+gboolean TimerDispatch(GSource* source, GSourceFunc, gpointer) {
+    TTimerSource* timer = AsTimer(source);
+    // Set before the tick, which may restart or remove its timer.
+    timer->DueUs = g_source_get_time(source) + gint64(timer->IntervalMs) * 1000;
+    (*timer->Tick)();
+    return G_SOURCE_CONTINUE;
+}
+
+void TimerFinalize(GSource* source) {
+    delete AsTimer(source)->Tick;
+}
+
+GSourceFuncs TimerFuncs{TimerPrepare, TimerCheck, TimerDispatch, TimerFinalize, nullptr, nullptr};
+
 class GLibTimerService final : public TimerService {
 public:
     Handle Add(uint32_t intervalMs, std::function<void()> tick) override {
-        auto* callback = new std::function<void()>(std::move(tick));
-        const guint id = g_timeout_add_full(
-            G_PRIORITY_DEFAULT, intervalMs,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
-                return G_SOURCE_CONTINUE;
-            },
-            callback, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        GSource* source = g_source_new(&TimerFuncs, sizeof(TTimerSource));
+        TTimerSource* timer = AsTimer(source);
+        timer->IntervalMs = intervalMs;
+        timer->DueUs = g_get_monotonic_time() + gint64(intervalMs) * 1000;
+        timer->Tick = new std::function<void()>(std::move(tick));
+        const guint id = g_source_attach(source, nullptr);
+        g_source_unref(source); // the context holds it until it is removed
         return id;
     }
     void Remove(Handle handle) override { g_source_remove(static_cast<guint>(handle)); }
+    bool Restart(Handle handle, uint32_t intervalMs) override {
+        GSource* source =
+            handle ? g_main_context_find_source_by_id(nullptr, static_cast<guint>(handle)) : nullptr;
+        if (!source || g_source_is_destroyed(source) || source->source_funcs != &TimerFuncs)
+            return false;
+        TTimerSource* timer = AsTimer(source);
+        timer->IntervalMs = intervalMs;
+        timer->DueUs = g_get_monotonic_time() + gint64(intervalMs) * 1000;
+        return true;
+    }
 };
 
 GLibTimerService TheGLibTimers;
@@ -105,6 +157,17 @@ void ManualTimerService::Remove(Handle handle) {
             return;
         }
     }
+}
+
+bool ManualTimerService::Restart(Handle handle, uint32_t intervalMs) {
+    for (Entry& e : FEntries) {
+        if (e.Id == handle) {
+            e.Interval = intervalMs;
+            e.Due = FNowMs + intervalMs;
+            return true;
+        }
+    }
+    return false;
 }
 
 size_t ManualTimerService::Count() const {

@@ -29,6 +29,9 @@ public:
     // Calls tick every intervalMs (main thread) until removed.
     virtual Handle Add(uint32_t intervalMs, std::function<void()> tick) = 0;
     virtual void Remove(Handle handle) = 0;
+    // Moves the timer's next tick to intervalMs from now, and its interval to intervalMs; false
+    // when the handle names no timer of this service.
+    virtual bool Restart(Handle handle, uint32_t intervalMs) = 0;
 };
 
 TimerService& CurrentTimerService();
@@ -39,6 +42,7 @@ class ManualTimerService final : public TimerService {
 public:
     Handle Add(uint32_t intervalMs, std::function<void()> tick) override;
     void Remove(Handle handle) override;
+    bool Restart(Handle handle, uint32_t intervalMs) override;
     // Moves time forward by ms, firing every due timer in time order (equal times in creation order).
     void Advance(int64_t ms);
     int64_t NowMs() const { return FNowMs; }

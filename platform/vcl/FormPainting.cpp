@@ -133,12 +133,15 @@ void TCustomForm::MakePictureWhole() {
 // comes a little late (a picture made again is painted and sent to the window whole).
 
 void TCustomForm::RestartPictureRelease(uint32_t afterMs) {
-    if (FReleaseTimer)
-        rtl::CurrentTimerService().Remove(FReleaseTimer);
-    FReleaseTimer = 0;
-    if (!FBacking || SeeThrough() || IsDestroying())
+    rtl::TimerService& timers = rtl::CurrentTimerService();
+    if (!FBacking || SeeThrough() || IsDestroying()) {
+        if (FReleaseTimer)
+            timers.Remove(FReleaseTimer);
+        FReleaseTimer = 0;
         return;
-    FReleaseTimer = rtl::CurrentTimerService().Add(afterMs, [this] { ReleaseIdlePicture(); });
+    }
+    if (!FReleaseTimer || !timers.Restart(FReleaseTimer, afterMs))
+        FReleaseTimer = timers.Add(afterMs, [this] { ReleaseIdlePicture(); });
 }
 
 void TCustomForm::ReleaseIdlePicture() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,46 @@ TEST_F(MainLoopTimerTest, HandlerIsNotReentered) {
     });
     Timers.Advance(10);
     EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(MainLoopTimerTest, ARestartedTimerCountsItsNewIntervalFromTheRestart) {
+    int ticks = 0;
+    const TimerService::Handle handle = Timers.Add(100, [&] { ++ticks; });
+    Timers.Advance(60);
+    EXPECT_TRUE(Timers.Restart(handle, 50));
+    Timers.Advance(49);
+    EXPECT_EQ(ticks, 0);
+    Timers.Advance(1);
+    EXPECT_EQ(ticks, 1);
+    Timers.Advance(50);
+    EXPECT_EQ(ticks, 2) << "the new interval stays";
+    Timers.Remove(handle);
+    EXPECT_FALSE(Timers.Restart(handle, 50));
+}
+
+// Restarted again and again, a GLib timer never ticks sooner than its interval after the last
+// restart (a loaded machine may make it later), and ticks once they stop.
+TEST(MainLoopTimerReal, ARestartedTimerWaitsItsIntervalFromTheLastRestart) {
+    using Clock = std::chrono::steady_clock;
+    TimerService& timers = CurrentTimerService();
+    Clock::time_point restarted = Clock::now(), ticked{};
+    const TimerService::Handle handle = timers.Add(50, [&] {
+        if (ticked == Clock::time_point{})
+            ticked = Clock::now();
+    });
+    int restarts = 0;
+    const TimerService::Handle pusher = timers.Add(10, [&] {
+        if (restarts < 8 && ticked == Clock::time_point{} && timers.Restart(handle, 50)) {
+            restarted = Clock::now();
+            ++restarts;
+        }
+    });
+    EXPECT_TRUE(MainLoop::RunUntil([&] { return ticked != Clock::time_point{}; }, 5000));
+    EXPECT_GE(ticked - restarted, std::chrono::milliseconds(49));
+    EXPECT_GT(restarts, 0);
+    timers.Remove(pusher);
+    timers.Remove(handle);
+    EXPECT_FALSE(timers.Restart(handle, 50)) << "a removed timer";
 }
 
 TEST(MainLoopTimerReal, FiresOnTheGLibLoop) {
