@@ -71,7 +71,7 @@ bool TFont::operator==(const TFont& other) const {
 }
 
 bool TFont::IsIconFont() const {
-    return ResolveFontName(FName).Icon;
+    return IsIconFontName(FName);
 }
 
 PangoFontDescription* TFont::CreateDescription() const {

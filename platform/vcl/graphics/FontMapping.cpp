@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <utility>
 
 namespace vcl {
@@ -12,6 +13,12 @@ std::string Lower(std::string s) {
     for (char& c : s)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+bool EqualsIgnoringCase(const std::string& name, std::string_view lower) {
+    return name.size() == lower.size() &&
+           std::equal(name.begin(), name.end(), lower.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // Icon-font code points the programs draw, each with the Material Icons glyph that shows the same
@@ -110,10 +117,14 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 } // namespace
 
+bool IsIconFontName(const std::string& name) {
+    return EqualsIgnoringCase(name, "segoe fluent icons") || EqualsIgnoringCase(name, "segoe mdl2 assets");
+}
+
 TResolvedFont ResolveFontName(const std::string& name) {
-    const std::string n = Lower(name);
-    if (n == "segoe fluent icons" || n == "segoe mdl2 assets")
+    if (IsIconFontName(name))
         return {"Material Icons", false, 400, true};
+    const std::string n = Lower(name);
     if (n == "segoe ui bold")
         return {"DejaVu Sans", true, 700, false};
     if (n == "segoe ui semibold")

@@ -16,6 +16,8 @@ struct TResolvedFont {
 };
 
 TResolvedFont ResolveFontName(const std::string& name);
+// Whether ResolveFontName maps the name to the icon font (asked at every text drawn: no copy made).
+bool IsIconFontName(const std::string& name);
 // The font names that ResolveFontName maps to installed fonts, sorted: the screen's font list.
 const std::vector<std::string>& MappedFontNames();
 
