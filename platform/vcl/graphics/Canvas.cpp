@@ -1,6 +1,7 @@
 #include "platform/vcl/graphics/Canvas.h"
 
 #include "platform/vcl/graphics/Bitmap.h"
+#include "platform/vcl/graphics/GlyphMasks.h"
 #include "platform/vcl/graphics/Graphic.h"
 
 #include <cairo.h>
@@ -28,13 +29,27 @@ bool PlainPixels(cairo_surface_t* surface, bool opaqueToo = false) {
     return format == CAIRO_FORMAT_ARGB32 || (opaqueToo && format == CAIRO_FORMAT_RGB24);
 }
 
+const cairo_user_data_key_t PixmanImageKey{};
+
+// The pixman image over a surface's pixels. An image surface keeps its pixels for its life, so
+// the image is made once and kept with the surface; nullptr when it cannot be kept.
 pixman_image_t* PixmanImage(cairo_surface_t* surface) {
+    if (auto* kept = static_cast<pixman_image_t*>(cairo_surface_get_user_data(surface, &PixmanImageKey)))
+        return kept;
     const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-    return pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
-                                    cairo_image_surface_get_width(surface),
-                                    cairo_image_surface_get_height(surface),
-                                    reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
-                                    cairo_image_surface_get_stride(surface));
+    pixman_image_t* image = pixman_image_create_bits(
+        opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface),
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+        cairo_image_surface_get_stride(surface));
+    if (!image)
+        return nullptr;
+    const auto release = [](void* kept) { pixman_image_unref(static_cast<pixman_image_t*>(kept)); };
+    if (cairo_surface_set_user_data(surface, &PixmanImageKey, image, release) != CAIRO_STATUS_SUCCESS) {
+        pixman_image_unref(image);
+        return nullptr;
+    }
+    return image;
 }
 
 // The path of an ellipse inside the box (x0, y0) - (x1, y1).
@@ -530,19 +545,41 @@ bool TCanvas::PaintPixels(cairo_surface_t* source, cairo_surface_t* target, cons
         return false;
     if (area.IsEmpty())
         return true;
-    cairo_surface_flush(source);
-    BeginDirect(target);
     pixman_image_t* from = PixmanImage(source);
     pixman_image_t* to = PixmanImage(target);
+    if (!from || !to)
+        return false;
+    cairo_surface_flush(source);
+    BeginDirect(target);
     pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
     // The source's pixel that lands on the area's corner.
     const int fromX = sourceRect.Left + area.Left - FOrigin.X - dest.Left,
               fromY = sourceRect.Top + area.Top - FOrigin.Y - dest.Top;
     pixman_image_composite32(replace ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, from, nullptr, to, fromX, fromY, 0, 0,
                              area.Left, area.Top, area.Width(), area.Height());
-    pixman_image_unref(from);
-    pixman_image_unref(to);
     EndDirect(target, area);
+    return true;
+}
+
+bool TCanvas::DrawGlyphLineDirect(const TGlyphLine& line, int left, int top, const TRect* clip) {
+    cairo_surface_t* surface = Surface();
+    TRect area;
+    if (!DirectArea(surface, clip ? *clip : ClipRectOn(surface), area))
+        return false;
+    thread_local std::vector<TPlacedMask> placed;
+    if (!PlaceGlyphMasks(line, placed))
+        return false;
+    if (area.IsEmpty() || placed.empty())
+        return true;
+    pixman_image_t* image = PixmanImage(surface);
+    if (!image)
+        return false;
+    const TColor color = ColorToRGB(FFont.Color());
+    const uint32_t rgb =
+        (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+    BeginDirect(surface);
+    CompositeGlyphMasks(image, placed, left + FOrigin.X, top + FOrigin.Y, rgb, area);
+    EndDirect(surface, area);
     return true;
 }
 

@@ -18,6 +18,7 @@ namespace vcl {
 
 class TGraphic;
 class TBitmap;
+struct TGlyphLine;
 
 enum class TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 using enum TPenStyle;
@@ -179,6 +180,9 @@ private:
     bool DirectArea(cairo_surface_t* surface, const TRect& rect, TRect& area) const;
     void BeginDirect(cairo_surface_t* surface);
     void EndDirect(cairo_surface_t* surface, const TRect& area);
+    // A glyph line drawn in the font's colour straight on the surface's pixels, within clip (all
+    // of the canvas when null); false when cairo has to draw it.
+    bool DrawGlyphLineDirect(const TGlyphLine& line, int left, int top, const TRect* clip);
     // PaintSurface straight on the target's pixels; false when cairo has to paint.
     bool PaintPixels(cairo_surface_t* source, cairo_surface_t* target, const TRect& sourceRect,
                      const TRect& dest, double opacity, bool replace);

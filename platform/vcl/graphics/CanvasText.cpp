@@ -308,6 +308,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     FPenPos = {x + logical.width, y};
     if (shown.empty())
         return;
+    if (direct && FBrush.Style() != bsSolid && DrawGlyphLineDirect(*direct, x, y, nullptr))
+        return;
     cairo_t* cr = BeginDraw();
     if (!cr)
         return;
@@ -329,6 +331,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
     const std::string shown = WithoutLineBreaks(text);
     const auto direct = DirectLine(FFont, shown);
+    if (direct && FBrush.Style() != bsSolid && DrawGlyphLineDirect(*direct, x, y, &rect))
+        return;
     PangoLayout* layout = direct ? nullptr : MakeLayout(FFont, shown);
     cairo_t* cr = BeginDraw();
     if (!cr)
@@ -401,6 +405,10 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         top = rect.Top + (rect.Height() - total.height) / 2;
     else if (singleLine && (format & tfBottom))
         top = rect.Bottom - total.height;
+    if (direct && FBrush.Style() != bsSolid &&
+        DrawGlyphLineDirect(*direct, LineLeft(rect, direct->Width, format), top,
+                            (format & tfNoClip) ? nullptr : &rect))
+        return total.height;
 
     cairo_t* cr = BeginDraw();
     if (!cr)

@@ -435,6 +435,46 @@ TEST_F(PlainGlyphFixture, AlignedInARectangleAsPangoDraws) {
     EXPECT_EQ(FirstDifference(), "") << "TextRect at a point";
 }
 
+// A line cut by its rectangle, by the canvas's clip and by the surface's edge, drawn in a colour
+// over another from a moved origin, shows exactly the pixels of pango's drawing.
+TEST_F(PlainGlyphFixture, CutAndColouredAsPangoDraws) {
+    const std::string text = "00:59:07 Wg";
+    const struct {
+        TRect Cut;
+        TRect Clip;
+        TPoint Origin;
+        TPoint At;
+    } cases[] = {
+        {TRect(13, 12, 61, 24), TRect(), TPoint{0, 0}, TPoint{10, 8}},              // through the glyphs
+        {TRect(0, 0, 300, 120), TRect(31, 3, 70, 30), TPoint{0, 0}, TPoint{10, 8}}, // the clip
+        {TRect(-40, -40, 300, 120), TRect(), TPoint{-30, -9}, TPoint{10, 8}},       // past the edge
+        {TRect(5, 5, 120, 60), TRect(0, 0, 90, 40), TPoint{7, 4}, TPoint{12, 9}},   // all of them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "cut " << c.Cut.Left << "," << c.Cut.Top << " clip " << c.Clip.Left << ","
+                     << c.Clip.Top << " origin " << c.Origin.X << "," << c.Origin.Y);
+        for (TCanvas* canvas : {&C(), &PangoBmp.Canvas()}) {
+            canvas->SetOrigin({0, 0});
+            canvas->SetClipRect(TRect());
+            canvas->Brush().SetColor(RGB(40, 44, 52));
+            canvas->FillRect(TRect(0, 0, 300, 120));
+            canvas->Brush().SetStyle(bsClear);
+            canvas->Font().SetName("Segoe UI");
+            canvas->Font().SetHeight(-19);
+            canvas->Font().SetColor(RGB(229, 192, 123));
+            canvas->SetOrigin(c.Origin);
+            canvas->SetClipRect(c.Clip);
+        }
+        ASSERT_TRUE(PlainLine(C().Font(), text).has_value());
+        C().TextRect(c.Cut, c.At.X, c.At.Y, text);
+        PangoLayout* layout = CreateTextLayout(C().Font(), text);
+        PangoBmp.Canvas().DrawTextLayout(c.Cut, c.At.X, c.At.Y, layout);
+        g_object_unref(layout);
+        EXPECT_EQ(FirstDifference(), "");
+    }
+}
+
 // What one font cannot shape alone, left to right, stays pango's: other scripts (and their font
 // fallback), combining marks, right-to-left text, controls and line breaks, styles beyond bold, an
 // underlined access key, and a line too wide for its rectangle (broken or cut by pango).
