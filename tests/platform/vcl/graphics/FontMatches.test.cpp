@@ -211,7 +211,9 @@ TEST_F(FontMatchesFixture, AFileThatCannotBeWrittenIsReportedNotRaised) {
 TEST_F(FontMatchesFixture, TheProcessDrawsWithTheRememberedFont) {
     TFont font;
     font.SetName("Segoe UI");
-    font.SetHeight(-37); // a size no other test asks for
+    // A size no other test asks for: the process keeps the fixture's font for it, and the font
+    // file goes with the fixture (the text tests draw every size up to 64 pixels).
+    font.SetHeight(-97);
     PangoFontDescription* description = font.CreateDescription();
     const TFontMatchKey key{pango_font_description_get_family(description),
                             pango_font_description_get_weight(description),
