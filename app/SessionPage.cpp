@@ -550,16 +550,18 @@ void TSessionPage::ShowPauseState(bool paused) {
 }
 
 void TSessionPage::ArmOcassionalRedraw() {
-    if (OcassionalRedraw->Enabled() || Unseen())
+    if (Unseen()) {
+        OcassionalRedraw->SetEnabled(false);
         return;
-    // Due at the next whole second of session time, so the elapsed label turns with it.
+    }
+    // Due at the next whole second of session time, so the elapsed label turns with it (a refresh
+    // already armed is moved there).
     const int64_t elapsedMs = std::max<int64_t>(0, rtl::MilliSecondsBetween(rtl::Now(), SessionStartTime));
     OcassionalRedraw->SetInterval(static_cast<uint32_t>(1000 - elapsedMs % 1000 + 1));
     OcassionalRedraw->SetEnabled(true);
 }
 
 void TSessionPage::OcassionalRedrawTimer(vcl::TObject*) {
-    OcassionalRedraw->SetEnabled(false);
     if (RowStatesChanged()) {
         // Rows that scrolled away since are not drawn again: forget what they showed.
         FDrawnRowStates.assign(SessionActions.size(), RowNotDrawn);

@@ -40,14 +40,19 @@ void TMainLoopTimer::SetOnTimer(std::function<void()> handler) {
 }
 
 void TMainLoopTimer::UpdateTimer() {
+    const bool runs = FInterval != 0 && FEnabled && FOnTimer;
+    const uint32_t interval = std::max(FInterval, MinimumInterval);
+    // A running timer given another interval or handler counts again from now, on the same timer.
+    if (runs && FHandle && FService == &CurrentTimerService() && FService->Restart(FHandle, interval))
+        return;
     if (FHandle) {
         FService->Remove(FHandle);
         FHandle = 0;
     }
-    if (FInterval == 0 || !FEnabled || !FOnTimer)
+    if (!runs)
         return;
     FService = &CurrentTimerService();
-    FHandle = FService->Add(std::max(FInterval, MinimumInterval), [this] { Tick(); });
+    FHandle = FService->Add(interval, [this] { Tick(); });
 }
 
 void TMainLoopTimer::Tick() {

@@ -51,6 +51,27 @@ TEST_F(MainLoopTimerTest, EnablingAnEnabledTimerKeepsItsCountdown) {
     EXPECT_EQ(ticks, 2);
 }
 
+TEST_F(MainLoopTimerTest, ANewIntervalOfARunningTimerCountsFromNow) {
+    TMainLoopTimer timer;
+    std::vector<int64_t> at;
+    timer.SetInterval(1000);
+    timer.SetOnTimer([&] { at.push_back(Timers.NowMs()); });
+    Timers.Advance(400);
+    timer.SetInterval(300);
+    EXPECT_EQ(Timers.Count(), 1u);
+    Timers.Advance(1000);
+    EXPECT_EQ(at, (std::vector<int64_t>{700, 1000, 1300}));
+    // Set from its own tick, as a refresh aimed at the next whole second does.
+    at.clear();
+    timer.SetOnTimer([&] {
+        at.push_back(Timers.NowMs());
+        timer.SetInterval(at.size() % 2 ? 250 : 750);
+    });
+    Timers.Advance(2000);
+    EXPECT_EQ(at, (std::vector<int64_t>{1700, 1950, 2700, 2950}));
+    EXPECT_EQ(Timers.Count(), 1u);
+}
+
 TEST_F(MainLoopTimerTest, IntervalRules) {
     TMainLoopTimer timer;
     int ticks = 0;
