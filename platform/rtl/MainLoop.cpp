@@ -49,8 +49,12 @@ gboolean TimerCheck(GSource* source) {
 
 gboolean TimerDispatch(GSource* source, GSourceFunc, gpointer) {
     TTimerSource* timer = AsTimer(source);
+    const gint64 now = g_source_get_time(source);
+    // Restarted by a source dispatched before it in this turn of the loop: not due any more.
+    if (timer->DueUs > now)
+        return G_SOURCE_CONTINUE;
     // Set before the tick, which may restart or remove its timer.
-    timer->DueUs = g_source_get_time(source) + gint64(timer->IntervalMs) * 1000;
+    timer->DueUs = now + gint64(timer->IntervalMs) * 1000;
     (*timer->Tick)();
     return G_SOURCE_CONTINUE;
 }

@@ -561,10 +561,11 @@ bool TCanvas::PaintPixels(cairo_surface_t* source, cairo_surface_t* target, cons
     return true;
 }
 
-bool TCanvas::DrawGlyphLineDirect(const TGlyphLine& line, int left, int top, const TRect* clip) {
-    cairo_surface_t* surface = Surface();
+bool TCanvas::DrawGlyphLineDirect(cairo_surface_t* surface, const TGlyphLine& line, int left, int top,
+                                  const TRect* clip) {
     TRect area;
-    if (!DirectArea(surface, clip ? *clip : ClipRectOn(surface), area))
+    if (!surface || FBrush.Style() == bsSolid ||
+        !DirectArea(surface, clip ? *clip : ClipRectOn(surface), area))
         return false;
     thread_local std::vector<TPlacedMask> placed;
     if (!PlaceGlyphMasks(line, placed))

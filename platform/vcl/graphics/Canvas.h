@@ -180,9 +180,11 @@ private:
     bool DirectArea(cairo_surface_t* surface, const TRect& rect, TRect& area) const;
     void BeginDirect(cairo_surface_t* surface);
     void EndDirect(cairo_surface_t* surface, const TRect& area);
-    // A glyph line drawn in the font's colour straight on the surface's pixels, within clip (all
-    // of the canvas when null); false when cairo has to draw it.
-    bool DrawGlyphLineDirect(const TGlyphLine& line, int left, int top, const TRect* clip);
+    // A glyph line drawn in the font's colour straight on the pixels of the surface Surface()
+    // returned, within clip (all of the canvas when null); false when cairo has to draw it (a solid
+    // brush fills the line's box first).
+    bool DrawGlyphLineDirect(cairo_surface_t* surface, const TGlyphLine& line, int left, int top,
+                             const TRect* clip);
     // PaintSurface straight on the target's pixels; false when cairo has to paint.
     bool PaintPixels(cairo_surface_t* source, cairo_surface_t* target, const TRect& sourceRect,
                      const TRect& dest, double opacity, bool replace);

@@ -308,9 +308,10 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     FPenPos = {x + logical.width, y};
     if (shown.empty())
         return;
-    if (direct && FBrush.Style() != bsSolid && DrawGlyphLineDirect(*direct, x, y, nullptr))
+    cairo_surface_t* surface = Surface();
+    if (direct && DrawGlyphLineDirect(surface, *direct, x, y, nullptr))
         return;
-    cairo_t* cr = BeginDraw();
+    cairo_t* cr = BeginDrawOn(surface);
     if (!cr)
         return;
     if (FBrush.Style() == bsSolid) {
@@ -331,10 +332,11 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
     const std::string shown = WithoutLineBreaks(text);
     const auto direct = DirectLine(FFont, shown);
-    if (direct && FBrush.Style() != bsSolid && DrawGlyphLineDirect(*direct, x, y, &rect))
+    cairo_surface_t* surface = Surface();
+    if (direct && DrawGlyphLineDirect(surface, *direct, x, y, &rect))
         return;
     PangoLayout* layout = direct ? nullptr : MakeLayout(FFont, shown);
-    cairo_t* cr = BeginDraw();
+    cairo_t* cr = BeginDrawOn(surface);
     if (!cr)
         return;
     cairo_rectangle(cr, rect.Left, rect.Top, rect.Width(), rect.Height());
@@ -405,12 +407,12 @@ int TCanvas::TextRect(TRect& rect, const std::string& text, TTextFormat format) 
         top = rect.Top + (rect.Height() - total.height) / 2;
     else if (singleLine && (format & tfBottom))
         top = rect.Bottom - total.height;
-    if (direct && FBrush.Style() != bsSolid &&
-        DrawGlyphLineDirect(*direct, LineLeft(rect, direct->Width, format), top,
-                            (format & tfNoClip) ? nullptr : &rect))
+    cairo_surface_t* surface = Surface();
+    if (direct && DrawGlyphLineDirect(surface, *direct, LineLeft(rect, direct->Width, format), top,
+                                      (format & tfNoClip) ? nullptr : &rect))
         return total.height;
 
-    cairo_t* cr = BeginDraw();
+    cairo_t* cr = BeginDrawOn(surface);
     if (!cr)
         return total.height;
     if (!(format & tfNoClip)) {

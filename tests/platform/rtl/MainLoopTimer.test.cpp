@@ -146,21 +146,24 @@ TEST_F(MainLoopTimerTest, ARestartedTimerCountsItsNewIntervalFromTheRestart) {
 }
 
 // Restarted again and again, a GLib timer never ticks sooner than its interval after the last
-// restart (a loaded machine may make it later), and ticks once they stop.
+// restart (a loaded machine may make it later), and ticks once they stop. The restarts come from a
+// timer made first: on a machine that stalls past both, it runs first in the same turn of the
+// loop, and the timer it restarts is no longer due.
 TEST(MainLoopTimerReal, ARestartedTimerWaitsItsIntervalFromTheLastRestart) {
     using Clock = std::chrono::steady_clock;
     TimerService& timers = CurrentTimerService();
     Clock::time_point restarted = Clock::now(), ticked{};
-    const TimerService::Handle handle = timers.Add(50, [&] {
-        if (ticked == Clock::time_point{})
-            ticked = Clock::now();
-    });
+    TimerService::Handle handle = 0;
     int restarts = 0;
     const TimerService::Handle pusher = timers.Add(10, [&] {
         if (restarts < 8 && ticked == Clock::time_point{} && timers.Restart(handle, 50)) {
             restarted = Clock::now();
             ++restarts;
         }
+    });
+    handle = timers.Add(50, [&] {
+        if (ticked == Clock::time_point{})
+            ticked = Clock::now();
     });
     EXPECT_TRUE(MainLoop::RunUntil([&] { return ticked != Clock::time_point{}; }, 5000));
     EXPECT_GE(ticked - restarted, std::chrono::milliseconds(49));
