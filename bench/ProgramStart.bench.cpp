@@ -8,9 +8,10 @@
 // - resident memory with the main window shown and the shipped assets listed (goal: 35 MB);
 // - resident memory of the program beside 20,000 assets: running, with the asset page shown and
 //   after scrolling through 40 screens of it, 2 s after and at rest 4 s after (goal: 35 MB);
-// - CPU use over 10 seconds with no session, and with sessions of 10 and 100 timers or alarms that
+// - CPU use over 24 seconds with no session, and with sessions of 10 and 100 timers or alarms that
 //   fire in hours, with the wake-ups per second (goals: under 0.1 % of one core, at most 1 wake-up
-//   a second), and the resident memory with the session running (goal: 35 MB).
+//   a second), and the resident memory with the session running (goal: 35 MB); the refresh's cost
+//   beyond a bare window waking as often, each measured on every core in turn (goal: 0.2 ms).
 
 #include "bench/OnScreen.h"
 #include "tests/support/XServer.h"
@@ -19,6 +20,7 @@
 #include <glib.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -413,8 +415,80 @@ double ContextSwitches(pid_t pid) {
     return total;
 }
 
-// The seconds the idle benchmark measures: enough wake-ups that the difference to the peer's holds.
-constexpr int MeasuredSeconds = 20;
+// What a process has used so far: the CPU seconds of all its threads and of its main thread, and its
+// threads' context switches.
+struct TUsage {
+    double Cpu = 0, MainCpu = 0, Switches = 0;
+};
+
+TUsage UsageOf(pid_t pid) {
+    return {CpuSeconds(pid), CpuSeconds(pid, pid), ContextSwitches(pid)};
+}
+
+// The cores this benchmark may run on.
+std::vector<int> AllowedCores() {
+    std::vector<int> cores;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int core = 0; core < CPU_SETSIZE; ++core)
+            if (CPU_ISSET(core, &allowed))
+                cores.push_back(core);
+    return cores;
+}
+
+// Keeps every thread of the process on the core.
+void KeepOnCore(pid_t pid, int core) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        sched_setaffinity(static_cast<pid_t>(std::stol(entry.path().filename().string())), sizeof one, &one);
+}
+
+// What each process used over the measured seconds, and those seconds.
+struct TMeasured {
+    std::vector<TUsage> Used;
+    double Seconds = 0;
+};
+
+// Measures the processes for about `seconds`, each with all its threads on one core at a time,
+// moved to the next core every few seconds, the first process on the core the second had before.
+// On a virtual machine, a wake-up costs up to three times more on one core than on another, more
+// than a refresh costs: so the program and its peer are measured on the same cores for the same
+// time, wherever the scheduler would have put either, and never on the same core at once, where
+// one's wake-ups would cool the other's caches. The first second on a core is not measured: the
+// first wake-up there finds its caches cold.
+TMeasured MeasureOnEachCore(const std::vector<pid_t>& pids, int seconds) {
+    constexpr int SecondsOnACore = 3;
+    const std::vector<int> cores = AllowedCores();
+    TMeasured measured;
+    measured.Used.resize(pids.size());
+    for (size_t turn = 0; measured.Seconds < seconds - 0.5; ++turn) {
+        if (!cores.empty()) {
+            for (size_t i = 0; i < pids.size(); ++i)
+                KeepOnCore(pids[i], cores[(turn + i) % cores.size()]);
+            Pause(1000);
+        }
+        std::vector<TUsage> before;
+        for (const pid_t pid : pids)
+            before.push_back(UsageOf(pid));
+        const auto start = Clock::now();
+        Pause(SecondsOnACore * 1000);
+        measured.Seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        for (size_t i = 0; i < pids.size(); ++i) {
+            const TUsage after = UsageOf(pids[i]);
+            measured.Used[i].Cpu += after.Cpu - before[i].Cpu;
+            measured.Used[i].MainCpu += after.MainCpu - before[i].MainCpu;
+            measured.Used[i].Switches += after.Switches - before[i].Switches;
+        }
+    }
+    return measured;
+}
+
+// The seconds the idle benchmark measures: enough wake-ups that the difference to the peer's holds,
+// three seconds on each of eight cores.
+constexpr int MeasuredSeconds = 24;
 
 void IdleCpu(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
@@ -442,19 +516,11 @@ void IdleCpu(benchmark::State& state) {
         // pair of digits the elapsed time takes (their glyphs and shaping are made once), and the
         // start's pooled threads have ended (their counts would leave the sums).
         Pause(60000);
-        const double before = CpuSeconds(child.Pid), mainBefore = CpuSeconds(child.Pid, child.Pid);
-        const double bareBefore = CpuSeconds(bare.Pid);
-        const double switchesBefore = ContextSwitches(child.Pid);
-        const auto start = Clock::now();
-        Pause(MeasuredSeconds * 1000);
-        const double used = CpuSeconds(child.Pid) - before;
-        const double mainUsed = CpuSeconds(child.Pid, child.Pid) - mainBefore;
-        const double bareUsed = CpuSeconds(bare.Pid) - bareBefore;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        wakeups = (ContextSwitches(child.Pid) - switchesBefore) / seconds;
-        percent = 100.0 * used / seconds;
-        mainThread = 100.0 * mainUsed / seconds;
-        barePercent = 100.0 * bareUsed / seconds;
+        const TMeasured shown = MeasureOnEachCore({child.Pid, bare.Pid}, MeasuredSeconds);
+        wakeups = shown.Used[0].Switches / shown.Seconds;
+        percent = 100.0 * shown.Used[0].Cpu / shown.Seconds;
+        mainThread = 100.0 * shown.Used[0].MainCpu / shown.Seconds;
+        barePercent = 100.0 * shown.Used[1].Cpu / shown.Seconds;
         megabytes = ResidentMegabytes(child.Pid);
         if (actions > 0 && window) {
             // While the user plays, the window is minimised (or on another workspace).
@@ -465,12 +531,9 @@ void IdleCpu(benchmark::State& state) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
                 std::printf("  the window manager did not minimise the window\n");
-            const double hiddenBefore = CpuSeconds(child.Pid), hiddenBareBefore = CpuSeconds(bare.Pid);
-            const auto hiddenStart = Clock::now();
-            Pause(MeasuredSeconds * 1000);
-            const double hiddenSeconds = std::chrono::duration<double>(Clock::now() - hiddenStart).count();
-            minimisedPercent = 100.0 * (CpuSeconds(child.Pid) - hiddenBefore) / hiddenSeconds;
-            minimisedBarePercent = 100.0 * (CpuSeconds(bare.Pid) - hiddenBareBefore) / hiddenSeconds;
+            const TMeasured hidden = MeasureOnEachCore({child.Pid, bare.Pid}, MeasuredSeconds);
+            minimisedPercent = 100.0 * hidden.Used[0].Cpu / hidden.Seconds;
+            minimisedBarePercent = 100.0 * hidden.Used[1].Cpu / hidden.Seconds;
         }
     }
     state.counters["cpu_percent"] = percent;
