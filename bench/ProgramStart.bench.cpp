@@ -11,7 +11,8 @@
 // - CPU use over 24 seconds with no session, and with sessions of 10 and 100 timers or alarms that
 //   fire in hours, with the wake-ups per second (goals: under 0.1 % of one core, at most 1 wake-up
 //   a second), and the resident memory with the session running (goal: 35 MB); the refresh's cost
-//   beyond a bare window waking as often, each measured on every core in turn (goal: 0.2 ms).
+//   beyond a bare window waking as often, each measured on every core in turn (goal: 0.2 ms), beside
+//   the cost of a GTK label set as often.
 
 #include "bench/OnScreen.h"
 #include "tests/support/XServer.h"
@@ -494,7 +495,7 @@ void IdleCpu(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
     double percent = -1, mainThread = -1, workers = 0, wakeups = -1, megabytes = -1, barePercent = -1;
-    double minimisedPercent = -1, minimisedBarePercent = -1;
+    double minimisedPercent = -1, minimisedBarePercent = -1, clockPercent = -1;
     for (auto _ : state) {
         PrepareData(actions, kind);
         TChild child(QUELLORA_EXE);
@@ -509,6 +510,8 @@ void IdleCpu(benchmark::State& state) {
         // The peer, measured over the same seconds: a bare window that wakes as often as the
         // running session's refresh and draws nothing.
         TChild bare(BARE_GTK_WINDOW, "--wake-every-second");
+        // And what GTK pays to show a clock: a label set once a second.
+        TChild clock(BARE_GTK_WINDOW, "--clock-every-second");
         Pause(2000);
         // One worker thread an action while the session runs.
         workers = StatusField(child.Pid, "Threads") - threads;
@@ -516,11 +519,12 @@ void IdleCpu(benchmark::State& state) {
         // pair of digits the elapsed time takes (their glyphs and shaping are made once), and the
         // start's pooled threads have ended (their counts would leave the sums).
         Pause(60000);
-        const TMeasured shown = MeasureOnEachCore({child.Pid, bare.Pid}, MeasuredSeconds);
+        const TMeasured shown = MeasureOnEachCore({child.Pid, bare.Pid, clock.Pid}, MeasuredSeconds);
         wakeups = shown.Used[0].Switches / shown.Seconds;
         percent = 100.0 * shown.Used[0].Cpu / shown.Seconds;
         mainThread = 100.0 * shown.Used[0].MainCpu / shown.Seconds;
         barePercent = 100.0 * shown.Used[1].Cpu / shown.Seconds;
+        clockPercent = 100.0 * shown.Used[2].Cpu / shown.Seconds;
         megabytes = ResidentMegabytes(child.Pid);
         if (actions > 0 && window) {
             // While the user plays, the window is minimised (or on another workspace).
@@ -551,9 +555,11 @@ void IdleCpu(benchmark::State& state) {
         // A wake-up a second: the session's refresh is what it costs beyond the bare window's.
         const double refreshMs = 10.0 * (percent - barePercent);
         state.counters["refresh_ms"] = refreshMs;
+        const double clockRefreshMs = 10.0 * (clockPercent - barePercent);
+        state.counters["gtk_clock_refresh_ms"] = clockRefreshMs;
         std::printf("  a bare GTK window waking once a second: %.3f %%; the refresh beyond it: %.3f ms "
-                    "(goal <= 0.2)\n",
-                    barePercent, refreshMs);
+                    "(goal <= 0.2); a GTK label set once a second: %.3f ms beyond it\n",
+                    barePercent, refreshMs, clockRefreshMs);
         state.counters["minimised_cpu_percent"] = minimisedPercent;
         std::printf("  minimised: %.3f %% of one core (goal <= 0.02), the bare window over the same seconds: "
                     "%.3f %%\n",
