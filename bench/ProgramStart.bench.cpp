@@ -535,7 +535,8 @@ void IdleCpu(benchmark::State& state) {
             XWindowAttributes attributes{};
             if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
                 std::printf("  the window manager did not minimise the window\n");
-            const TMeasured hidden = MeasureOnEachCore({child.Pid, bare.Pid}, MeasuredSeconds);
+            // The clock moves along too: left where it was, it would share the bare window's core.
+            const TMeasured hidden = MeasureOnEachCore({child.Pid, bare.Pid, clock.Pid}, MeasuredSeconds);
             minimisedPercent = 100.0 * hidden.Used[0].Cpu / hidden.Seconds;
             minimisedBarePercent = 100.0 * hidden.Used[1].Cpu / hidden.Seconds;
         }

@@ -212,7 +212,7 @@ TEST_F(FontMatchesFixture, TheProcessDrawsWithTheRememberedFont) {
     TFont font;
     font.SetName("Segoe UI");
     // A size no other test asks for: the process keeps the fixture's font for it, and the font
-    // file goes with the fixture (the text tests draw every size up to 64 pixels).
+    // file goes with the fixture (the plain-line test draws every size from 6 to 40 pixels).
     font.SetHeight(-97);
     PangoFontDescription* description = font.CreateDescription();
     const TFontMatchKey key{pango_font_description_get_family(description),
